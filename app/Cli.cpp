@@ -1,0 +1,53 @@
+#include "Cli.h"
+
+#include <map>
+
+#include "CliCommands.h"
+#include "CliNotifier.h"
+#include "Startup.h"
+
+namespace quenara {
+
+const char* const kCliUsage =
+    "Uso:\n"
+    "  quenara-cli EMPRESA iniciar\n"
+    "  quenara-cli EMPRESA generar FORMATO [--monto1 VALOR] [--monto2 VALOR]\n"
+    "  quenara-cli EMPRESA consolidar MES_INICIAL MES_FINAL\n"
+    "\n"
+    "Se ejecuta desde la carpeta de instalación (la que tiene TMCTL.ORG); EMPRESA es\n"
+    "el código de la empresa y el nombre de su carpeta. Cada mensaje se escribe en una\n"
+    "línea: 'aviso:' (aviso pasajero), 'info:', 'alto:' o 'mensaje:' (cuadro de mensaje).\n"
+    "Salida: 0 terminó, 1 se detuvo en un mensaje, 2 error de uso, 3 error de archivo o datos.\n";
+
+namespace {
+
+int usage(std::ostream& err, const std::string& problem) {
+    if (!problem.empty()) err << "quenara-cli: " << problem << "\n";
+    err << kCliUsage;
+    return 2;
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& args, const std::filesystem::path& launchFolder, std::ostream& out,
+           std::ostream& err) {
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") {
+            out << kCliUsage;
+            return 0;
+        }
+    if (args.size() < 2) return usage(err, args.empty() ? "falta el código de la empresa" : "falta el comando");
+    const std::string& command = args[1];
+    std::vector<std::string> rest(args.begin() + 2, args.end());
+
+    CliCommand parsed;
+    std::string problem;
+    if (!parseCliCommand(command, rest, parsed, problem)) return usage(err, problem);
+
+    CliNotifier notifier(out);
+    StartupResult start = startUp({args[0]}, launchFolder, notifier);
+    if (start.outcome != Outcome::Done) return static_cast<int>(start.outcome);
+    return runCliCommand(parsed, *start.workspace, notifier, err);
+}
+
+}  // namespace quenara

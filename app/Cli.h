@@ -1,0 +1,19 @@
+#pragma once
+// The batch program: the window program's work without a window.
+//   quenara-cli EMPRESA iniciar
+//   quenara-cli EMPRESA generar FORMATO [--monto1 VALOR] [--monto2 VALOR]
+//   quenara-cli EMPRESA consolidar MES_INICIAL MES_FINAL
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quenara {
+
+// Exit status: 0 done, 1 stopped at a message, 2 usage error, 3 I/O or data error.
+int runCli(const std::vector<std::string>& args, const std::filesystem::path& launchFolder, std::ostream& out,
+           std::ostream& err);
+
+extern const char* const kCliUsage;
+
+}  // namespace quenara

@@ -1,0 +1,28 @@
+#pragma once
+// The batch program's commands after start-up. Each later feature adds its
+// command here.
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Notifier.h"
+#include "Workspace.h"
+
+namespace quenara {
+
+struct CliCommand {
+    std::string name;                 // iniciar, generar, consolidar
+    int format = 0;                   // generar
+    std::optional<std::string> monto1, monto2;
+    int firstMonth = 0, lastMonth = 0;  // consolidar
+};
+
+// Checks the words of a command before anything runs; false with the problem.
+bool parseCliCommand(const std::string& command, const std::vector<std::string>& rest, CliCommand& out,
+                     std::string& problem);
+
+// Runs a parsed command on a started workspace; returns the exit status.
+int runCliCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err);
+
+}  // namespace quenara

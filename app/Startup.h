@@ -1,0 +1,30 @@
+#pragma once
+// Start-up of a company's session: from the company code to a provisioned
+// company folder and the run-wide values. One function serves the window
+// program and the batch program.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Notifier.h"
+#include "Workspace.h"
+
+namespace quenara {
+
+struct StartupResult {
+    Outcome outcome = Outcome::Done;
+    std::optional<Workspace> workspace;  // set when the outcome is Done
+};
+
+// `arguments` are the program's positional arguments (the company code
+// first; the other four are accepted and ignored). `launchFolder` is the
+// folder the program was started from.
+StartupResult startUp(const std::vector<std::string>& arguments, const std::filesystem::path& launchFolder,
+                      Notifier& notifier);
+
+// The year of the first control-table record whose trimmed `camino` begins
+// with the trimmed company code; 0 when none does.
+int companyStartYear(const std::filesystem::path& controlTable, const std::string& companyCode);
+
+}  // namespace quenara

@@ -1,0 +1,33 @@
+#pragma once
+// Everything the user is told goes through a notifier: the window shows
+// message boxes and transient notices, the batch program prints lines, tests
+// record them.
+#include <string>
+
+namespace quenara {
+
+enum class Icon { None, Information, Stop };
+
+// A message box shows either the application's title or the main window's
+// caption.
+enum class Title { MainCaption, Application };
+
+class Notifier {
+public:
+    virtual ~Notifier() = default;
+    // A notice shown for one second while the work goes on.
+    virtual void notice(const std::string& text) = 0;
+    // A message box; the work waits until it is closed.
+    virtual void message(const std::string& text, Icon icon, Title title = Title::MainCaption) = 0;
+    // Rows done of a long step, where known (0 of 0 when unknown).
+    virtual void progress(size_t /*done*/, size_t /*total*/) {}
+};
+
+// How an operation ended.
+enum class Outcome {
+    Done = 0,     // ran to its end
+    Stopped = 1,  // stopped at a precondition or validation message
+    Failed = 3,   // an I/O or data error, told with a message naming the file
+};
+
+}  // namespace quenara

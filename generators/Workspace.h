@@ -1,0 +1,24 @@
+#pragma once
+// The run-wide values of a company's session, set once by start-up and handed
+// to every screen and generator.
+#include <filesystem>
+#include <string>
+
+namespace quenara {
+
+struct Workspace {
+    std::filesystem::path launchFolder;   // where the program was started (antcamino)
+    std::filesystem::path companyFolder;  // launch folder + company code (g_camino)
+    std::filesystem::path outputFolder;   // company folder + "exogena" (s_camino)
+    std::string companyCode;
+    int startYear = 0;          // year of the company's start date; 0 when not found (g_fechaini)
+    bool windowsLayout = false; // the company folder holds TRACON00.DBF (g_eswindows)
+
+    // The folders as the program shows them: the launch and output folders
+    // with a trailing separator, the company folder without.
+    std::string launchFolderText() const { return launchFolder.string() + "/"; }
+    std::string companyFolderText() const { return companyFolder.string(); }
+    std::string outputFolderText() const { return outputFolder.string() + "/"; }
+};
+
+}  // namespace quenara

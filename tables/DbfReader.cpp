@@ -1,0 +1,294 @@
+#include "DbfReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "TableError.h"
+
+namespace quenara {
+namespace {
+
+bool knownVersion(uint8_t v) {
+    switch (v) {
+        case 0x02: case 0x03: case 0x04: case 0x05: case 0x30: case 0x31: case 0x32: case 0x43: case 0x63:
+        case 0x83: case 0x8B: case 0x8E: case 0xCB: case 0xF5: case 0xFB:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool variantWithDateTime(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
+
+uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+std::string hex(unsigned v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "0x%02X", v);
+    return b;
+}
+
+bool preadAll(int fd, void* buf, size_t n, uint64_t off) {
+    char* p = static_cast<char*>(buf);
+    while (n > 0) {
+        ssize_t r = ::pread(fd, p, n, static_cast<off_t>(off));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        n -= static_cast<size_t>(r);
+        off += static_cast<uint64_t>(r);
+    }
+    return true;
+}
+
+std::string_view trimAll(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\0')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
+    return s.substr(b, e - b);
+}
+
+bool allDigits(std::string_view s) {
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+Value decodeField(const FieldDef& f, std::string_view b, uint8_t version, bool& ok) {
+    ok = true;
+    const auto* u = reinterpret_cast<const unsigned char*>(b.data());
+    switch (f.type) {
+        case 'C': {
+            size_t e = b.size();
+            while (e > 0 && (b[e - 1] == ' ' || b[e - 1] == '\0')) --e;
+            return Value::text(b.substr(0, e));
+        }
+        case 'N':
+        case 'F': {
+            std::string_view t = trimAll(b);
+            if (t.empty()) return Value::number(0);
+            try {
+                auto d = Decimal::parse(t);
+                return Value::number(d ? *d : Decimal());
+            } catch (...) {
+                ok = false;
+                return {};
+            }
+        }
+        case 'D': {
+            std::string_view t = trimAll(b);
+            if (t.empty() || t == "00000000") return Value::date({});
+            if (t.size() != 8 || !allDigits(t)) { ok = false; return {}; }
+            int y = std::stoi(std::string(t.substr(0, 4)));
+            int m = std::stoi(std::string(t.substr(4, 2)));
+            int d = std::stoi(std::string(t.substr(6, 2)));
+            if (!Date::valid(y, m, d)) { ok = false; return {}; }
+            return Value::date(Date::fromYmd(y, m, d));
+        }
+        case 'T': {
+            if (b.size() != 8) { ok = false; return {}; }
+            if (trimAll(b).empty()) return Value::dateTime({});
+            int32_t day = static_cast<int32_t>(le32(u));
+            int32_t ms = static_cast<int32_t>(le32(u + 4));
+            if (day == 0) return Value::dateTime({});
+            if (day < 1721426 || day > 5373484 || ms < 0 || ms >= 86400000) { ok = false; return {}; }
+            return Value::dateTime({day, ms});
+        }
+        case 'L': {
+            char c = b.empty() ? ' ' : b[0];
+            switch (c) {
+                case 'T': case 't': case 'Y': case 'y': return Value::logical('T');
+                case 'F': case 'f': case 'N': case 'n': return Value::logical('F');
+                case ' ': case '?': case '\0': return Value::logical('?');
+                default: ok = false; return {};
+            }
+        }
+        case 'I':
+            if (b.size() != 4) { ok = false; return {}; }
+            return Value::number(static_cast<long long>(static_cast<int32_t>(le32(u))));
+        case 'Y': {
+            if (b.size() != 8) { ok = false; return {}; }
+            int64_t v = static_cast<int64_t>(le32(u) | (uint64_t(le32(u + 4)) << 32));
+            return Value::number(Decimal::fromUnits(static_cast<__int128>(v) * (Decimal::kOne / 10000)));
+        }
+        case 'B':
+            if (variantWithDateTime(version)) {
+                if (b.size() != 8) { ok = false; return {}; }
+                double d;
+                std::memcpy(&d, b.data(), 8);
+                try {
+                    return Value::number(Decimal::fromDouble(d));
+                } catch (...) {
+                    ok = false;
+                    return {};
+                }
+            }
+            [[fallthrough]];
+        case 'M':
+        case 'G':
+        case 'P':
+            // Memo pointer only: the memo file is not read.
+            if (b.size() == 4) return Value::number(static_cast<long long>(le32(u)));
+            {
+                std::string_view t = trimAll(b);
+                if (t.empty()) return Value::number(0);
+                if (!allDigits(t)) { ok = false; return {}; }
+                return Value::number(std::stoll(std::string(t)));
+            }
+        default:
+            ok = false;
+            return {};
+    }
+}
+
+Value RawRecord::value(size_t i) const {
+    bool ok;
+    Value v = decodeField(layout_->schema[i], field(i), layout_->version, ok);
+    if (!ok)
+        throw TableError(*file_, "el campo " + layout_->schema[i].name + " del registro " + std::to_string(number_) +
+                                     " tiene un valor inválido: \"" + std::string(trimAll(field(i))) + "\"");
+    return v;
+}
+
+DbfReader::DbfReader(std::filesystem::path file) : file_(std::move(file)) {
+    fd_ = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw TableError(file_, std::string("no se pudo abrir la tabla (") + std::strerror(errno) + ")");
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        throw TableError(file_, "no es un archivo de tabla");
+    }
+    fileSize_ = static_cast<uint64_t>(st.st_size);
+    auto fail = [&](const std::string& what) {
+        ::close(fd_);
+        fd_ = -1;
+        throw TableError(file_, what);
+    };
+    unsigned char h[32];
+    if (fileSize_ < 32 || !preadAll(fd_, h, 32, 0)) fail("archivo truncado: falta la cabecera de la tabla");
+    layout_.version = h[0];
+    if (!knownVersion(h[0])) fail("no es una tabla dBase (versión " + hex(h[0]) + " desconocida)");
+    layout_.recordCount = le32(h + 4);
+    layout_.headerLength = le16(h + 8);
+    layout_.recordLength = le16(h + 10);
+    layout_.languageDriver = h[29];
+    if (layout_.headerLength < 33) fail("la cabecera declara una longitud imposible (" +
+                                        std::to_string(layout_.headerLength) + ")");
+    if (layout_.headerLength > fileSize_) fail("archivo truncado: la cabecera no cabe en el archivo");
+    std::string head(layout_.headerLength, '\0');
+    if (!preadAll(fd_, head.data(), head.size(), 0)) fail("archivo truncado: no se pudo leer la cabecera");
+
+    int offset = 1;
+    bool terminated = false;
+    for (size_t pos = 32; pos < head.size(); pos += 32) {
+        if (static_cast<unsigned char>(head[pos]) == 0x0D) { terminated = true; break; }
+        if (pos + 32 > head.size()) break;
+        const auto* d = reinterpret_cast<const unsigned char*>(head.data() + pos);
+        std::string name(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), 11));
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        char type = static_cast<char>(d[11]);
+        int length = d[16];
+        int decimals = d[17];
+        if (type >= 'a' && type <= 'z') type = static_cast<char>(type - 32);
+        if (name.empty()) fail("un descriptor de campo no tiene nombre");
+        if (length == 0) fail("el campo " + name + " tiene longitud 0");
+        bool system = type == '0' || (d[18] & 0x01 && name[0] == '_');
+        static const std::string kTypes = "CNFDLTIBYMGP0";
+        if (kTypes.find(type) == std::string::npos)
+            fail("el campo " + name + " tiene un tipo desconocido (" + std::string(1, type) + ")");
+        int expected = 0;
+        switch (type) {
+            case 'D': case 'T': case 'Y': expected = 8; break;
+            case 'I': expected = 4; break;
+            case 'L': expected = 1; break;
+            case 'B': expected = variantWithDateTime(layout_.version) ? 8 : 0; break;
+            default: break;
+        }
+        if (expected && length != expected)
+            fail("el campo " + name + " de tipo " + std::string(1, type) + " tiene longitud " + std::to_string(length) +
+                 " (se esperaba " + std::to_string(expected) + ")");
+        if ((type == 'N' || type == 'F') && (length > 32 || decimals >= length))
+            fail("el campo " + name + " tiene una longitud numérica imposible (" + std::to_string(length) + "," +
+                 std::to_string(decimals) + ")");
+        if (!system) {
+            layout_.schema.add(FieldDef{FieldDef::upper(name), type, length, (type == 'N' || type == 'F') ? decimals : 0});
+            layout_.offsets.push_back(offset);
+        }
+        offset += length;
+    }
+    if (!terminated) fail("falta el terminador de los descriptores de campos");
+    if (layout_.schema.size() == 0) fail("la tabla no tiene campos");
+    if (offset != layout_.recordLength)
+        fail("la longitud de registro de la cabecera (" + std::to_string(layout_.recordLength) +
+             ") no coincide con la de los campos (" + std::to_string(offset) + ")");
+    uint64_t needed = uint64_t(layout_.headerLength) + uint64_t(layout_.recordCount) * layout_.recordLength;
+    if (needed > fileSize_)
+        fail("archivo truncado: la cabecera anuncia " + std::to_string(layout_.recordCount) + " registros y el archivo tiene " +
+             std::to_string((fileSize_ - layout_.headerLength) / layout_.recordLength));
+    if (fileSize_ - needed >= layout_.recordLength)
+        fail("la cabecera anuncia " + std::to_string(layout_.recordCount) + " registros y el archivo tiene " +
+             std::to_string((fileSize_ - layout_.headerLength) / layout_.recordLength));
+}
+
+DbfReader::~DbfReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+size_t DbfReader::column(std::string_view name) const {
+    if (auto i = layout_.schema.find(name)) return *i;
+    throw TableError(file_, "la tabla no tiene el campo " + FieldDef::upper(name));
+}
+
+void DbfReader::scan(const std::function<void(const RawRecord&)>& visit) {
+    const size_t recLen = layout_.recordLength;
+    const size_t perBlock = std::max<size_t>(1, (size_t(4) << 20) / recLen);
+    std::string block(perBlock * recLen, '\0');
+    uint32_t done = 0;
+    while (done < layout_.recordCount) {
+        size_t n = std::min<size_t>(perBlock, layout_.recordCount - done);
+        uint64_t off = layout_.headerLength + uint64_t(done) * recLen;
+        if (!preadAll(fd_, block.data(), n * recLen, off))
+            throw TableError(file_, "no se pudo leer el registro " + std::to_string(done + 1));
+        for (size_t i = 0; i < n; ++i) {
+            RawRecord rec(layout_, std::string_view(block.data() + i * recLen, recLen), file_);
+            rec.setRecordNumber(done + static_cast<uint32_t>(i) + 1);
+            visit(rec);
+        }
+        done += static_cast<uint32_t>(n);
+    }
+}
+
+Table DbfReader::read(const std::vector<std::string>& columns, const RawFilter& keep) {
+    std::vector<size_t> idx;
+    std::vector<FieldDef> defs;
+    if (columns.empty()) {
+        for (size_t i = 0; i < layout_.schema.size(); ++i) idx.push_back(i);
+    } else {
+        for (const auto& c : columns) idx.push_back(column(c));
+    }
+    for (size_t i : idx) defs.push_back(layout_.schema[i]);
+    Table out{Schema(std::move(defs)), layout_.languageDriver};
+    std::vector<Value> row(idx.size());
+    scan([&](const RawRecord& rec) {
+        if (rec.deleted()) return;
+        if (keep && !keep(rec)) return;
+        for (size_t i = 0; i < idx.size(); ++i) row[i] = rec.value(idx[i]);
+        out.appendRow(row);
+    });
+    return out;
+}
+
+Table readTable(const std::filesystem::path& file, const std::vector<std::string>& columns) {
+    DbfReader r(file);
+    return r.read(columns);
+}
+
+}  // namespace quenara

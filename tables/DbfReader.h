@@ -1,0 +1,88 @@
+#pragma once
+// Reader of dBase table files: dBase III, dBase IV, FoxBase/FoxPro 2 and the
+// variant with date-time fields (0x30, 0x31, 0x32, with the 263-byte area
+// after the field descriptors). Records are streamed in blocks and only the
+// fields asked for are decoded, so memory follows what a step keeps.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Schema.h"
+#include "Table.h"
+
+namespace quenara {
+
+struct DbfLayout {
+    uint8_t version = 0x30;
+    uint8_t languageDriver = kDefaultLanguageDriver;
+    uint32_t recordCount = 0;
+    uint16_t headerLength = 0;
+    uint16_t recordLength = 0;
+    Schema schema;                 // the visible fields (system fields such as _NullFlags left out)
+    std::vector<int> offsets;      // byte offset of each visible field in a record
+    bool hasDateTimeArea() const { return version == 0x30 || version == 0x31 || version == 0x32; }
+};
+
+// One record as stored: the deletion flag and the fields' bytes.
+class RawRecord {
+public:
+    RawRecord(const DbfLayout& layout, std::string_view bytes, const std::filesystem::path& file)
+        : layout_(&layout), bytes_(bytes), file_(&file) {}
+    bool deleted() const { return !bytes_.empty() && bytes_[0] == '*'; }
+    std::string_view field(size_t i) const {
+        return bytes_.substr(static_cast<size_t>(layout_->offsets[i]), static_cast<size_t>(layout_->schema[i].length));
+    }
+    // The decoded value; a field that holds garbage throws TableError naming
+    // the file, the field and the record.
+    Value value(size_t i) const;
+    std::string_view bytes() const { return bytes_; }
+    void setRecordNumber(uint32_t n) { number_ = n; }
+    uint32_t recordNumber() const { return number_; }
+
+private:
+    const DbfLayout* layout_;
+    std::string_view bytes_;
+    const std::filesystem::path* file_;
+    uint32_t number_ = 0;
+};
+
+using RawFilter = std::function<bool(const RawRecord&)>;
+
+class DbfReader {
+public:
+    // Opens the file and checks its header; throws TableError naming the file.
+    explicit DbfReader(std::filesystem::path file);
+    ~DbfReader();
+    DbfReader(const DbfReader&) = delete;
+    DbfReader& operator=(const DbfReader&) = delete;
+
+    const DbfLayout& layout() const { return layout_; }
+    const Schema& schema() const { return layout_.schema; }
+    const std::filesystem::path& file() const { return file_; }
+    size_t column(std::string_view name) const;  // throws TableError naming the file and field
+
+    // Every record in stored order, deleted ones too, with its number (1-based).
+    void scan(const std::function<void(const RawRecord&)>& visit);
+
+    // The records not marked deleted for which `keep` holds (all when empty),
+    // decoded into the asked columns (all when empty), in stored order.
+    Table read(const std::vector<std::string>& columns = {}, const RawFilter& keep = {});
+
+private:
+    std::filesystem::path file_;
+    int fd_ = -1;
+    uint64_t fileSize_ = 0;
+    DbfLayout layout_;
+};
+
+// The whole table at once, for the program's own small tables.
+Table readTable(const std::filesystem::path& file, const std::vector<std::string>& columns = {});
+
+// Decodes one field's bytes (used by the reader and the tests).
+Value decodeField(const FieldDef& f, std::string_view bytes, uint8_t version, bool& ok);
+
+}  // namespace quenara

@@ -1,0 +1,261 @@
+#include "DbfWriter.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "DbfReader.h"
+#include "FileOps.h"
+#include "TableError.h"
+
+namespace quenara {
+namespace {
+
+bool variantWithDateTime(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
+
+void put32(char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void put16(char* p, uint16_t v) {
+    p[0] = static_cast<char>(v & 0xFF);
+    p[1] = static_cast<char>(v >> 8);
+}
+
+std::string headerBytes(const Table& t, uint8_t version, uint32_t records) {
+    const Schema& s = t.schema();
+    bool dt = variantWithDateTime(version);
+    size_t headerLength = 32 + 32 * s.size() + 1 + (dt ? 263 : 0);
+    std::string h(headerLength, '\0');
+    h[0] = static_cast<char>(version);
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    h[1] = static_cast<char>(tm.tm_year % 100);
+    h[2] = static_cast<char>(tm.tm_mon + 1);
+    h[3] = static_cast<char>(tm.tm_mday);
+    put32(&h[4], records);
+    put16(&h[8], static_cast<uint16_t>(headerLength));
+    put16(&h[10], static_cast<uint16_t>(s.recordLength()));
+    bool memo = false;
+    for (const auto& f : s.fields()) memo = memo || f.type == 'M' || f.type == 'G';
+    if (dt && memo) h[28] = 0x02;
+    h[29] = static_cast<char>(t.languageDriver());
+    uint32_t offset = 1;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const FieldDef& f = s[i];
+        char* d = &h[32 + 32 * i];
+        std::string name = FieldDef::upper(f.name).substr(0, 10);
+        std::memcpy(d, name.data(), name.size());
+        d[11] = f.type;
+        if (dt) put32(d + 12, offset);
+        d[16] = static_cast<char>(f.length);
+        d[17] = static_cast<char>(f.decimals);
+        offset += static_cast<uint32_t>(f.length);
+    }
+    h[32 + 32 * s.size()] = 0x0D;
+    return h;
+}
+
+void checkSchema(const std::filesystem::path& file, const Schema& s) {
+    if (s.size() == 0) throw TableError(file, "una tabla necesita al menos un campo");
+    if (s.recordLength() > 65535) throw TableError(file, "los registros son demasiado largos");
+    for (const auto& f : s.fields()) {
+        if (f.name.empty() || f.name.size() > 10) throw TableError(file, "nombre de campo inválido: " + f.name);
+        if (f.length < 1 || f.length > 254) throw TableError(file, "el campo " + f.name + " tiene una longitud inválida");
+    }
+}
+
+}  // namespace
+
+bool encodeField(const FieldDef& f, const Value& v, uint8_t version, char* out) {
+    const size_t len = static_cast<size_t>(f.length);
+    switch (f.type) {
+        case 'C': {
+            std::string_view t = v.asText();
+            size_t n = std::min(t.size(), len);
+            std::memcpy(out, t.data(), n);
+            std::memset(out + n, ' ', len - n);
+            return true;
+        }
+        case 'N':
+        case 'F': {
+            std::string s = v.asNumber().toString(f.decimals);
+            if (s.size() > len) return false;
+            std::memset(out, ' ', len - s.size());
+            std::memcpy(out + len - s.size(), s.data(), s.size());
+            return true;
+        }
+        case 'D': {
+            Date d = v.asDate();
+            if (d.empty()) { std::memset(out, ' ', 8); return true; }
+            int y, m, dd;
+            d.toYmd(y, m, dd);
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, dd);
+            std::memcpy(out, buf, 8);
+            return true;
+        }
+        case 'T': {
+            DateTime t = v.asDateTime();
+            put32(out, static_cast<uint32_t>(t.julianDay));
+            put32(out + 4, static_cast<uint32_t>(t.empty() ? 0 : t.millis));
+            return true;
+        }
+        case 'L': {
+            char c = v.asLogical();
+            out[0] = (c == 'T' || c == 'F') ? c : '?';
+            if (!variantWithDateTime(version) && out[0] == '?') out[0] = ' ';
+            return true;
+        }
+        case 'I': {
+            long long n = v.asNumber().toInt64Rounded();
+            if (n < INT32_MIN || n > INT32_MAX) return false;
+            put32(out, static_cast<uint32_t>(static_cast<int32_t>(n)));
+            return true;
+        }
+        case 'Y': {
+            __int128 u = v.asNumber().rounded(4).units() / (Decimal::kOne / 10000);
+            if (u > INT64_MAX || u < INT64_MIN) return false;
+            auto n = static_cast<uint64_t>(static_cast<int64_t>(u));
+            put32(out, static_cast<uint32_t>(n));
+            put32(out + 4, static_cast<uint32_t>(n >> 32));
+            return true;
+        }
+        case 'B':
+            if (variantWithDateTime(version)) {
+                double d = v.asNumber().toDouble();
+                std::memcpy(out, &d, 8);
+                return true;
+            }
+            [[fallthrough]];
+        case 'M':
+        case 'G':
+        case 'P': {
+            long long n = v.asNumber().toInt64Rounded();
+            if (len == 4) { put32(out, static_cast<uint32_t>(n)); return true; }
+            if (n == 0) { std::memset(out, ' ', len); return true; }
+            std::string s = std::to_string(n);
+            if (s.size() > len) return false;
+            std::memset(out, ' ', len - s.size());
+            std::memcpy(out + len - s.size(), s.data(), s.size());
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void writeDbf(const std::filesystem::path& file, const Table& table, const std::vector<bool>* deleted,
+              DbfWriteOptions options) {
+    const Schema& s = table.schema();
+    checkSchema(file, s);
+    const size_t rows = table.rowCount();
+    AtomicFile out(file);
+    out.write(headerBytes(table, options.version, static_cast<uint32_t>(rows)));
+    const size_t recLen = static_cast<size_t>(s.recordLength());
+    std::string rec(recLen, ' ');
+    for (size_t r = 0; r < rows; ++r) {
+        rec[0] = (deleted && r < deleted->size() && (*deleted)[r]) ? '*' : ' ';
+        size_t off = 1;
+        for (size_t c = 0; c < s.size(); ++c) {
+            if (!encodeField(s[c], table.at(r, c), options.version, &rec[off]))
+                throw TableError(file, "el valor " + table.at(r, c).display() + " no cabe en el campo " + s[c].name +
+                                           " (" + std::string(1, s[c].type) + "(" + std::to_string(s[c].length) + "," +
+                                           std::to_string(s[c].decimals) + "))");
+            off += static_cast<size_t>(s[c].length);
+        }
+        out.write(rec);
+    }
+    out.write("\x1A", 1);
+    out.commit();
+}
+
+DbfAppender::DbfAppender(const std::filesystem::path& file, Schema schema, uint8_t languageDriver,
+                         DbfWriteOptions options)
+    : out_(file), schema_(std::move(schema)), languageDriver_(languageDriver), version_(options.version) {
+    checkSchema(file, schema_);
+    out_.write(headerBytes(Table(schema_, languageDriver_), version_, 0));
+    record_.assign(static_cast<size_t>(schema_.recordLength()), ' ');
+}
+
+void DbfAppender::append(std::span<const Value> row, bool deleted) {
+    record_[0] = deleted ? '*' : ' ';
+    size_t off = 1;
+    for (size_t c = 0; c < schema_.size(); ++c) {
+        if (!encodeField(schema_[c], row[c], version_, &record_[off]))
+            throw TableError(out_.target(), "el valor " + row[c].display() + " no cabe en el campo " + schema_[c].name);
+        off += static_cast<size_t>(schema_[c].length);
+    }
+    out_.write(record_);
+    ++count_;
+}
+
+void DbfAppender::commit() {
+    out_.write("\x1A", 1);
+    char n[4];
+    put32(n, static_cast<uint32_t>(count_));
+    out_.writeAt(4, std::string_view(n, 4));
+    out_.commit();
+}
+
+StoredTable StoredTable::load(const std::filesystem::path& file) {
+    StoredTable t;
+    t.file_ = file;
+    DbfReader r(file);
+    t.version_ = r.layout().version;
+    t.rows_ = Table(r.schema(), r.layout().languageDriver);
+    std::vector<Value> row(r.schema().size());
+    r.scan([&](const RawRecord& rec) {
+        for (size_t i = 0; i < row.size(); ++i) row[i] = rec.value(i);
+        t.rows_.appendRow(row);
+        t.deleted_.push_back(rec.deleted());
+    });
+    return t;
+}
+
+StoredTable StoredTable::create(const std::filesystem::path& file, Schema schema, uint8_t languageDriver) {
+    StoredTable t;
+    t.file_ = file;
+    t.rows_ = Table(std::move(schema), languageDriver);
+    return t;
+}
+
+Table StoredTable::visible() const {
+    Table out(rows_.schema(), rows_.languageDriver());
+    for (size_t r = 0; r < rows_.rowCount(); ++r)
+        if (!deleted_[r]) out.appendRow(rows_.row(r));
+    return out;
+}
+
+size_t StoredTable::visibleCount() const {
+    size_t n = 0;
+    for (bool d : deleted_) n += d ? 0 : 1;
+    return n;
+}
+
+void StoredTable::append(std::vector<Value> row) {
+    rows_.appendRow(std::move(row));
+    deleted_.push_back(false);
+}
+
+void StoredTable::pack() {
+    rows_.removeRows(deleted_);
+    deleted_.assign(rows_.rowCount(), false);
+}
+
+void StoredTable::addField(FieldDef f, const Value& fill) { rows_.addColumn(std::move(f), fill); }
+
+void StoredTable::alterField(std::string_view name, FieldDef f) {
+    size_t c = rows_.column(name);
+    rows_.schema()[c] = std::move(f);
+}
+
+void StoredTable::save() const {
+    // A table of an older variant keeps it unless it needs date-time fields.
+    uint8_t version = version_;
+    for (const auto& f : rows_.schema().fields())
+        if ((f.type == 'T' || f.type == 'I' || f.type == 'Y' || f.type == 'B') && !variantWithDateTime(version))
+            version = 0x30;
+    writeDbf(file_, rows_, &deleted_, DbfWriteOptions{version});
+}
+
+}  // namespace quenara

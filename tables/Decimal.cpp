@@ -1,0 +1,152 @@
+#include "Decimal.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace quenara {
+namespace {
+
+__int128 pow10(int n) {
+    __int128 r = 1;
+    while (n-- > 0) r *= 10;
+    return r;
+}
+
+// a / b rounded half away from zero.
+__int128 divRound(__int128 a, __int128 b) {
+    __int128 q = a / b;
+    __int128 r = a % b;
+    if (r != 0) {
+        __int128 ar = r < 0 ? -r : r;
+        __int128 ab = b < 0 ? -b : b;
+        if (2 * ar >= ab) q += ((a < 0) != (b < 0)) ? -1 : 1;
+    }
+    return q;
+}
+
+std::string unsignedDigits(unsigned __int128 v) {
+    if (v == 0) return "0";
+    std::string s;
+    while (v > 0) {
+        s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+        v /= 10;
+    }
+    return s;
+}
+
+}  // namespace
+
+std::optional<Decimal> Decimal::parse(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\0')) ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\0')) --e;
+    if (b == e) return std::nullopt;
+    std::string_view t = text.substr(b, e - b);
+    bool neg = false;
+    size_t i = 0;
+    if (t[i] == '-' || t[i] == '+') { neg = t[i] == '-'; ++i; }
+    __int128 whole = 0;
+    __int128 frac = 0;
+    int fracDigits = 0;
+    bool anyDigit = false, sawPoint = false;
+    const __int128 limit = pow10(29);
+    for (; i < t.size(); ++i) {
+        char c = t[i];
+        if (c == '.' || c == ',') {
+            if (sawPoint || c == ',') throw std::invalid_argument("not a number");
+            sawPoint = true;
+            continue;
+        }
+        if (c < '0' || c > '9') throw std::invalid_argument("not a number");
+        anyDigit = true;
+        if (!sawPoint) {
+            whole = whole * 10 + (c - '0');
+            if (whole > limit) throw std::invalid_argument("number too large");
+        } else if (fracDigits < kScale + 1) {
+            frac = frac * 10 + (c - '0');
+            ++fracDigits;
+        }
+    }
+    if (!anyDigit) throw std::invalid_argument("not a number");
+    __int128 units = whole * kOne;
+    if (fracDigits > kScale) {
+        units += divRound(frac, 10);
+    } else {
+        units += frac * pow10(kScale - fracDigits);
+    }
+    return fromUnits(neg ? -units : units);
+}
+
+Decimal Decimal::fromDouble(double v) {
+    if (!std::isfinite(v)) throw std::invalid_argument("not a finite number");
+    long double scaled = static_cast<long double>(v) * static_cast<long double>(kOne);
+    if (std::fabs(scaled) > 1e36L) throw std::overflow_error("number too large");
+    return fromUnits(static_cast<__int128>(std::roundl(scaled)));
+}
+
+double Decimal::toDouble() const {
+    return static_cast<double>(static_cast<long double>(units_) / static_cast<long double>(kOne));
+}
+
+Decimal Decimal::rounded(int places) const {
+    if (places >= kScale) return *this;
+    if (places < 0) places = 0;
+    __int128 step = pow10(kScale - places);
+    return fromUnits(divRound(units_, step) * step);
+}
+
+std::string Decimal::toString(int places) const {
+    if (places > kScale) places = kScale;
+    if (places < 0) places = 0;
+    __int128 step = pow10(kScale - places);
+    __int128 q = divRound(units_, step);
+    bool neg = q < 0;
+    unsigned __int128 a = neg ? static_cast<unsigned __int128>(-q) : static_cast<unsigned __int128>(q);
+    std::string digits = unsignedDigits(a);
+    if (places > 0) {
+        if (static_cast<int>(digits.size()) <= places) digits.insert(0, places + 1 - digits.size(), '0');
+        digits.insert(digits.size() - places, ".");
+    }
+    return neg ? "-" + digits : digits;
+}
+
+std::string Decimal::toString() const {
+    std::string s = toString(kScale);
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
+long long Decimal::toInt64Rounded() const {
+    __int128 q = divRound(units_, kOne);
+    if (q > INT64_MAX || q < INT64_MIN) throw std::overflow_error("number too large");
+    return static_cast<long long>(q);
+}
+
+Decimal& Decimal::operator+=(Decimal o) {
+    if (__builtin_add_overflow(units_, o.units_, &units_)) throw std::overflow_error("sum too large");
+    return *this;
+}
+
+Decimal& Decimal::operator-=(Decimal o) {
+    if (__builtin_sub_overflow(units_, o.units_, &units_)) throw std::overflow_error("difference too large");
+    return *this;
+}
+
+Decimal operator*(Decimal a, Decimal b) {
+    __int128 p;
+    if (__builtin_mul_overflow(a.units_, b.units_, &p)) throw std::overflow_error("product too large");
+    return Decimal::fromUnits(divRound(p, Decimal::kOne));
+}
+
+Decimal operator/(Decimal a, Decimal b) {
+    if (b.units_ == 0) throw std::domain_error("division by zero");
+    __int128 n;
+    if (__builtin_mul_overflow(a.units_, Decimal::kOne, &n)) throw std::overflow_error("quotient too large");
+    return Decimal::fromUnits(divRound(n, b.units_));
+}
+
+}  // namespace quenara

@@ -1,0 +1,55 @@
+#include "FileNames.h"
+
+#include "Schema.h"
+#include "TableError.h"
+
+namespace quenara {
+
+std::optional<std::filesystem::path> findFile(const std::filesystem::path& folder, std::string_view name) {
+    std::error_code ec;
+    std::optional<std::filesystem::path> found;
+    std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec);
+    if (ec) return std::nullopt;
+    for (const auto& entry : it) {
+        std::string entryName = entry.path().filename().string();
+        if (!sameName(entryName, name)) continue;
+        if (found)
+            throw TableError(folder / name, "el nombre existe con dos escrituras: " + found->filename().string() +
+                                                " y " + entryName);
+        found = entry.path();
+    }
+    return found;
+}
+
+std::filesystem::path resolveFile(const std::filesystem::path& folder, std::string_view name) {
+    if (auto f = findFile(folder, name)) return *f;
+    return folder / std::string(name);
+}
+
+std::string tableFileName(std::string_view name) {
+    std::string n(name);
+    if (n.find('.') == std::string::npos) n += ".dbf";
+    return n;
+}
+
+std::optional<std::filesystem::path> findTable(const std::filesystem::path& folder, std::string_view name) {
+    return findFile(folder, tableFileName(name));
+}
+
+std::filesystem::path resolveTable(const std::filesystem::path& folder, std::string_view name) {
+    return resolveFile(folder, tableFileName(name));
+}
+
+bool tableExists(const std::filesystem::path& folder, std::string_view name) {
+    auto f = findTable(folder, name);
+    return f && std::filesystem::is_regular_file(*f);
+}
+
+bool isPlainFolderName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
+    return true;
+}
+
+}  // namespace quenara

@@ -1,0 +1,151 @@
+#include "FileOps.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "TableError.h"
+
+namespace quenara {
+namespace fileops {
+namespace {
+FailureHook& hook() {
+    static FailureHook h;
+    return h;
+}
+std::string sysError(int err) { return std::strerror(err); }
+}  // namespace
+
+void setFailureHook(FailureHook h) { hook() = std::move(h); }
+
+void check(std::string_view operation, const std::filesystem::path& file) {
+    if (hook()) hook()(operation, file);
+}
+
+void createDirectory(const std::filesystem::path& dir) {
+    check("mkdir", dir);
+    std::error_code ec;
+    std::filesystem::create_directory(dir, ec);
+    if (ec) throw TableError(dir, "no se pudo crear la carpeta (" + ec.message() + ")");
+}
+
+void removeFile(const std::filesystem::path& file) {
+    check("remove", file);
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    if (ec) throw TableError(file, "no se pudo borrar (" + ec.message() + ")");
+}
+
+std::string readFile(const std::filesystem::path& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw TableError(file, "no se pudo abrir (" + sysError(errno) + ")");
+    std::string out;
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            throw TableError(file, "no se pudo leer (" + sysError(e) + ")");
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+void copyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    check("copy", to);
+    std::string bytes = readFile(from);
+    AtomicFile out(to);
+    out.write(bytes);
+    out.commit();
+}
+
+void moveFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    copyFile(from, to);
+    removeFile(from);
+}
+
+}  // namespace fileops
+
+namespace {
+constexpr size_t kBufferSize = 1 << 20;
+}
+
+AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
+    static std::atomic<unsigned> counter{0};
+    std::random_device rd;
+    std::string suffix = ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" +
+                         std::to_string(rd() % 100000);
+    temp_ = target_;
+    temp_ += suffix;
+    fileops::check("open", target_);
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd_ < 0) throw TableError(target_, "no se pudo escribir (" + std::string(std::strerror(errno)) + ")");
+    buffer_.reserve(kBufferSize);
+}
+
+AtomicFile::~AtomicFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) {
+        std::error_code ec;
+        std::filesystem::remove(temp_, ec);
+    }
+}
+
+void AtomicFile::flush() {
+    if (buffer_.empty()) return;
+    fileops::check("write", target_);
+    const char* p = buffer_.data();
+    size_t left = buffer_.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd_, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw TableError(target_, "no se pudo escribir (" + std::string(std::strerror(errno)) + ")");
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    buffer_.clear();
+}
+
+void AtomicFile::write(const void* data, size_t size) {
+    if (buffer_.size() + size > kBufferSize) flush();
+    if (size > kBufferSize) {
+        buffer_.assign(static_cast<const char*>(data), size);
+        flush();
+        return;
+    }
+    buffer_.append(static_cast<const char*>(data), size);
+}
+
+void AtomicFile::writeAt(uint64_t offset, std::string_view bytes) {
+    flush();
+    fileops::check("write", target_);
+    if (::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset)) != static_cast<ssize_t>(bytes.size()))
+        throw TableError(target_, "no se pudo escribir (" + std::string(std::strerror(errno)) + ")");
+}
+
+void AtomicFile::commit() {
+    flush();
+    fileops::check("sync", target_);
+    if (::fsync(fd_) != 0) throw TableError(target_, "no se pudo escribir (" + std::string(std::strerror(errno)) + ")");
+    fileops::check("close", target_);
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw TableError(target_, "no se pudo escribir (" + std::string(std::strerror(errno)) + ")");
+    fileops::check("rename", target_);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0)
+        throw TableError(target_, "no se pudo reemplazar (" + std::string(std::strerror(errno)) + ")");
+    committed_ = true;
+}
+
+}  // namespace quenara

@@ -1,0 +1,62 @@
+#pragma once
+// Every file operation of the program's writes goes through here: a table or
+// worksheet written anew goes to a file beside its target and is renamed over
+// it only once complete, so a failure leaves the old file whole. Tests install
+// a failure hook to make a chosen operation fail.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace quenara {
+
+namespace fileops {
+
+// Called before every operation ("open", "write", "sync", "close", "rename",
+// "remove", "mkdir", "copy") with its target; a hook that throws makes the
+// operation fail. Empty by default.
+using FailureHook = std::function<void(std::string_view operation, const std::filesystem::path& file)>;
+void setFailureHook(FailureHook hook);
+void check(std::string_view operation, const std::filesystem::path& file);
+
+// Creates one folder; throws TableError naming it.
+void createDirectory(const std::filesystem::path& dir);
+// Removes a file when present; throws TableError naming it when it cannot.
+void removeFile(const std::filesystem::path& file);
+// Copies a whole file: written beside the target, then renamed over it.
+void copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Moves a file: copies it, then removes the source.
+void moveFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Reads a whole file; throws TableError naming it.
+std::string readFile(const std::filesystem::path& file);
+
+}  // namespace fileops
+
+// A file written anew: the bytes go to a temporary file beside the target;
+// commit() renames it over the target. Destroyed without commit, it leaves the
+// target as it was and removes the temporary file.
+class AtomicFile {
+public:
+    explicit AtomicFile(std::filesystem::path target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void write(const void* data, size_t size);
+    void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+    // Overwrites bytes already written (a header patched at the end).
+    void writeAt(uint64_t offset, std::string_view bytes);
+    void commit();
+    const std::filesystem::path& target() const { return target_; }
+
+private:
+    void flush();
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    int fd_ = -1;
+    std::string buffer_;
+    bool committed_ = false;
+};
+
+}  // namespace quenara

@@ -1,0 +1,75 @@
+#include "Table.h"
+
+#include <stdexcept>
+
+namespace quenara {
+
+const Value& RowRef::operator[](size_t col) const { return t_->at(r_, col); }
+const Value& RowRef::operator[](std::string_view name) const { return t_->at(r_, t_->column(name)); }
+
+size_t Table::column(std::string_view name) const {
+    if (auto i = schema_.find(name)) return *i;
+    throw std::out_of_range("no field named " + FieldDef::upper(name));
+}
+
+void Table::appendRow(std::span<const Value> values) {
+    if (values.size() != columnCount()) throw std::invalid_argument("row has the wrong number of values");
+    if (columnCount() == 0) { ++rows_; return; }
+    cells_.insert(cells_.end(), values.begin(), values.end());
+}
+
+void Table::appendRow(std::vector<Value>&& values) {
+    if (values.size() != columnCount()) throw std::invalid_argument("row has the wrong number of values");
+    if (columnCount() == 0) { ++rows_; return; }
+    for (auto& v : values) cells_.push_back(std::move(v));
+}
+
+Value Table::blankOf(const FieldDef& f) {
+    switch (f.type) {
+        case 'C': return Value::text("");
+        case 'D': return Value::date({});
+        case 'T': return Value::dateTime({});
+        case 'L': return Value::logical('?');
+        case 'N': case 'F': case 'I': case 'B': case 'Y': case 'M': case 'G': return Value::number(0);
+        default: return Value();
+    }
+}
+
+void Table::appendBlankRow() {
+    if (columnCount() == 0) { ++rows_; return; }
+    for (const auto& f : schema_.fields()) cells_.push_back(blankOf(f));
+}
+
+void Table::removeRows(const std::vector<bool>& remove) {
+    size_t n = columnCount();
+    if (n == 0) {
+        size_t kept = 0;
+        for (size_t r = 0; r < rows_; ++r) if (r >= remove.size() || !remove[r]) ++kept;
+        rows_ = kept;
+        return;
+    }
+    size_t out = 0, rows = rowCount();
+    for (size_t r = 0; r < rows; ++r) {
+        if (r < remove.size() && remove[r]) continue;
+        if (out != r)
+            for (size_t c = 0; c < n; ++c) cells_[out * n + c] = std::move(cells_[r * n + c]);
+        ++out;
+    }
+    cells_.resize(out * n);
+}
+
+void Table::addColumn(FieldDef f, const Value& fill) {
+    size_t rows = rowCount();
+    size_t n = columnCount();
+    std::vector<Value> cells;
+    cells.reserve(rows * (n + 1));
+    for (size_t r = 0; r < rows; ++r) {
+        for (size_t c = 0; c < n; ++c) cells.push_back(std::move(cells_[r * n + c]));
+        cells.push_back(fill);
+    }
+    schema_.add(std::move(f));
+    cells_ = std::move(cells);
+    rows_ = 0;
+}
+
+}  // namespace quenara

@@ -1,0 +1,198 @@
+#include "TableOps.h"
+
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace quenara {
+namespace {
+
+std::vector<size_t> indexes(const Table& t, const Columns& cols) {
+    std::vector<size_t> idx;
+    idx.reserve(cols.size());
+    for (const auto& c : cols) idx.push_back(t.column(c));
+    return idx;
+}
+
+bool lessBy(const Table& t, const std::vector<size_t>& keys, size_t a, size_t b) {
+    for (size_t k : keys) {
+        auto c = t.at(a, k) <=> t.at(b, k);
+        if (c != 0) return c < 0;
+    }
+    return false;
+}
+
+bool equalBy(const Table& t, const std::vector<size_t>& keys, size_t a, size_t b) {
+    for (size_t k : keys)
+        if (t.at(a, k) != t.at(b, k)) return false;
+    return true;
+}
+
+std::vector<size_t> sortedRows(const Table& t, const std::vector<size_t>& keys) {
+    std::vector<size_t> order(t.rowCount());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lessBy(t, keys, a, b); });
+    return order;
+}
+
+Schema subSchema(const Table& t, const std::vector<size_t>& cols) {
+    std::vector<FieldDef> f;
+    for (size_t c : cols) f.push_back(t.schema()[c]);
+    return Schema(std::move(f));
+}
+
+struct KeyHash {
+    const Table* t;
+    const std::vector<size_t>* keys;
+    size_t operator()(size_t r) const {
+        size_t h = 1469598103934665603ull;
+        for (size_t k : *keys) h = (h ^ t->at(r, k).hash()) * 1099511628211ull;
+        return h;
+    }
+};
+
+}  // namespace
+
+Table where(const Table& t, const RowPredicate& keep) {
+    Table out(t.schema(), t.languageDriver());
+    for (size_t r = 0; r < t.rowCount(); ++r)
+        if (keep(t.ref(r))) out.appendRow(t.row(r));
+    return out;
+}
+
+Table project(const Table& t, const Columns& columns) {
+    auto idx = indexes(t, columns);
+    Table out(subSchema(t, idx), t.languageDriver());
+    out.reserve(t.rowCount());
+    std::vector<Value> row(idx.size());
+    for (size_t r = 0; r < t.rowCount(); ++r) {
+        for (size_t i = 0; i < idx.size(); ++i) row[i] = t.at(r, idx[i]);
+        out.appendRow(row);
+    }
+    return out;
+}
+
+void addComputedColumn(Table& t, FieldDef f, const std::function<Value(const RowRef&)>& value) {
+    std::vector<Value> values;
+    values.reserve(t.rowCount());
+    for (size_t r = 0; r < t.rowCount(); ++r) values.push_back(value(t.ref(r)));
+    t.addColumn(std::move(f), Value());
+    size_t c = t.columnCount() - 1;
+    for (size_t r = 0; r < t.rowCount(); ++r) t.at(r, c) = std::move(values[r]);
+}
+
+Table orderBy(const Table& t, const Columns& keys) {
+    auto order = sortedRows(t, indexes(t, keys));
+    Table out(t.schema(), t.languageDriver());
+    out.reserve(t.rowCount());
+    for (size_t r : order) out.appendRow(t.row(r));
+    return out;
+}
+
+Table groupSum(const Table& t, const Columns& keys, const Columns& sums) {
+    auto k = indexes(t, keys);
+    auto s = indexes(t, sums);
+    auto order = sortedRows(t, k);
+    std::vector<size_t> all = k;
+    all.insert(all.end(), s.begin(), s.end());
+    Table out(subSchema(t, all), t.languageDriver());
+    std::vector<Value> row(all.size());
+    size_t i = 0;
+    while (i < order.size()) {
+        size_t j = i;
+        std::vector<Decimal> total(s.size());
+        while (j < order.size() && equalBy(t, k, order[i], order[j])) {
+            for (size_t n = 0; n < s.size(); ++n) total[n] += t.at(order[j], s[n]).asNumber();
+            ++j;
+        }
+        for (size_t n = 0; n < k.size(); ++n) row[n] = t.at(order[i], k[n]);
+        for (size_t n = 0; n < s.size(); ++n) row[k.size() + n] = Value::number(total[n]);
+        out.appendRow(row);
+        i = j;
+    }
+    return out;
+}
+
+Table distinctRows(const Table& t, const Columns& columns) { return groupSum(t, columns, {}); }
+
+Table firstPerKey(const Table& t, const Columns& keys) {
+    auto k = indexes(t, keys);
+    KeyHash h{&t, &k};
+    auto eq = [&](size_t a, size_t b) { return equalBy(t, k, a, b); };
+    std::unordered_set<size_t, KeyHash, decltype(eq)> seen(t.rowCount(), h, eq);
+    Table out(t.schema(), t.languageDriver());
+    for (size_t r = 0; r < t.rowCount(); ++r)
+        if (seen.insert(r).second) out.appendRow(t.row(r));
+    return out;
+}
+
+Table innerJoin(const Table& left, const Table& right, const Columns& leftKeys, const Columns& rightKeys) {
+    if (leftKeys.size() != rightKeys.size()) throw std::invalid_argument("join keys differ in number");
+    auto lk = indexes(left, leftKeys);
+    auto rk = indexes(right, rightKeys);
+    std::vector<size_t> extra;
+    for (size_t c = 0; c < right.columnCount(); ++c)
+        if (!left.schema().has(right.schema()[c].name)) extra.push_back(c);
+    Schema schema = left.schema();
+    for (size_t c : extra) schema.add(right.schema()[c]);
+    Table out(std::move(schema), left.languageDriver());
+
+    // Hash of the right side's keys; rows of one key keep their order.
+    auto keyOf = [](const Table& t, const std::vector<size_t>& keys, size_t r) {
+        size_t h = 1469598103934665603ull;
+        for (size_t k : keys) h = (h ^ t.at(r, k).hash()) * 1099511628211ull;
+        return h;
+    };
+    std::unordered_multimap<size_t, size_t> index;
+    index.reserve(right.rowCount());
+    for (size_t r = 0; r < right.rowCount(); ++r) index.emplace(keyOf(right, rk, r), r);
+
+    std::vector<Value> row(out.columnCount());
+    std::vector<size_t> matches;
+    for (size_t l = 0; l < left.rowCount(); ++l) {
+        matches.clear();
+        auto [b, e] = index.equal_range(keyOf(left, lk, l));
+        for (auto it = b; it != e; ++it) {
+            size_t r = it->second;
+            bool same = true;
+            for (size_t n = 0; n < lk.size() && same; ++n) same = left.at(l, lk[n]) == right.at(r, rk[n]);
+            if (same) matches.push_back(r);
+        }
+        std::sort(matches.begin(), matches.end());
+        for (size_t r : matches) {
+            size_t i = 0;
+            for (const Value& v : left.row(l)) row[i++] = v;
+            for (size_t c : extra) row[i++] = right.at(r, c);
+            out.appendRow(row);
+        }
+    }
+    return out;
+}
+
+Table unionAll(const Table& a, const Table& b) {
+    Table out = a;
+    std::vector<size_t> map;
+    for (const auto& f : a.schema().fields()) {
+        auto i = b.schema().find(f.name);
+        if (!i) throw std::invalid_argument("union: the second table lacks " + f.name);
+        map.push_back(*i);
+    }
+    out.reserve(a.rowCount() + b.rowCount());
+    std::vector<Value> row(map.size());
+    for (size_t r = 0; r < b.rowCount(); ++r) {
+        for (size_t i = 0; i < map.size(); ++i) row[i] = b.at(r, map[i]);
+        out.appendRow(row);
+    }
+    return out;
+}
+
+Decimal sumOf(const Table& t, std::string_view column) {
+    size_t c = t.column(column);
+    Decimal s;
+    for (size_t r = 0; r < t.rowCount(); ++r) s += t.at(r, c).asNumber();
+    return s;
+}
+
+}  // namespace quenara

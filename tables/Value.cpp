@@ -1,0 +1,165 @@
+#include "Value.h"
+
+#include <cstdio>
+#include <functional>
+
+namespace quenara {
+
+std::string_view trimBlanks(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
+    return s.substr(b, e - b);
+}
+
+// Julian day number conversions (proleptic Gregorian calendar).
+Date Date::fromYmd(int y, int m, int d) {
+    int a = (14 - m) / 12;
+    int yy = y + 4800 - a;
+    int mm = m + 12 * a - 3;
+    Date r;
+    r.julianDay = d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+    return r;
+}
+
+bool Date::valid(int y, int m, int d) {
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int max = days[m - 1];
+    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) max = 29;
+    return d <= max;
+}
+
+void Date::toYmd(int& y, int& m, int& d) const {
+    int a = julianDay + 32044;
+    int b = (4 * a + 3) / 146097;
+    int c = a - 146097 * b / 4;
+    int dd = (4 * c + 3) / 1461;
+    int e = c - 1461 * dd / 4;
+    int mm = (5 * e + 2) / 153;
+    d = e - (153 * mm + 2) / 5 + 1;
+    m = mm + 3 - 12 * (mm / 10);
+    y = 100 * b + dd - 4800 + mm / 10;
+}
+
+int Date::year() const {
+    if (empty()) return 0;
+    int y, m, d;
+    toYmd(y, m, d);
+    return y;
+}
+
+Value Value::text(std::string_view bytes) {
+    size_t e = bytes.size();
+    while (e > 0 && bytes[e - 1] == ' ') --e;
+    Value v;
+    v.v_ = std::string(bytes.substr(0, e));
+    return v;
+}
+
+std::string_view Value::asText() const {
+    if (auto* s = std::get_if<std::string>(&v_)) return *s;
+    return {};
+}
+
+Decimal Value::asNumber() const {
+    if (auto* d = std::get_if<Decimal>(&v_)) return *d;
+    return {};
+}
+
+Date Value::asDate() const {
+    if (auto* d = std::get_if<quenara::Date>(&v_)) return *d;
+    if (auto* t = std::get_if<quenara::DateTime>(&v_)) return quenara::Date{t->julianDay};
+    return {};
+}
+
+DateTime Value::asDateTime() const {
+    if (auto* t = std::get_if<quenara::DateTime>(&v_)) return *t;
+    if (auto* d = std::get_if<quenara::Date>(&v_)) return quenara::DateTime{d->julianDay, 0};
+    return {};
+}
+
+char Value::asLogical() const {
+    if (auto* l = std::get_if<LogicalValue>(&v_)) return l->c;
+    return '?';
+}
+
+std::string_view Value::trimmed() const { return trimBlanks(asText()); }
+
+namespace {
+// Text compared as if both sides were padded with blanks to the same length.
+std::strong_ordering comparePadded(std::string_view a, std::string_view b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca != cb) return ca <=> cb;
+    }
+    std::string_view rest = a.size() > n ? a.substr(n) : b.substr(n);
+    int sign = a.size() > n ? 1 : -1;
+    for (unsigned char c : rest) {
+        if (c != ' ') {
+            bool greater = c > ' ';
+            return (greater == (sign > 0)) ? std::strong_ordering::greater : std::strong_ordering::less;
+        }
+    }
+    return std::strong_ordering::equal;
+}
+}  // namespace
+
+std::strong_ordering operator<=>(const Value& a, const Value& b) {
+    if (a.v_.index() != b.v_.index()) return a.v_.index() <=> b.v_.index();
+    switch (a.kind()) {
+        case Value::Kind::Null: return std::strong_ordering::equal;
+        case Value::Kind::Text: return comparePadded(std::get<std::string>(a.v_), std::get<std::string>(b.v_));
+        case Value::Kind::Number: return std::get<Decimal>(a.v_) <=> std::get<Decimal>(b.v_);
+        case Value::Kind::Date: return std::get<quenara::Date>(a.v_) <=> std::get<quenara::Date>(b.v_);
+        case Value::Kind::DateTime: return std::get<quenara::DateTime>(a.v_) <=> std::get<quenara::DateTime>(b.v_);
+        case Value::Kind::Logical: return std::get<Value::LogicalValue>(a.v_) <=> std::get<Value::LogicalValue>(b.v_);
+    }
+    return std::strong_ordering::equal;
+}
+
+size_t Value::hash() const {
+    switch (kind()) {
+        case Kind::Null: return 0;
+        case Kind::Text: return std::hash<std::string_view>{}(asText());  // stored without padding
+        case Kind::Number: {
+            __int128 u = asNumber().units();
+            return std::hash<uint64_t>{}(static_cast<uint64_t>(u) ^ static_cast<uint64_t>(u >> 64) * 31);
+        }
+        case Kind::Date: return std::hash<int32_t>{}(asDate().julianDay) * 7;
+        case Kind::DateTime: return std::hash<int64_t>{}(int64_t(asDateTime().julianDay) << 32 | asDateTime().millis);
+        case Kind::Logical: return static_cast<size_t>(asLogical());
+    }
+    return 0;
+}
+
+std::string Value::display() const {
+    switch (kind()) {
+        case Kind::Null: return {};
+        case Kind::Text: return std::string(asText());
+        case Kind::Number: return asNumber().toString();
+        case Kind::Date: {
+            if (asDate().empty()) return {};
+            int y, m, d;
+            asDate().toYmd(y, m, d);
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+            return buf;
+        }
+        case Kind::DateTime: {
+            auto t = asDateTime();
+            if (t.empty()) return {};
+            int y, m, d;
+            quenara::Date{t.julianDay}.toYmd(y, m, d);
+            int s = t.millis / 1000;
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, s / 3600, s / 60 % 60, s % 60);
+            return buf;
+        }
+        case Kind::Logical: return std::string(1, asLogical());
+    }
+    return {};
+}
+
+}  // namespace quenara
