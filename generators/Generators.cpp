@@ -1,0 +1,33 @@
+#include "Generators.h"
+
+namespace quenara {
+
+bool hasMinimumAmountPrompt(int format) {
+    return format == 1001 || format == 1007 || format == 1008 || format == 1009 || format == 1043;
+}
+
+FormatStatus formatStatus(int format) {
+    switch (format) {
+        case 1013: case 1017: case 1018: case 1027: case 1034: case 1048: case 1049: case 1050: case 1051:
+        case 1052: case 1054: case 1055:
+            return FormatStatus::Undeveloped;
+        default:
+            break;
+    }
+    if ((format >= 1001 && format <= 1012) || format == 1043 || format == 1044 || format == 1045)
+        return FormatStatus::NotAvailableYet;
+    return FormatStatus::Unknown;
+}
+
+Outcome generate(int format, const Workspace&, Notifier& notifier) {
+    switch (formatStatus(format)) {
+        case FormatStatus::Undeveloped:
+            notifier.message("Formato No Desarrollado", Icon::Information);
+            return Outcome::Done;
+        default:
+            notifier.message("El Formato " + std::to_string(format) + " no está disponible todavía", Icon::Information);
+            return Outcome::Stopped;
+    }
+}
+
+}  // namespace quenara

@@ -1,0 +1,39 @@
+#pragma once
+// The minimum amounts of valormin: what the prompt shows and what its
+// "Aceptar" stores.
+#include <optional>
+#include <string>
+
+#include "Decimal.h"
+#include "Notifier.h"
+#include "Workspace.h"
+
+namespace quenara {
+
+struct MinimumAmounts {
+    Decimal monto1;
+    Decimal monto2;
+};
+
+// The row named "form" + format (the first of several); nullopt when none.
+std::optional<MinimumAmounts> readMinimumAmounts(const Workspace& ws, int format);
+
+// 1001 and 1043 have two amounts; the others one.
+bool hasSecondAmount(int format);
+
+// The largest amount valormin holds (N(10,2)).
+Decimal largestMinimumAmount();
+
+// "Aceptar": monto1 and fecha (and for 1001 and 1043 monto2) into every row
+// of the format, then "Con Este Monto Base se generará el Formato nnnn".
+// An amount beyond +/-9,999,999.99 is refused with a message, nothing stored.
+Outcome storeMinimumAmounts(const Workspace& ws, int format, Decimal monto1, Decimal monto2, Notifier& notifier);
+
+// Reads an amount as typed ("1,234.50", "1234.5"); nullopt when it is no number.
+std::optional<Decimal> parseAmount(const std::string& text);
+
+// The prompt's working table TmpMonto: written when it opens, removed when it closes.
+void writeTmpMonto(const Workspace& ws, int format);
+void removeTmpMonto(const Workspace& ws);
+
+}  // namespace quenara
