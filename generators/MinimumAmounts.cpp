@@ -1,0 +1,104 @@
+#include "MinimumAmounts.h"
+
+#include <ctime>
+
+#include "DbfReader.h"
+#include "DbfWriter.h"
+#include "FileNames.h"
+#include "FileOps.h"
+#include "TableError.h"
+
+namespace quenara {
+namespace {
+
+constexpr const char* kMinimumAmounts = "valormin.dbf";
+constexpr const char* kPromptTable = "TmpMonto.dbf";
+
+std::string rowName(int format) { return "form" + std::to_string(format); }
+
+bool isRowOf(const Table& t, size_t r, size_t nombre, int format) {
+    return t.at(r, nombre).trimmed() == rowName(format);
+}
+
+DateTime now() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    Date d = Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    return DateTime{d.julianDay, ((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000};
+}
+
+std::filesystem::path minimumTable(const Workspace& ws) {
+    auto f = findFile(ws.companyFolder, kMinimumAmounts);
+    if (!f) throw TableError(ws.companyFolder / kMinimumAmounts, "no existe la tabla de montos mínimos");
+    return *f;
+}
+
+}  // namespace
+
+bool hasSecondAmount(int format) { return format == 1001 || format == 1043; }
+
+Decimal largestMinimumAmount() { return *Decimal::parse("9999999.99"); }
+
+std::optional<MinimumAmounts> readMinimumAmounts(const Workspace& ws, int format) {
+    auto file = findFile(ws.companyFolder, kMinimumAmounts);
+    if (!file) return std::nullopt;
+    Table t = readTable(*file, {"nombre", "monto1", "monto2"});
+    for (size_t r = 0; r < t.rowCount(); ++r)
+        if (isRowOf(t, r, 0, format)) return MinimumAmounts{t.at(r, 1).asNumber(), t.at(r, 2).asNumber()};
+    return std::nullopt;
+}
+
+std::optional<Decimal> parseAmount(const std::string& text) {
+    std::string plain;
+    for (char c : text)
+        if (c != ',' && c != ' ') plain += c;
+    try {
+        return Decimal::parse(plain);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+Outcome storeMinimumAmounts(const Workspace& ws, int format, Decimal monto1, Decimal monto2, Notifier& notifier) {
+    const Decimal limit = largestMinimumAmount();
+    const bool second = hasSecondAmount(format);
+    for (Decimal v : second ? std::initializer_list<Decimal>{monto1, monto2} : std::initializer_list<Decimal>{monto1}) {
+        if (v > limit || v < -limit) {
+            notifier.message("El monto " + v.toString(2) + " es mayor que el permitido (9,999,999.99)", Icon::Stop,
+                             Title::Application);
+            return Outcome::Stopped;
+        }
+    }
+    StoredTable t = StoredTable::load(minimumTable(ws));
+    Table& rows = t.rows();
+    size_t nombre = rows.column("nombre"), m1 = rows.column("monto1"), m2 = rows.column("monto2"),
+           fecha = rows.column("fecha");
+    const DateTime stamp = now();
+    for (size_t r = 0; r < rows.rowCount(); ++r) {
+        if (t.deleted()[r] || !isRowOf(rows, r, nombre, format)) continue;
+        rows.at(r, m1) = Value::number(monto1.rounded(2));
+        if (second) rows.at(r, m2) = Value::number(monto2.rounded(2));
+        rows.at(r, fecha) = Value::dateTime(stamp);
+    }
+    t.save();
+    notifier.message("Con Este Monto Base se generará el Formato " + std::to_string(format), Icon::Information,
+                     Title::Application);
+    return Outcome::Done;
+}
+
+void writeTmpMonto(const Workspace& ws, int format) {
+    DbfReader reader(minimumTable(ws));
+    Table amounts = reader.read({"nombre", "monto1", "monto2"});
+    Table out(Schema({reader.schema()[reader.column("monto1")], reader.schema()[reader.column("monto2")]}),
+              reader.layout().languageDriver);
+    for (size_t r = 0; r < amounts.rowCount(); ++r)
+        if (isRowOf(amounts, r, 0, format)) out.appendRow({amounts.at(r, 1), amounts.at(r, 2)});
+    writeDbf(resolveFile(ws.companyFolder, kPromptTable), out);
+}
+
+void removeTmpMonto(const Workspace& ws) {
+    if (auto f = findFile(ws.companyFolder, kPromptTable)) fileops::removeFile(*f);
+}
+
+}  // namespace quenara
