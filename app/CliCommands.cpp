@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "Generators.h"
+#include "MinimumAmounts.h"
+
 namespace quenara {
 namespace {
 
@@ -48,8 +51,59 @@ bool parseCliCommand(const std::string& command, const std::vector<std::string>&
     return false;
 }
 
-int runCliCommand(const CliCommand& command, const Workspace&, Notifier&, std::ostream& err) {
+namespace {
+
+// "generar": with amounts given, they are stored first as the prompt's
+// "Aceptar" stores them; then the generator runs on what valormin holds.
+int generateCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err) {
+    const int format = command.format;
+    if (formatStatus(format) == FormatStatus::Unknown) {
+        err << "quenara-cli: el formato " << format << " no está en el menú\n";
+        return 2;
+    }
+    if (formatStatus(format) == FormatStatus::NotAvailableYet) {
+        err << "quenara-cli: el formato " << format << " no está disponible todavía\n";
+        return 2;
+    }
+    if (command.monto1 || command.monto2) {
+        if (!hasMinimumAmountPrompt(format)) {
+            err << "quenara-cli: el formato " << format << " no tiene montos mínimos\n";
+            return 2;
+        }
+        if (command.monto2 && !hasSecondAmount(format)) {
+            err << "quenara-cli: el formato " << format << " tiene un solo monto mínimo\n";
+            return 2;
+        }
+        auto stored = readMinimumAmounts(ws, format).value_or(MinimumAmounts{});
+        Decimal amounts[2] = {stored.monto1, stored.monto2};
+        const std::optional<std::string>* given[2] = {&command.monto1, &command.monto2};
+        for (int i = 0; i < 2; ++i) {
+            if (!*given[i]) continue;
+            auto v = parseAmount(**given[i]);
+            if (!v) {
+                err << "quenara-cli: monto inválido: " << **given[i] << "\n";
+                return 2;
+            }
+            amounts[i] = *v;
+        }
+        Outcome stored2 = storeMinimumAmounts(ws, format, amounts[0], amounts[1], notifier);
+        if (stored2 != Outcome::Done) return static_cast<int>(stored2);
+    }
+    return static_cast<int>(generate(format, ws, notifier));
+}
+
+}  // namespace
+
+int runCliCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err) {
     if (command.name == "iniciar") return 0;
+    if (command.name == "generar") {
+        try {
+            return generateCommand(command, ws, notifier, err);
+        } catch (const std::exception& e) {
+            notifier.message(e.what(), Icon::Stop);
+            return 3;
+        }
+    }
     err << "quenara-cli: " << command.name << " no está disponible todavía\n";
     return 2;
 }

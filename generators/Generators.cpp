@@ -1,5 +1,8 @@
 #include "Generators.h"
 
+#include "Formats.h"
+#include "TableError.h"
+
 namespace quenara {
 
 bool hasMinimumAmountPrompt(int format) {
@@ -14,13 +17,36 @@ FormatStatus formatStatus(int format) {
         default:
             break;
     }
+    if (format == 1001) return FormatStatus::Developed;
     if ((format >= 1001 && format <= 1012) || format == 1043 || format == 1044 || format == 1045)
         return FormatStatus::NotAvailableYet;
     return FormatStatus::Unknown;
 }
 
-Outcome generate(int format, const Workspace&, Notifier& notifier) {
+namespace {
+
+Outcome runGenerator(int format, const Workspace& ws, Notifier& notifier) {
+    switch (format) {
+        case 1001: return generateFormat1001(ws, notifier);
+        default: return Outcome::Stopped;
+    }
+}
+
+}  // namespace
+
+Outcome generate(int format, const Workspace& ws, Notifier& notifier) {
     switch (formatStatus(format)) {
+        case FormatStatus::Developed:
+            // A file that cannot be read or written stops the run; what was
+            // written before stays as it is.
+            try {
+                return runGenerator(format, ws, notifier);
+            } catch (const TableError& e) {
+                notifier.message("Error en el archivo " + e.file().string() + ": " + e.detail(), Icon::Stop);
+            } catch (const std::exception& e) {
+                notifier.message("Error al generar el Formato " + std::to_string(format) + ": " + e.what(), Icon::Stop);
+            }
+            return Outcome::Failed;
         case FormatStatus::Undeveloped:
             notifier.message("Formato No Desarrollado", Icon::Information);
             return Outcome::Done;

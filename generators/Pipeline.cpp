@@ -1,0 +1,294 @@
+#include "Pipeline.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "FileNames.h"
+#include "FileOps.h"
+#include "Layouts.h"
+#include "TableError.h"
+#include "WorksheetWriter.h"
+
+namespace quenara {
+
+FormatRun::FormatRun(const Workspace& ws, Notifier& notifier, int format)
+    : ws_(ws), notifier_(notifier), format_(format) {}
+
+std::string FormatRun::groupCode() const {
+    std::string f = formatText();
+    return f.substr(f.size() - 2);
+}
+
+std::filesystem::path FormatRun::companyTable(std::string_view name) const {
+    return resolveTable(ws_.companyFolder, name);
+}
+
+std::filesystem::path FormatRun::outputTable(std::string_view name) const {
+    return resolveTable(ws_.outputFolder, name);
+}
+
+bool FormatRun::requireTable(std::string_view table, const std::string& message) {
+    if (tableExists(ws_.companyFolder, table)) return true;
+    notifier_.message(message, Icon::Information);
+    return false;
+}
+
+std::optional<Table> FormatRun::parameters(const std::vector<std::string>& columns) {
+    auto file = findTable(ws_.companyFolder, parameterTableName(format_));
+    Table rows = file ? readTable(*file, columns) : Table();
+    if (rows.empty()) {
+        notifier_.message("Debe Parametrizar Primero El Formato", Icon::Information);
+        return std::nullopt;
+    }
+    return rows;
+}
+
+std::optional<MinimumAmounts> FormatRun::minimumAmounts() {
+    auto amounts = readMinimumAmounts(ws_, format_);
+    if (!amounts)
+        notifier_.message("Es Necesario Digitar el Monto Mínimo para Generar el Informe", Icon::Stop,
+                          Title::Application);
+    return amounts;
+}
+
+void FormatRun::announce() { notifier_.notice("Generando form" + formatText() + " ..."); }
+
+bool FormatRun::requireRows(size_t rows, const std::string& message) {
+    if (rows > 0) return true;
+    notifier_.message(message, Icon::Information);
+    return false;
+}
+
+void FormatRun::writeOutput(const Table& output) { writeDbf(outputTable("alltracon" + formatText()), output); }
+
+void FormatRun::exportWorksheets(const Table& output, const Columns& sortKeys) {
+    const std::string base = "form" + formatText();
+    const size_t n = output.rowCount();
+    if (n <= kRowsPerWorksheet) {
+        exportWorksheet(ws_.outputFolder, base, output);
+        return;
+    }
+    for (size_t first = 0; first < n; first += kRowsPerWorksheet) {
+        Table block(output.schema(), output.languageDriver());
+        size_t last = std::min(n, first + kRowsPerWorksheet);
+        block.reserve(last - first);
+        for (size_t r = first; r < last; ++r) block.appendRow(output.row(r));
+        exportWorksheet(ws_.outputFolder, base + "-" + std::to_string(first), orderBy(block, sortKeys));
+        notifier_.progress(last, n);
+    }
+}
+
+void FormatRun::updateHeader(size_t count, Decimal total) {
+    StoredTable header = StoredTable::load(companyTable(headerTableName(format_)));
+    Table& rows = header.rows();
+    size_t cantreg = rows.column("cantreg"), valortotal = rows.column("valortotal"), formato = rows.column("formato");
+    if (header.visibleCount() == 0) {
+        std::vector<Value> row;
+        for (const auto& f : rows.schema().fields()) row.push_back(Table::blankOf(f));
+        row[cantreg] = Value::number(static_cast<long long>(count));
+        row[valortotal] = Value::number(total);
+        row[formato] = Value::number(format_);
+        header.append(std::move(row));
+    } else {
+        for (size_t r = 0; r < rows.rowCount(); ++r) {
+            if (header.deleted()[r] || rows.at(r, formato).asNumber() != Decimal::fromInt(format_)) continue;
+            rows.at(r, cantreg) = Value::number(static_cast<long long>(count));
+            rows.at(r, valortotal) = Value::number(total);
+        }
+    }
+    header.save();
+}
+
+void FormatRun::exportHeader() {
+    Table header = readTable(companyTable(headerTableName(format_)));
+    exportWorksheet(ws_.outputFolder, "encabezado" + formatText(), header);
+}
+
+void FormatRun::removeCompanyTable(std::string_view name) {
+    if (auto f = findTable(ws_.companyFolder, name)) fileops::removeFile(*f);
+}
+
+void FormatRun::finish(const std::string& message) { notifier_.message(message, Icon::Information); }
+
+void forEachMovement(const MovementSelection& selection,
+                     const std::function<void(const RawRecord&, std::span<const Value>)>& visit) {
+    DbfReader reader(selection.source);
+    const size_t grupo = reader.column("grupo");
+    std::vector<size_t> fields;
+    for (const auto& f : selection.fields) fields.push_back(reader.column(f));
+    const std::string& code = selection.groupCode;
+    const size_t codigo = selection.account ? reader.column("codigo") : 0;
+    std::vector<Value> values(fields.size());
+    reader.scan([&](const RawRecord& rec) {
+        if (rec.deleted()) return;
+        std::string_view g = rec.field(grupo);
+        if (!code.empty() && g.find(code) == std::string_view::npos) return;
+        if (selection.account && !selection.account(rec.field(codigo))) return;
+        for (size_t i = 0; i < fields.size(); ++i) values[i] = rec.value(fields[i]);
+        visit(rec, values);
+    });
+}
+
+PrefixMatcher::PrefixMatcher(const Table& parameters, std::string_view codeColumn) {
+    size_t c = parameters.column(codeColumn);
+    for (size_t r = 0; r < parameters.rowCount(); ++r) {
+        std::string code(parameters.at(r, c).trimmed());
+        byCode_[code].push_back(r);
+        if (std::find(lengths_.begin(), lengths_.end(), code.size()) == lengths_.end()) lengths_.push_back(code.size());
+    }
+    std::sort(lengths_.begin(), lengths_.end());
+}
+
+void PrefixMatcher::match(std::string_view account, std::vector<size_t>& rows) const {
+    rows.clear();
+    std::string key;
+    for (size_t len : lengths_) {
+        if (len > account.size()) break;
+        key.assign(account.substr(0, len));
+        auto it = byCode_.find(key);
+        if (it != byCode_.end()) rows.insert(rows.end(), it->second.begin(), it->second.end());
+    }
+    std::sort(rows.begin(), rows.end());
+}
+
+bool PrefixMatcher::matchesAny(std::string_view account) const {
+    std::string key;
+    for (size_t len : lengths_) {
+        if (len > account.size()) break;
+        key.assign(account.substr(0, len));
+        if (byCode_.count(key)) return true;
+    }
+    return false;
+}
+
+size_t TotalsPerKey::KeyHash::operator()(const std::vector<Value>& k) const {
+    size_t h = 1469598103934665603ull;
+    for (const auto& v : k) h = (h ^ v.hash()) * 1099511628211ull;
+    return h;
+}
+
+TotalsPerKey::TotalsPerKey(Schema schema, const Columns& keys, const Columns& identity, const Columns& sums,
+                           Identity rule)
+    : schema_(std::move(schema)), rule_(rule) {
+    auto idx = [&](const Columns& cols) {
+        std::vector<size_t> out;
+        for (const auto& c : cols) {
+            auto i = schema_.find(c);
+            if (!i) throw std::out_of_range("no field named " + c);
+            out.push_back(*i);
+        }
+        return out;
+    };
+    keys_ = idx(keys);
+    identity_ = idx(identity);
+    sums_ = idx(sums);
+}
+
+void TotalsPerKey::add(std::span<const Value> row) {
+    std::vector<Value> key;
+    key.reserve(keys_.size());
+    for (size_t k : keys_) key.push_back(row[k]);
+    auto [it, inserted] = index_.try_emplace(std::move(key), entries_.size());
+    if (inserted) {
+        Entry e;
+        e.row.assign(row.begin(), row.end());
+        for (size_t s : sums_) e.sums.push_back(row[s].asNumber());
+        entries_.push_back(std::move(e));
+        return;
+    }
+    Entry& e = entries_[it->second];
+    for (size_t i = 0; i < sums_.size(); ++i) e.sums[i] += row[sums_[i]].asNumber();
+    if (rule_ == Identity::Least) {
+        for (size_t c : identity_) {
+            auto cmp = row[c] <=> e.row[c];
+            if (cmp < 0) {
+                e.row.assign(row.begin(), row.end());
+                break;
+            }
+            if (cmp > 0) break;
+        }
+    }
+}
+
+Table TotalsPerKey::rows(int places) const {
+    std::vector<size_t> order(entries_.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (size_t k : keys_) {
+            auto c = entries_[a].row[k] <=> entries_[b].row[k];
+            if (c != 0) return c < 0;
+        }
+        return false;
+    });
+    Table out(schema_);
+    out.reserve(entries_.size());
+    std::vector<Value> row;
+    for (size_t i : order) {
+        row = entries_[i].row;
+        for (size_t s = 0; s < sums_.size(); ++s) row[sums_[s]] = Value::number(entries_[i].sums[s].rounded(places));
+        out.appendRow(row);
+    }
+    return out;
+}
+
+void fillSmallAmountsRow(Table& rows, size_t r) {
+    const Schema& s = rows.schema();
+    for (size_t c = 0; c < s.size(); ++c) {
+        const std::string& name = s[c].name;
+        if (name == "CPT") continue;
+        if (name == "TDOC") rows.at(r, c) = Value::number(43);
+        else if (name == "NID") rows.at(r, c) = Value::text("222222222");
+        else if (name == "RAZ") rows.at(r, c) = Value::text("CUANTIAS MENORES");
+        else if (name == "DIR") rows.at(r, c) = Value::text("***Sin Direccion***");
+        else if (name == "PAIS") rows.at(r, c) = Value::number(kColombia);
+        else rows.at(r, c) = Table::blankOf(s[c]);
+    }
+}
+
+void replaceSmallAmounts(Table& rows, const std::function<bool(const RowRef&)>& small, const Columns& sums) {
+    Table replacements(rows.schema(), rows.languageDriver());
+    std::vector<bool> remove(rows.rowCount(), false);
+    std::vector<size_t> sumCols;
+    for (const auto& c : sums) sumCols.push_back(rows.column(c));
+    for (size_t r = 0; r < rows.rowCount(); ++r) {
+        if (!small(rows.ref(r))) continue;
+        remove[r] = true;
+        replacements.appendRow(rows.row(r));
+        size_t last = replacements.rowCount() - 1;
+        std::vector<Value> keep;
+        for (size_t c : sumCols) keep.push_back(replacements.at(last, c));
+        fillSmallAmountsRow(replacements, last);
+        for (size_t i = 0; i < sumCols.size(); ++i) replacements.at(last, sumCols[i]) = keep[i];
+    }
+    if (replacements.empty()) return;
+    rows.removeRows(remove);
+    Columns identity;
+    for (const auto& f : rows.schema().fields())
+        if (std::find_if(sums.begin(), sums.end(), [&](const std::string& s) { return sameName(s, f.name); }) ==
+            sums.end())
+            identity.push_back(f.name);
+    // Every column but the concept is fixed, so this is one row per concept.
+    Table grouped = groupSum(replacements, identity, sums);
+    Columns order;
+    for (const auto& f : rows.schema().fields()) order.push_back(f.name);
+    rows = unionAll(rows, project(grouped, order));
+}
+
+}  // namespace quenara
+
+namespace quenara {
+
+Table fieldsOf(const std::filesystem::path& source, const Columns& fields) {
+    DbfReader reader(source);
+    std::vector<FieldDef> defs;
+    for (const auto& f : fields) defs.push_back(reader.schema()[reader.column(f)]);
+    return Table(Schema(std::move(defs)), reader.layout().languageDriver);
+}
+
+FieldDef renamed(FieldDef f, std::string_view name) {
+    f.name = FieldDef::upper(name);
+    return f;
+}
+
+}  // namespace quenara

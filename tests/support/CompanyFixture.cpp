@@ -1,0 +1,116 @@
+#include "CompanyFixture.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "DbfReader.h"
+#include "DbfWriter.h"
+#include "FileNames.h"
+#include "Layouts.h"
+#include "Startup.h"
+
+namespace quenara::test {
+
+std::vector<std::string> Recorder::lines() const {
+    std::vector<std::string> out;
+    for (const auto& e : entries) out.push_back(e.kind + ": " + e.text);
+    return out;
+}
+
+Value textValue(const std::string& s) { return Value::text(s); }
+Value numberValue(const std::string& s) { return Value::number(Decimal::parse(s).value_or(Decimal())); }
+
+CompanyFixture::CompanyFixture(const std::string& code, int startYear) {
+    Table control(Schema({FieldDef::text("camino", 10), FieldDef::date("fecha_ini")}));
+    control.appendRow({Value::text(code), Value::date(Date::fromYmd(startYear, 1, 1))});
+    writeDbf(dir_ / "TMCTL.ORG", control);
+    writeTemplates(dir_.path());
+    std::filesystem::create_directory(dir_ / code);
+    Recorder quiet;
+    auto start = startUp({code}, dir_.path(), quiet);
+    if (start.outcome != Outcome::Done) throw std::runtime_error("fixture start-up failed");
+    ws_ = *start.workspace;
+}
+
+void CompanyFixture::writeMovements(const std::vector<Movement>& movements, const std::string& table) const {
+    std::vector<FieldDef> f = {FieldDef::text("cuenta", 10), FieldDef::text("comproba", 10),
+                               FieldDef::text("codigo", 24), FieldDef::text("tipo", 2)};
+    const char* groups[] = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "43", "44", "45"};
+    for (const char* g : groups) f.push_back(FieldDef::text(std::string("cpt") + g, 4));
+    for (auto d : {FieldDef::numeric("tdoc", 2), FieldDef::text("nid", 20), FieldDef::numeric("dv", 1),
+                   FieldDef::text("regimen", 1), FieldDef::text("apl1", 60), FieldDef::text("apl2", 60),
+                   FieldDef::text("nom1", 60), FieldDef::text("nom2", 60), FieldDef::text("raz", 250),
+                   FieldDef::text("dir", 200), FieldDef::numeric("dpto", 2), FieldDef::numeric("mun", 3),
+                   FieldDef::numeric("pais", 3), FieldDef::numeric("monto", 18, 2), FieldDef::date("fecha_com"),
+                   FieldDef::numeric("porc_ret", 6, 2), FieldDef::numeric("porc_iva", 6, 2),
+                   FieldDef::text("grupo", 40)})
+        f.push_back(d);
+    Table t{Schema(f)};
+    for (const auto& m : movements) {
+        std::vector<Value> row = {textValue(m.cuenta), textValue("V1"), textValue(m.codigo), textValue(m.tipo)};
+        for (const char* g : groups) {
+            auto it = m.cpt.find(g);
+            row.push_back(textValue(it == m.cpt.end() ? "" : it->second));
+        }
+        Date fecha;
+        if (m.fecha.size() == 8)
+            fecha = Date::fromYmd(std::stoi(m.fecha.substr(0, 4)), std::stoi(m.fecha.substr(4, 2)),
+                                  std::stoi(m.fecha.substr(6, 2)));
+        for (auto v : {Value::number(m.tdoc), textValue(m.nid), Value::number(m.dv), textValue("C"), textValue(m.apl1),
+                       textValue(m.apl2), textValue(m.nom1), textValue(m.nom2), textValue(m.raz), textValue(m.dir),
+                       Value::number(m.dpto), Value::number(m.mun), Value::number(m.pais), numberValue(m.monto),
+                       Value::date(fecha), numberValue(m.porcRet), numberValue(m.porcIva), textValue(m.grupo)})
+            row.push_back(v);
+        t.appendRow(std::move(row));
+    }
+    writeDbf(resolveTable(ws_.companyFolder, table), t);
+}
+
+void CompanyFixture::writeParameters(int format, const std::vector<std::map<std::string, std::string>>& rows) const {
+    StoredTable t = StoredTable::load(resolveTable(ws_.companyFolder, parameterTableName(format)));
+    t.rows().clearRows();
+    t.deleted().clear();
+    for (const auto& r : rows) {
+        std::vector<Value> row;
+        for (const auto& f : t.rows().schema().fields()) {
+            std::string value;
+            for (const auto& [k, v] : r)
+                if (sameName(k, f.name)) value = v;
+            row.push_back(f.isNumeric() ? numberValue(value.empty() ? "0" : value) : textValue(value));
+        }
+        t.append(std::move(row));
+    }
+    t.save();
+}
+
+void CompanyFixture::setMinimum(int format, const std::string& monto1, const std::string& monto2) const {
+    StoredTable t = StoredTable::load(resolveTable(ws_.companyFolder, "valormin"));
+    size_t n = t.rows().column("nombre");
+    for (size_t r = 0; r < t.rows().rowCount(); ++r)
+        if (t.rows().at(r, n).trimmed() == "form" + std::to_string(format)) {
+            t.rows().at(r, t.rows().column("monto1")) = numberValue(monto1);
+            t.rows().at(r, t.rows().column("monto2")) = numberValue(monto2);
+        }
+    t.save();
+}
+
+Table CompanyFixture::readCompany(const std::string& table) const {
+    return readTable(resolveTable(ws_.companyFolder, table));
+}
+
+Table CompanyFixture::readOutput(const std::string& table) const {
+    return readTable(resolveTable(ws_.outputFolder, table));
+}
+
+std::map<std::string, std::string> CompanyFixture::snapshot(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        out[std::filesystem::relative(e.path(), folder).string()] =
+            std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return out;
+}
+
+}  // namespace quenara::test
