@@ -3,6 +3,7 @@
 // the field names, then one row per record in the table's order; numbers as
 // numbers, dates as dates, text as text in the table's code page (declared in
 // the file). The file is written beside its target and renamed over it.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -10,7 +11,13 @@
 
 namespace quenara {
 
-// Writes `table` to `file` exactly as named. Throws TableError naming the file.
+// The Excel 2.x sheet's limits; the header row counts as one of the rows.
+constexpr size_t kWorksheetMaxRows = 16384;
+constexpr size_t kWorksheetMaxColumns = 256;
+
+// Writes `table` to `file` exactly as named. Throws TableError naming the file,
+// leaving an existing file as it was, when the table exceeds the limits or the
+// file cannot be written.
 void writeWorksheet(const std::filesystem::path& file, const Table& table);
 
 // The worksheet export: `name` without extension, ".xls" appended, in `folder`.
