@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what building and testing Quenara needs, from Debian 12's packages.
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends \
+  build-essential cmake ninja-build pkg-config \
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev \
+  libgtest-dev libgmock-dev googletest \
+  python3 python3-dbf python3-dbfread python3-xlrd \
+  xvfb xauth time
