@@ -63,7 +63,9 @@ std::optional<Decimal> parseAmount(const std::string& text) {
 Outcome storeMinimumAmounts(const Workspace& ws, int format, Decimal monto1, Decimal monto2, Notifier& notifier) {
     const Decimal limit = largestMinimumAmount();
     const bool second = hasSecondAmount(format);
-    for (Decimal v : second ? std::initializer_list<Decimal>{monto1, monto2} : std::initializer_list<Decimal>{monto1}) {
+    const Decimal given[2] = {monto1, monto2};
+    for (int i = 0; i < (second ? 2 : 1); ++i) {
+        const Decimal v = given[i];
         if (v > limit || v < -limit) {
             notifier.message("El monto " + v.toString(2) + " es mayor que el permitido (9,999,999.99)", Icon::Stop,
                              Title::Application);
