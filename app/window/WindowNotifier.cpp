@@ -1,31 +1,95 @@
 #include "WindowNotifier.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QThread>
 #include <QTimer>
 
 #include "Texts.h"
 
 namespace quenara {
 
+WindowNotifier::WindowNotifier(QWidget* window) : window_(window), context_(std::make_unique<QObject>()) {}
+
+WindowNotifier::~WindowNotifier() = default;
+
+bool WindowNotifier::onWindowThread() const { return QThread::currentThread() == context_->thread(); }
+
 void WindowNotifier::notice(const std::string& text) {
-    auto* label = new QLabel(QString::fromStdString(text), parent_, Qt::ToolTip);
-    label->setAttribute(Qt::WA_DeleteOnClose);
-    label->setMargin(12);
-    label->adjustSize();
-    if (parent_) label->move(parent_->geometry().center() - label->rect().center());
-    label->show();
-    QTimer::singleShot(1000, label, &QLabel::close);
+    const QString t = QString::fromStdString(text);
+    if (onWindowThread()) showNotice(t);
+    else QMetaObject::invokeMethod(context_.get(), [this, t] { showNotice(t); }, Qt::QueuedConnection);
 }
 
 void WindowNotifier::message(const std::string& text, Icon icon, Title title) {
-    QMessageBox box(parent_);
-    box.setWindowTitle(QString::fromUtf8(title == Title::Application ? texts::kApplicationTitle : texts::kMainCaption));
-    box.setText(QString::fromStdString(text));
+    const QString t = QString::fromStdString(text);
+    if (onWindowThread()) showMessage(t, icon, title);
+    else
+        QMetaObject::invokeMethod(context_.get(), [this, t, icon, title] { showMessage(t, icon, title); },
+                                  Qt::BlockingQueuedConnection);
+}
+
+void WindowNotifier::progress(size_t done, size_t total) {
+    done_ = done;
+    total_ = total;
+    if (onWindowThread()) {
+        passProgress();
+        return;
+    }
+    // At most one pending update, and not more often than the eye follows.
+    using namespace std::chrono;
+    const int64_t now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    if (now - lastProgress_ < 100 && done != total) return;
+    if (progressPending_.exchange(true)) return;
+    lastProgress_ = now;
+    QMetaObject::invokeMethod(context_.get(), [this] { passProgress(); }, Qt::QueuedConnection);
+}
+
+void WindowNotifier::passProgress() {
+    progressPending_ = false;
+    if (observer_.progress) observer_.progress(done_, total_);
+}
+
+void WindowNotifier::showNotice(const QString& text) {
+    if (observer_.notice) observer_.notice(text);
+    auto* label = new QLabel(text, nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+    label->setObjectName(QStringLiteral("notice"));
+    label->setAttribute(Qt::WA_DeleteOnClose);
+    label->setAttribute(Qt::WA_ShowWithoutActivating);
+    label->setMargin(10);
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setAutoFillBackground(true);
+    label->adjustSize();
+    // Top right of the main window's work area, where it hides nothing the
+    // user is answering.
+    QRect area;
+    if (window_ && window_->isVisible()) {
+        QWidget* central = window_;
+        if (auto* c = window_->findChild<QWidget*>(QStringLiteral("area"))) central = c;
+        area = QRect(central->mapToGlobal(QPoint(0, 0)), central->size());
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    label->move(area.right() - label->width() - 16, area.top() + 16);
+    label->show();
+    QTimer::singleShot(kNoticeMillis, label, &QLabel::close);
+}
+
+void WindowNotifier::showMessage(const QString& text, Icon icon, Title title) {
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent) parent = window_;
+    QMessageBox box(parent);
+    box.setWindowTitle(
+        QString::fromUtf8(title == Title::Application ? texts::kApplicationTitle : texts::kMainCaption));
+    box.setText(text);
     box.setIcon(icon == Icon::Information ? QMessageBox::Information
                 : icon == Icon::Stop      ? QMessageBox::Critical
                                           : QMessageBox::NoIcon);
-    box.exec();
+    box.setStandardButtons(QMessageBox::Ok);
+    if (hook_) hook_(box);
+    else box.exec();
 }
 
 }  // namespace quenara

@@ -1,21 +1,64 @@
 #pragma once
 // The window program's notifier: message boxes with their icon and title,
-// and one-second notices that do not block the work.
+// and one-second notices that do not block the work. It may be called from a
+// generator running off the window's thread: a message is then shown by the
+// window's thread and the generator waits until it is closed; notices and
+// progress are passed on without waiting.
+#include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 
 #include "Notifier.h"
+
+class QMessageBox;
 
 namespace quenara {
 
 class WindowNotifier : public Notifier {
 public:
-    explicit WindowNotifier(QWidget* parent) : parent_(parent) {}
+    explicit WindowNotifier(QWidget* window = nullptr);
+    ~WindowNotifier() override;
+
+    // The main window, over which boxes and notices appear.
+    void setWindow(QWidget* window) { window_ = window; }
+
     void notice(const std::string& text) override;
-    void message(const std::string& text, Icon icon, Title title) override;
+    void message(const std::string& text, Icon icon, Title title = Title::MainCaption) override;
+    void progress(size_t done, size_t total) override;
+
+    // Tests answer message boxes themselves: the hook receives each box, built
+    // as it would be shown, in place of running it.
+    using MessageHook = std::function<void(QMessageBox& box)>;
+    void setMessageHook(MessageHook hook) { hook_ = std::move(hook); }
+
+    // A run in progress follows the notices and the progress (called on the
+    // window's thread).
+    struct RunObserver {
+        std::function<void(const QString& text)> notice;
+        std::function<void(size_t done, size_t total)> progress;
+    };
+    void setRunObserver(RunObserver observer) { observer_ = std::move(observer); }
+
+    static constexpr int kNoticeMillis = 1000;
 
 private:
-    QPointer<QWidget> parent_;
+    bool onWindowThread() const;
+    void showNotice(const QString& text);
+    void showMessage(const QString& text, Icon icon, Title title);
+    void passProgress();
+
+    QPointer<QWidget> window_;
+    std::unique_ptr<QObject> context_;  // lives on the window's thread
+    MessageHook hook_;
+    RunObserver observer_;
+    std::atomic<size_t> done_{0}, total_{0};
+    std::atomic<bool> progressPending_{false};
+    std::atomic<int64_t> lastProgress_{0};
 };
 
 }  // namespace quenara

@@ -1,0 +1,38 @@
+#pragma once
+// Runs a format's generator off the window's thread, under a modal progress
+// window that keeps every other input out until the run ends: to the user a
+// generator still runs to its end before the next choice is handled, and the
+// window keeps painting meanwhile.
+#include <QPointer>
+#include <QWidget>
+#include <atomic>
+#include <functional>
+
+#include "Notifier.h"
+#include "WindowNotifier.h"
+#include "Workspace.h"
+
+namespace quenara {
+
+class GeneratorRunner {
+public:
+    using Generator = std::function<Outcome(int format, const Workspace& ws, Notifier& notifier)>;
+
+    GeneratorRunner(QWidget* window, const Workspace& workspace, WindowNotifier& notifier);
+
+    // Tests put a generator of their own in place of the program's.
+    void setGenerator(Generator generator) { generator_ = std::move(generator); }
+
+    // Runs `format` to its end; messages of the run are shown on the way.
+    Outcome run(int format);
+    bool busy() const { return busy_; }
+
+private:
+    QPointer<QWidget> window_;
+    const Workspace& workspace_;
+    WindowNotifier& notifier_;
+    Generator generator_;
+    std::atomic<bool> busy_{false};
+};
+
+}  // namespace quenara

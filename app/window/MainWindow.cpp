@@ -1,0 +1,105 @@
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <cstdlib>
+
+#include "HeaderEditor.h"
+#include "MinimumAmountPrompt.h"
+#include "ParameterEditors.h"
+#include "Texts.h"
+
+namespace quenara {
+
+MainWindow::MainWindow(const Workspace& workspace, WindowNotifier& notifier, QWidget* parent)
+    : QMainWindow(parent),
+      workspace_(workspace),
+      notifier_(notifier),
+      runner_(this, workspace, notifier),
+      context_{workspace, notifier, [this](int format) { runner_.run(format); }} {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QString::fromUtf8(texts::kMainCaption));
+    area_ = new QMdiArea(this);
+    area_->setObjectName(QStringLiteral("area"));
+    setCentralWidget(area_);
+    statusBar();
+    buildMainMenu(menuBar(), workspace.startYear, *this);
+    resize(1024, 700);
+}
+
+MainWindow::~MainWindow() = default;
+
+namespace {
+
+bool overlapsAny(const QRect& r, const QList<QMdiSubWindow*>& windows) {
+    for (QMdiSubWindow* w : windows)
+        if (w->isVisible() && w->geometry().intersects(r)) return true;
+    return false;
+}
+
+}  // namespace
+
+void MainWindow::addScreen(QWidget* screen) {
+    const QList<QMdiSubWindow*> open = area_->subWindowList();
+    QMdiSubWindow* sub = area_->addSubWindow(screen, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                                         Qt::WindowCloseButtonHint);
+    sub->adjustSize();
+    // Side by side: the first free place to the right of, or below, an open
+    // window; where none is free, a step down from the last one.
+    const QRect bounds = area_->viewport()->rect();
+    QList<QPoint> places{QPoint(0, 0)};
+    for (QMdiSubWindow* w : open) {
+        if (!w->isVisible()) continue;
+        places.append(QPoint(w->geometry().right() + 1, w->geometry().top()));
+        places.append(QPoint(w->geometry().left(), w->geometry().bottom() + 1));
+    }
+    std::sort(places.begin(), places.end(),
+              [](const QPoint& a, const QPoint& b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
+    QPoint at(-1, -1);
+    for (const QPoint& p : places) {
+        QRect r(p, sub->size());
+        if (bounds.contains(r) && !overlapsAny(r, open)) {
+            at = p;
+            break;
+        }
+    }
+    if (at.x() < 0) {
+        const int step = 28 * static_cast<int>(open.size() % 10);
+        at = QPoint(step, step);
+    }
+    sub->move(at);
+    sub->show();
+    area_->setActiveSubWindow(sub);
+}
+
+void MainWindow::openHeaderEditor(int format) {
+    if (HeaderEditor* editor = HeaderEditor::open(context_, format)) addScreen(editor);
+}
+
+void MainWindow::openParameterEditor(int format) {
+    if (Screen* editor = createParameterEditor(format, context_)) addScreen(editor);
+    else notifier_.message("Esta opción aún no está disponible", Icon::Information);
+}
+
+void MainWindow::openMinimumAmountPrompt(const QString& format, const QString& concept1, const QString& concept2) {
+    MinimumAmountPrompt::open(context_, format, concept1, concept2, this);
+}
+
+void MainWindow::runGenerator(int format) { runner_.run(format); }
+
+void MainWindow::quit() { QCoreApplication::exit(0); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // A generator that is running is not waited for: every table it writes
+    // is renamed into place only once complete.
+    if (runner_.busy()) std::_Exit(0);
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+}  // namespace quenara

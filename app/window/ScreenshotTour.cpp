@@ -1,0 +1,95 @@
+#include "ScreenshotTour.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "MainWindow.h"
+
+namespace quenara {
+namespace {
+
+void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::activePopupWidget();
+    if (!target) target = QApplication::focusWidget();
+    if (!target) target = QApplication::activeWindow();
+    if (!target) return;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+QAction* pad(MainWindow& window, const QString& prompt) {
+    for (QAction* a : window.menuBar()->actions())
+        if (a->text() == QStringLiteral("&") + prompt) return a;
+    return nullptr;
+}
+
+struct Tour {
+    MainWindow& window;
+    QDir folder;
+    std::vector<std::pair<int, std::function<void()>>> steps;  // delay before each
+    size_t next = 0;
+
+    void shoot(const QString& name) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        screen->grabWindow(0).save(folder.filePath(name));
+    }
+    void run() {
+        if (next >= steps.size()) return;
+        auto& [delay, step] = steps[next];
+        QTimer::singleShot(delay, &window, [this] {
+            steps[next].second();
+            ++next;
+            run();
+        });
+    }
+};
+
+}  // namespace
+
+bool startScreenshotTour(MainWindow& window) {
+    const QByteArray target = qgetenv("QUENARA_SCREENSHOT");
+    if (target.isEmpty()) return false;
+    auto tour = std::make_shared<Tour>(Tour{window, QDir(QString::fromLocal8Bit(target)), {}});
+    QDir().mkpath(tour->folder.path());
+    Tour& t = *tour;
+    t.steps = {
+        // The "Carita " pad with its header list open.
+        {1500, [&t] { t.window.menuBar()->setActiveAction(pad(t.window, QStringLiteral("Carita "))); }},
+        {400, [] { pressKey(Qt::Key_Right); }},
+        {600, [&t] { t.shoot(QStringLiteral("main-menu.png")); }},
+        {100, [] { pressKey(Qt::Key_Escape); pressKey(Qt::Key_Escape); pressKey(Qt::Key_Escape); }},
+        // The "Formatos " pad.
+        {300, [&t] { t.window.menuBar()->setActiveAction(pad(t.window, QStringLiteral("Formatos "))); }},
+        {600, [&t] { t.shoot(QStringLiteral("formats-menu.png")); }},
+        {100, [] { pressKey(Qt::Key_Escape); pressKey(Qt::Key_Escape); }},
+        // Two header editors side by side: one filled, one new.
+        {300, [&t] { t.window.openHeaderEditor(1001); t.window.openHeaderEditor(1002); }},
+        {800, [&t] { t.shoot(QStringLiteral("header-editor.png")); }},
+        // The minimum-amount prompt of 1001, left with "Cancelar".
+        {200, [&t] { t.window.openMinimumAmountPrompt(QStringLiteral("1001"), QStringLiteral("5001"),
+                                                        QStringLiteral("5002")); }},
+        {800, [&t] { t.shoot(QStringLiteral("minimum-amount-prompt.png")); }},
+        {100, [] {
+             if (auto* w = QApplication::activeModalWidget())
+                 if (auto* c = w->findChild<QPushButton*>(QStringLiteral("cancelar"))) c->click();
+         }},
+        {300, [] { QCoreApplication::exit(0); }},
+    };
+    // The tour lives as long as the window.
+    QObject::connect(&window, &QObject::destroyed, [tour] {});
+    t.run();
+    return true;
+}
+
+}  // namespace quenara

@@ -1,0 +1,14 @@
+#pragma once
+// A developer's aid for the documentation: with QUENARA_SCREENSHOT set to a
+// folder, the program walks through its main screens after start-up, saves a
+// picture of the screen at each step and ends.
+#include <QString>
+
+namespace quenara {
+
+class MainWindow;
+
+// Starts the walk when the variable is set; false otherwise.
+bool startScreenshotTour(MainWindow& window);
+
+}  // namespace quenara

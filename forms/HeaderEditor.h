@@ -1,0 +1,85 @@
+#pragma once
+// The header editor of formats 1001 to 1012: one screen design for the
+// twelve formats, which differ only in their number and caption. It keeps the
+// one row of ENCAnnnn (year, concept, version, sequence number, dates) and
+// leaves a copy of the table as encannnn.dbf in the output folder after
+// every save. Total value and record count belong to the generator: shown,
+// never typed.
+#include <QString>
+#include <filesystem>
+#include <vector>
+
+#include "Screen.h"
+#include "Value.h"
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QButtonGroup;
+
+namespace quenara {
+
+class DateBox;
+class StoredTable;
+class Table;
+
+struct HeaderMember {
+    int format;
+    const char* caption;  // exact, inner blanks included
+};
+
+// The twelve members in format order.
+const std::vector<HeaderMember>& headerMembers();
+const HeaderMember* headerMember(int format);  // nullptr outside 1001-1012
+// The copy left in the output folder: "enca1001.dbf".
+std::string headerCopyName(int format);
+
+// Reads a number from typed text: leading blanks skipped, an optional sign,
+// digits and at most one decimal point, up to the first other character; 0
+// when the text does not begin with a number ("12a" -> 12, "x1" -> 0).
+Decimal numberFromText(const QString& text);
+
+class HeaderEditor : public Screen {
+    Q_OBJECT
+public:
+    enum class State { Entry, Viewing, Editing };
+
+    // Reads the header table and builds the screen; nullptr (the failure
+    // told) when the table cannot be read.
+    static HeaderEditor* open(const ScreenContext& context, int format);
+
+    int format() const { return member_.format; }
+    State state() const { return state_; }
+
+private:
+    HeaderEditor(const ScreenContext& context, const HeaderMember& member, std::filesystem::path table,
+                 const StoredTable& stored);
+    void load(const Table& visible);
+    void enterState(State state);
+    void edit();
+    void save();
+    void store();
+
+    HeaderMember member_;
+    std::filesystem::path table_;
+    State state_ = State::Entry;
+    Value loadedConcept_;
+    Value loadedFormat_;
+
+    QLineEdit* ano_;
+    QButtonGroup* selector_;
+    QRadioButton* insercion_;
+    QRadioButton* reemplazo_;
+    QLineEdit* formato_;
+    QLineEdit* version_;
+    QLineEdit* numenvio_;
+    DateBox* fecenvio_;
+    DateBox* fecinicial_;
+    DateBox* fecfinal_;
+    QLineEdit* valortotal_;
+    QLineEdit* cantreg_;
+    QPushButton* editar_;
+    QPushButton* guardar_;
+};
+
+}  // namespace quenara

@@ -1,0 +1,50 @@
+#pragma once
+// What every screen shares: the company's run-wide values, the notifier, the
+// way to run a generator, and the conversion of table text for display.
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "Notifier.h"
+#include "Workspace.h"
+
+namespace quenara {
+
+struct ScreenContext {
+    const Workspace& workspace;
+    Notifier& notifier;
+    // Runs a format's generator to its end, the window kept responsive but
+    // closed to other input meanwhile.
+    std::function<void(int format)> runGenerator;
+};
+
+// Table text is kept in the table's code page; a person reads Unicode.
+QString textFromTable(std::string_view bytes, uint8_t languageDriver);
+std::string textToTable(const QString& text, uint8_t languageDriver);
+
+// Tells a failed read or write (naming the file) with a stop message.
+void tellFailure(Notifier& notifier, const std::exception& error);
+
+// Base of the modeless screens that open as child windows of the main
+// window: deleted when closed, locked boxes drawn as such.
+class Screen : public QWidget {
+    Q_OBJECT
+public:
+    explicit Screen(const ScreenContext& context, QWidget* parent = nullptr);
+
+    const Workspace& workspace() const { return context_.workspace; }
+    Notifier& notifier() const { return context_.notifier; }
+    const ScreenContext& context() const { return context_; }
+
+    // Closes the screen together with the child window that holds it.
+    void closeScreen();
+
+private:
+    ScreenContext context_;
+};
+
+}  // namespace quenara

@@ -1,0 +1,99 @@
+#include "MainMenu.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "Generators.h"
+
+namespace quenara {
+namespace menu {
+
+bool gatedByYear(int format) {
+    switch (format) {
+        case 1001: case 1003: case 1005: case 1006: case 1007: case 1009: return true;
+        default: return false;
+    }
+}
+
+bool offered(int format, int startYear) { return !gatedByYear(format) || startYear < 2011; }
+
+std::vector<int> firstFormats(int startYear) {
+    std::vector<int> formats;
+    for (int f = 1001; f <= 1012; ++f)
+        if (offered(f, startYear)) formats.push_back(f);
+    return formats;
+}
+
+const std::vector<int>& otherFormats() {
+    static const std::vector<int> formats = {1013, 1017, 1018, 1027, 1034, 1043, 1044, 1045,
+                                             1048, 1049, 1050, 1051, 1052, 1054, 1055};
+    return formats;
+}
+
+}  // namespace menu
+
+namespace {
+
+QString number(int format) { return QString::number(format); }
+
+// The pad's message stays in the status bar while the user walks its lists.
+void setStatusTipDeep(QMenu* menu, const QString& tip) {
+    menu->menuAction()->setStatusTip(tip);
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) setStatusTipDeep(a->menu(), tip);
+        else a->setStatusTip(tip);
+    }
+}
+
+// A format entry of "Formatos " or "Otros Formatos ": the prompt first for
+// the formats with minimum amounts, the generator directly for the others.
+void addFormatEntry(QMenu* list, int format, MenuHandler& handler) {
+    QAction* a = list->addAction(QStringLiteral("&Formato ") + number(format));
+    if (hasMinimumAmountPrompt(format)) {
+        const bool concepts = format == 1001 || format == 1043;
+        QObject::connect(a, &QAction::triggered, list, [&handler, format, concepts] {
+            handler.openMinimumAmountPrompt(number(format), concepts ? QStringLiteral("5001") : QString(),
+                                            concepts ? QStringLiteral("5002") : QString());
+        });
+    } else {
+        QObject::connect(a, &QAction::triggered, list, [&handler, format] { handler.runGenerator(format); });
+    }
+}
+
+}  // namespace
+
+void buildMainMenu(QMenuBar* bar, int startYear, MenuHandler& handler) {
+    bar->clear();
+    const std::vector<int> first = menu::firstFormats(startYear);
+
+    QMenu* carita = bar->addMenu(QStringLiteral("&") + menu::kCarita);
+    QMenu* headers = carita->addMenu(QStringLiteral("&Encabezado"));
+    for (int f : first) {
+        QAction* a = headers->addAction(QStringLiteral("&Encabezado ") + number(f));
+        QObject::connect(a, &QAction::triggered, headers, [&handler, f] { handler.openHeaderEditor(f); });
+    }
+    QMenu* params = carita->addMenu(QStringLiteral("&Parametrizar Formatos 1001 - 1012"));
+    for (int f : first) {
+        QAction* a = params->addAction(QStringLiteral("&formato ") + number(f));
+        QObject::connect(a, &QAction::triggered, params, [&handler, f] { handler.openParameterEditor(f); });
+    }
+    QMenu* otherParams = carita->addMenu(QStringLiteral("Parametrizar &Otros Formatos"));
+    for (int f : menu::otherFormats()) {
+        QAction* a = otherParams->addAction(QStringLiteral("&formato ") + number(f));
+        QObject::connect(a, &QAction::triggered, otherParams, [&handler, f] { handler.openParameterEditor(f); });
+    }
+    setStatusTipDeep(carita, QString::fromUtf8("Llenar la información del encabezado del informe"));
+
+    QMenu* formats = bar->addMenu(QStringLiteral("&") + menu::kFormatos);
+    for (int f : first) addFormatEntry(formats, f, handler);
+    setStatusTipDeep(formats, QString::fromUtf8("Realización de los informes"));
+
+    QMenu* others = bar->addMenu(QStringLiteral("&") + menu::kOtrosFormatos);
+    for (int f : menu::otherFormats()) addFormatEntry(others, f, handler);
+
+    QMenu* salir = bar->addMenu(QStringLiteral("&") + menu::kSalir);
+    QAction* quit = salir->addAction(QStringLiteral("Salir"));
+    QObject::connect(quit, &QAction::triggered, salir, [&handler] { handler.quit(); });
+}
+
+}  // namespace quenara

@@ -1,0 +1,46 @@
+#pragma once
+// The main menu bar: four pads, their lists and the year gating, decided once
+// when the bar is built. Every entry is one call on a MenuHandler.
+#include <QMenuBar>
+#include <QString>
+#include <vector>
+
+namespace quenara {
+
+// What the entries of the main menu do; the main window implements it.
+class MenuHandler {
+public:
+    virtual ~MenuHandler() = default;
+    virtual void openHeaderEditor(int format) = 0;
+    virtual void openParameterEditor(int format) = 0;
+    // The minimum-amount prompt with its three texts: the format number and
+    // the labels of the two concepts.
+    virtual void openMinimumAmountPrompt(const QString& format, const QString& concept1, const QString& concept2) = 0;
+    virtual void runGenerator(int format) = 0;
+    virtual void quit() = 0;
+};
+
+namespace menu {
+
+// The formats that exist in the menu only for companies started before 2011.
+bool gatedByYear(int format);
+bool offered(int format, int startYear);
+
+// Formats 1001 to 1012 as the year leaves them, in ascending order.
+std::vector<int> firstFormats(int startYear);
+// The fifteen formats of "Parametrizar Otros Formatos" and "Otros Formatos ".
+const std::vector<int>& otherFormats();
+
+// Prompts of the pads, trailing blank included, and their status-bar messages.
+inline const char* const kCarita = "Carita ";
+inline const char* const kFormatos = "Formatos ";
+inline const char* const kOtrosFormatos = "Otros Formatos ";
+inline const char* const kSalir = "Salir ";
+
+}  // namespace menu
+
+// Fills `bar` (emptied first) with the main menu for a company whose start
+// year is `startYear`.
+void buildMainMenu(QMenuBar* bar, int startYear, MenuHandler& handler);
+
+}  // namespace quenara

@@ -1,0 +1,249 @@
+// The main window and its menu: pads, lists and year gating, the keys that
+// open them, what each kind of entry does, and the two ways the run ends.
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include "HeaderEditor.h"
+#include "MinimumAmountPrompt.h"
+#include "Texts.h"
+#include "WindowTest.h"
+
+using namespace quenara;
+using namespace quenara::test;
+
+namespace {
+
+QStringList actionTexts(const QList<QAction*>& actions) {
+    QStringList out;
+    for (QAction* a : actions) out << a->text();
+    return out;
+}
+
+QMenu* pad(QMenuBar* bar, const QString& text) {
+    for (QAction* a : bar->actions())
+        if (a->text() == text) return a->menu();
+    return nullptr;
+}
+
+QMenu* submenu(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+        if (a->text() == text) return a->menu();
+    return nullptr;
+}
+
+QAction* entry(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+QStringList prefixed(const QString& prefix, const QList<int>& formats) {
+    QStringList out;
+    for (int f : formats) out << prefix + QString::number(f);
+    return out;
+}
+
+const QList<int> kOthers = {1013, 1017, 1018, 1027, 1034, 1043, 1044, 1045, 1048, 1049, 1050, 1051, 1052, 1054, 1055};
+
+// Runs the application's event loop until it ends or `limitMs` passes (99).
+int runLoop(std::function<void()> first, int limitMs = 5000) {
+    QTimer::singleShot(0, first);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(limitMs);
+    return QApplication::exec();
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void captionAndPads();
+    void listsFollowTheStartYear_data();
+    void listsFollowTheStartYear();
+    void altKeysOpenThePads_data();
+    void altKeysOpenThePads();
+    void headerEditorsOpenSideBySideFromTheKeyboard();
+    void formatEntriesRunOrPromptFirst();
+    void parameterEntriesAnswerNotAvailable();
+    void undevelopedFormatAnswersThroughTheRealGenerator();
+    void salirEndsTheLoop();
+    void closingTheWindowEndsTheLoop();
+};
+
+void TestMainWindow::captionAndPads() {
+    WindowTest t;
+    QCOMPARE(t.window->windowTitle(), QString::fromUtf8("Quenara    Version 13.9   29-May-2012 "));
+    QMenuBar* bar = t.window->menuBar();
+    QCOMPARE(actionTexts(bar->actions()),
+             (QStringList{"&Carita ", "&Formatos ", "&Otros Formatos ", "&Salir "}));
+    QCOMPARE(pad(bar, "&Carita ")->menuAction()->statusTip(),
+             QString::fromUtf8("Llenar la información del encabezado del informe"));
+    QCOMPARE(pad(bar, "&Formatos ")->menuAction()->statusTip(), QString::fromUtf8("Realización de los informes"));
+    QVERIFY(pad(bar, "&Otros Formatos ")->menuAction()->statusTip().isEmpty());
+    QVERIFY(pad(bar, "&Salir ")->menuAction()->statusTip().isEmpty());
+    QCOMPARE(actionTexts(pad(bar, "&Carita ")->actions()),
+             (QStringList{"&Encabezado", "&Parametrizar Formatos 1001 - 1012", "Parametrizar &Otros Formatos"}));
+    QCOMPARE(actionTexts(pad(bar, "&Salir ")->actions()), QStringList{"Salir"});
+}
+
+void TestMainWindow::listsFollowTheStartYear_data() {
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QList<int>>("first");
+    QTest::newRow("2010: all twelve") << 2010 << QList<int>{1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009,
+                                                         1010, 1011, 1012};
+    QTest::newRow("2011: six, no gaps") << 2011 << QList<int>{1002, 1004, 1008, 1010, 1011, 1012};
+    QTest::newRow("2012: six, no gaps") << 2012 << QList<int>{1002, 1004, 1008, 1010, 1011, 1012};
+}
+
+void TestMainWindow::listsFollowTheStartYear() {
+    QFETCH(int, year);
+    QFETCH(QList<int>, first);
+    WindowTest t(year);
+    QCOMPARE(t.company.ws().startYear, year);
+    QMenuBar* bar = t.window->menuBar();
+    QMenu* carita = pad(bar, "&Carita ");
+    QCOMPARE(actionTexts(submenu(carita, "&Encabezado")->actions()), prefixed("&Encabezado ", first));
+    QCOMPARE(actionTexts(submenu(carita, "&Parametrizar Formatos 1001 - 1012")->actions()), prefixed("&formato ", first));
+    QCOMPARE(actionTexts(submenu(carita, "Parametrizar &Otros Formatos")->actions()), prefixed("&formato ", kOthers));
+    QCOMPARE(actionTexts(pad(bar, "&Formatos ")->actions()), prefixed("&Formato ", first));
+    QCOMPARE(actionTexts(pad(bar, "&Otros Formatos ")->actions()), prefixed("&Formato ", kOthers));
+}
+
+void TestMainWindow::altKeysOpenThePads_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("pad");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("Alt+C") << int(Qt::Key_C) << "&Carita "
+                           << QString::fromUtf8("Llenar la información del encabezado del informe");
+    QTest::newRow("Alt+F") << int(Qt::Key_F) << "&Formatos " << QString::fromUtf8("Realización de los informes");
+    QTest::newRow("Alt+O") << int(Qt::Key_O) << "&Otros Formatos " << QString();
+    QTest::newRow("Alt+S") << int(Qt::Key_S) << "&Salir " << QString();
+}
+
+void TestMainWindow::altKeysOpenThePads() {
+    QFETCH(int, key);
+    QFETCH(QString, pad);
+    QFETCH(QString, status);
+    WindowTest t;
+    QTest::keyClick(t.window.get(), Qt::Key(key), Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(open);
+    QCOMPARE(open->menuAction()->text(), pad);
+    // The pad's message stays while its list is walked.
+    QTest::keyClick(open, Qt::Key_Down);
+    QCOMPARE(t.window->statusBar()->currentMessage(), status);
+    QTest::keyClick(open, Qt::Key_Escape);
+}
+
+void TestMainWindow::headerEditorsOpenSideBySideFromTheKeyboard() {
+    WindowTest t(2010);
+    // Alt+C, Enter on "Encabezado", Down to "Encabezado 1002", Enter.
+    QTest::keyClick(t.window.get(), Qt::Key_C, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+    QTRY_COMPARE(qobject_cast<QMenu*>(QApplication::activePopupWidget())->title(), QStringLiteral("&Encabezado"));
+    QMenu* headers = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QTest::keyClick(headers, Qt::Key_Down);
+    QCOMPARE(headers->activeAction()->text(), QStringLiteral("&Encabezado 1002"));
+    QTest::keyClick(headers, Qt::Key_Return);
+    QTRY_COMPARE(t.window->area()->subWindowList().size(), 1);
+    QMdiSubWindow* first = t.window->area()->subWindowList()[0];
+    QCOMPARE(first->windowTitle(), QString::fromUtf8("ENCABEZADO 1002  Retenciones en la Fuente Practicadas"));
+
+    // A second screen opens beside the first, and the menu stays usable.
+    entry(submenu(pad(t.window->menuBar(), "&Carita "), "&Encabezado"), "&Encabezado 1012")->trigger();
+    QCOMPARE(t.window->area()->subWindowList().size(), 2);
+    QMdiSubWindow* second = t.window->area()->subWindowList()[1];
+    QCOMPARE(second->windowTitle(),
+             QString::fromUtf8("ENCABEZADO 1012   Información de las Declaraciones Tributarias"));
+    QVERIFY(second->isVisible());
+    QVERIFY2(!first->geometry().intersects(second->geometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 and %5,%6 %7x%8 in %9x%10")
+                            .arg(first->x()).arg(first->y()).arg(first->width()).arg(first->height())
+                            .arg(second->x()).arg(second->y()).arg(second->width()).arg(second->height())
+                            .arg(t.window->area()->width()).arg(t.window->area()->height())));
+    QVERIFY(t.window->area()->viewport()->rect().contains(second->geometry()));
+}
+
+void TestMainWindow::formatEntriesRunOrPromptFirst() {
+    WindowTest t(2010);
+    t.useFakeGenerator();
+    QMenu* formats = pad(t.window->menuBar(), "&Formatos ");
+    entry(formats, "&Formato 1002")->trigger();
+    QCOMPARE(t.generated, std::vector<int>{1002});
+    QVERIFY(t.generatedOn[0] != std::this_thread::get_id());
+    QCOMPARE(t.messageTexts(), QStringList{"generado 1002"});
+
+    // 1007 asks for its minimum first: one amount, no concept.
+    entry(formats, "&Formato 1007")->trigger();
+    auto* prompt = t.window->findChild<MinimumAmountPrompt*>();
+    QVERIFY(prompt && prompt->isVisible());
+    QCOMPARE(prompt->windowTitle(), QString::fromUtf8("Monto Mínimo para Formato1007"));
+    QCOMPARE(prompt->findChild<QLabel*>("lblCpt1")->text(), QStringLiteral("CPT"));
+    QCOMPARE(t.generated.size(), size_t(1));
+    QTest::mouseClick(prompt->findChild<QPushButton*>("cancelar"), Qt::LeftButton);
+    QTRY_VERIFY(!t.window->findChild<MinimumAmountPrompt*>());
+
+    // 1043 from the other list, with its two concepts.
+    entry(pad(t.window->menuBar(), "&Otros Formatos "), "&Formato 1043")->trigger();
+    prompt = t.window->findChild<MinimumAmountPrompt*>();
+    QVERIFY(prompt && prompt->isVisible());
+    QCOMPARE(prompt->findChild<QLabel*>("lblCpt1")->text(), QStringLiteral("CPT 5001"));
+    QCOMPARE(prompt->findChild<QLabel*>("lblCpt2")->text(), QStringLiteral("CPT 5002..."));
+    QTest::mouseClick(prompt->findChild<QPushButton*>("cancelar"), Qt::LeftButton);
+    QCOMPARE(t.generated.size(), size_t(1));
+}
+
+void TestMainWindow::parameterEntriesAnswerNotAvailable() {
+    WindowTest t;
+    QMenu* carita = pad(t.window->menuBar(), "&Carita ");
+    entry(submenu(carita, "&Parametrizar Formatos 1001 - 1012"), "&formato 1001")->trigger();
+    entry(submenu(carita, "Parametrizar &Otros Formatos"), "&formato 1055")->trigger();
+    QCOMPARE(t.shown.size(), size_t(2));
+    for (const ShownMessage& m : t.shown) {
+        QCOMPARE(m.text, QString::fromUtf8("Esta opción aún no está disponible"));
+        QCOMPARE(m.icon, QMessageBox::Information);
+    }
+    QCOMPARE(t.window->area()->subWindowList().size(), 0);
+}
+
+void TestMainWindow::undevelopedFormatAnswersThroughTheRealGenerator() {
+    WindowTest t;
+    entry(pad(t.window->menuBar(), "&Otros Formatos "), "&Formato 1013")->trigger();
+    QCOMPARE(t.messageTexts(), QStringList{"Formato No Desarrollado"});
+    QCOMPARE(t.shown[0].icon, QMessageBox::Information);
+    QCOMPARE(t.shown[0].title, QString::fromUtf8(texts::kMainCaption));
+}
+
+void TestMainWindow::salirEndsTheLoop() {
+    WindowTest t;
+    const int rc = runLoop([&] {
+        QTest::keyClick(t.window.get(), Qt::Key_S, Qt::AltModifier);
+        auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!open) return;
+        if (!open->activeAction()) QTest::keyClick(open, Qt::Key_Down);
+        QTest::keyClick(open, Qt::Key_Return);
+    });
+    QCOMPARE(rc, 0);
+}
+
+void TestMainWindow::closingTheWindowEndsTheLoop() {
+    WindowTest t;
+    const int rc = runLoop([&] { t.window->close(); });
+    QCOMPARE(rc, 0);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "TestMainWindow.moc"

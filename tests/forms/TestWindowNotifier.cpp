@@ -1,0 +1,137 @@
+// The window's notifier: the icon and title of message boxes, the one-second
+// notice, and a generator run off the window's thread whose messages the
+// window's thread shows in order while the run waits for each.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTest>
+#include <mutex>
+#include <stdexcept>
+
+#include "Texts.h"
+#include "WindowTest.h"
+
+using namespace quenara;
+using namespace quenara::test;
+
+Q_DECLARE_METATYPE(quenara::Icon)
+Q_DECLARE_METATYPE(quenara::Title)
+
+namespace {
+
+QLabel* visibleNotice() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "notice" && w->isVisible()) return qobject_cast<QLabel*>(w);
+    return nullptr;
+}
+
+}  // namespace
+
+class TestWindowNotifier : public QObject {
+    Q_OBJECT
+private slots:
+    void boxesCarryIconAndTitle_data();
+    void boxesCarryIconAndTitle();
+    void noticeClosesAfterOneSecondWithoutBlocking();
+    void runOffTheWindowThreadShowsItsMessagesInOrder();
+    void aFailureEscapingARunIsTold();
+};
+
+void TestWindowNotifier::boxesCarryIconAndTitle_data() {
+    QTest::addColumn<Icon>("icon");
+    QTest::addColumn<Title>("title");
+    QTest::addColumn<int>("shownIcon");
+    QTest::addColumn<QString>("shownTitle");
+    const QString caption = QString::fromUtf8(texts::kMainCaption);
+    QTest::newRow("information, application") << Icon::Information << Title::Application
+                                              << int(QMessageBox::Information) << "Quenara";
+    QTest::newRow("stop, caption") << Icon::Stop << Title::MainCaption << int(QMessageBox::Critical) << caption;
+    QTest::newRow("no icon") << Icon::None << Title::MainCaption << int(QMessageBox::NoIcon) << caption;
+}
+
+void TestWindowNotifier::boxesCarryIconAndTitle() {
+    QFETCH(Icon, icon);
+    QFETCH(Title, title);
+    QFETCH(int, shownIcon);
+    QFETCH(QString, shownTitle);
+    WindowTest t;
+    t.notifier.message("Formato No Desarrollado", icon, title);
+    QCOMPARE(t.shown.size(), size_t(1));
+    QCOMPARE(t.shown[0].text, QStringLiteral("Formato No Desarrollado"));
+    QCOMPARE(int(t.shown[0].icon), shownIcon);
+    QCOMPARE(t.shown[0].title, shownTitle);
+}
+
+void TestWindowNotifier::noticeClosesAfterOneSecondWithoutBlocking() {
+    WindowTest t;
+    QElapsedTimer clock;
+    clock.start();
+    t.notifier.notice("Las Tablas de los reportes se guardaran En /x/");
+    QVERIFY(clock.elapsed() < 200);
+    QLabel* notice = visibleNotice();
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), QStringLiteral("Las Tablas de los reportes se guardaran En /x/"));
+    QTest::qWait(700);
+    QVERIFY(visibleNotice());
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleNotice(), 1500);
+    QVERIFY(clock.elapsed() >= 1000);
+}
+
+void TestWindowNotifier::runOffTheWindowThreadShowsItsMessagesInOrder() {
+    WindowTest t;
+    std::mutex m;
+    std::vector<std::string> log;
+    auto note = [&](const std::string& s) {
+        std::lock_guard lock(m);
+        log.push_back(s);
+    };
+    const auto windowThread = std::this_thread::get_id();
+    bool ranOffTheWindowThread = false;
+    t.window->runner().setGenerator([&](int, const Workspace&, Notifier& n) {
+        ranOffTheWindowThread = std::this_thread::get_id() != windowThread;
+        n.notice("Generando form1002 ...");
+        n.progress(5, 10);
+        n.message("uno", Icon::Information);
+        note("run after uno");
+        n.message("dos", Icon::Stop);
+        note("run after dos");
+        return Outcome::Done;
+    });
+    QString progressText, progressRows;
+    bool progressModal = false;
+    t.onMessage = [&](QMessageBox& box) {
+        note("box " + box.text().toStdString());
+        QWidget* modal = QApplication::activeModalWidget();
+        progressModal = modal && modal->objectName() == "progress";
+        if (progressModal && box.text() == "uno") {
+            QTRY_COMPARE(modal->findChild<QLabel*>("progressRows")->text(), QStringLiteral("5 de 10 registros"));
+            progressText = modal->findChild<QLabel*>("progressText")->text();
+            progressRows = modal->findChild<QLabel*>("progressRows")->text();
+        }
+    };
+    const Outcome outcome = t.window->runner().run(1002);
+    QCOMPARE(outcome, Outcome::Done);
+    QVERIFY(ranOffTheWindowThread);
+    QCOMPARE(log, (std::vector<std::string>{"box uno", "run after uno", "box dos", "run after dos"}));
+    QVERIFY(progressModal);
+    QCOMPARE(progressText, QStringLiteral("Generando form1002 ..."));
+    QCOMPARE(progressRows, QStringLiteral("5 de 10 registros"));
+    QCOMPARE(t.shown[1].icon, QMessageBox::Critical);
+    // Gone once the run ends; the window takes input again.
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!t.window->runner().busy());
+}
+
+void TestWindowNotifier::aFailureEscapingARunIsTold() {
+    WindowTest t;
+    t.window->runner().setGenerator(
+        [](int, const Workspace&, Notifier&) -> Outcome { throw std::runtime_error("/x/todos.dbf: registro 3 dañado"); });
+    QCOMPARE(t.window->runner().run(1004), Outcome::Failed);
+    QCOMPARE(t.shown.size(), size_t(1));
+    QVERIFY(t.shown[0].text.contains(QString::fromUtf8("/x/todos.dbf: registro 3 dañado")));
+    QCOMPARE(t.shown[0].icon, QMessageBox::Critical);
+}
+
+QTEST_MAIN(TestWindowNotifier)
+#include "TestWindowNotifier.moc"

@@ -1,0 +1,55 @@
+#include "WindowTest.h"
+
+#include <QTest>
+
+#include "DbfReader.h"
+#include "FileNames.h"
+
+namespace quenara::test {
+
+WindowTest::WindowTest(int startYear) : company("EMP01", startYear) {
+    notifier.setMessageHook([this](QMessageBox& box) {
+        if (onMessage) onMessage(box);
+        shown.push_back({box.text(), box.windowTitle(), box.icon()});
+    });
+    window = std::make_unique<MainWindow>(company.ws(), notifier);
+    notifier.setWindow(window.get());
+    // A common laptop screen, as the maximised window would have it.
+    window->resize(1366, 768);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) qWarning("main window not exposed");
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get())) qWarning("main window not active");
+}
+
+WindowTest::~WindowTest() {
+    // Screens still open go with the window; boxes of a later test do not
+    // find this one.
+    notifier.setWindow(nullptr);
+    window.reset();
+}
+
+void WindowTest::useFakeGenerator() {
+    window->runner().setGenerator([this](int format, const Workspace&, Notifier& n) {
+        generated.push_back(format);
+        generatedOn.push_back(std::this_thread::get_id());
+        n.message("generado " + std::to_string(format), Icon::Information);
+        return Outcome::Done;
+    });
+}
+
+QStringList WindowTest::messageTexts() const {
+    QStringList out;
+    for (const ShownMessage& m : shown) out << m.text;
+    return out;
+}
+
+std::string minimumOf(const CompanyFixture& company, int format, const std::string& column) {
+    Table t = company.readCompany("valormin");
+    for (size_t r = 0; r < t.rowCount(); ++r)
+        if (t.at(r, t.column("nombre")).trimmed() == "form" + std::to_string(format))
+            return t.at(r, t.column(column)).display();
+    return "(no row)";
+}
+
+}  // namespace quenara::test

@@ -1,0 +1,48 @@
+#pragma once
+// The shared base of the window tests: a started fixture company and the
+// real main window over it, shown offscreen. Message boxes are built as the
+// program builds them, recorded and answered instead of waiting for a click.
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "CompanyFixture.h"
+#include "MainWindow.h"
+#include "WindowNotifier.h"
+
+namespace quenara::test {
+
+struct ShownMessage {
+    QString text;
+    QString title;
+    QMessageBox::Icon icon;
+};
+
+class WindowTest {
+public:
+    explicit WindowTest(int startYear = 2010);
+    ~WindowTest();
+
+    // Replaces the program's generators by one that records the format, the
+    // thread it ran on, and tells "generado nnnn".
+    void useFakeGenerator();
+    QStringList messageTexts() const;
+
+    CompanyFixture company;
+    WindowNotifier notifier;
+    std::unique_ptr<MainWindow> window;
+    std::vector<ShownMessage> shown;
+    std::vector<int> generated;
+    std::vector<std::thread::id> generatedOn;
+    // Called with each box before it is recorded, to look at the screen then.
+    std::function<void(QMessageBox&)> onMessage;
+};
+
+// The visible value of a valormin row's column, as text.
+std::string minimumOf(const CompanyFixture& company, int format, const std::string& column);
+
+}  // namespace quenara::test
