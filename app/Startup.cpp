@@ -1,5 +1,8 @@
 #include "Startup.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "DbfReader.h"
 #include "DbfWriter.h"
 #include "FileNames.h"
@@ -16,22 +19,64 @@ constexpr const char* kMinimumAmounts = "valormin.dbf";
 
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
-// Step 12: the company's table, else a leftover of the launch folder (moved),
-// else a copy of its template.
-Outcome provision(const Workspace& ws, const std::string& tableName, Notifier& notifier) {
-    if (findFile(ws.companyFolder, tableName)) return Outcome::Done;
-    if (auto leftover = findFile(ws.launchFolder, tableName)) {
-        fileops::moveFile(*leftover, ws.companyFolder / tableName);
-        return Outcome::Done;
+// The company's table, else a leftover of the launch folder (moved),
+// else a copy of its template. Where each table comes from is settled for all
+// of them before the first is written, so a missing template stops start-up
+// with nothing changed.
+struct Provision {
+    std::string tableName;
+    std::optional<std::filesystem::path> from;  // none when the company has it
+    bool move = false;
+};
+
+std::vector<std::string> provisionedTables() {
+    std::vector<std::string> names;
+    for (int format : parameterFormats()) {
+        names.push_back(parameterTableName(format));
+        if (hasHeaderTable(format)) names.push_back(headerTableName(format));
     }
-    auto templ = findFile(ws.launchFolder, templateName(tableName));
-    if (!templ) {
-        notifier.message("No se encontró la plantilla " + (ws.launchFolder / templateName(tableName)).string(),
-                         Icon::Stop);
-        return Outcome::Stopped;
+    return names;
+}
+
+// False, after telling the user, when a needed template is missing.
+bool planProvisioning(const Workspace& ws, std::vector<Provision>& plan, Notifier& notifier) {
+    for (const std::string& name : provisionedTables()) {
+        Provision p{name, std::nullopt, false};
+        if (!findFile(ws.companyFolder, name)) {
+            if (auto leftover = findFile(ws.launchFolder, name)) {
+                p.from = *leftover;
+                p.move = true;
+            } else if (auto templ = findFile(ws.launchFolder, templateName(name))) {
+                p.from = *templ;
+            } else {
+                notifier.message("No se encontró la plantilla " + (ws.launchFolder / templateName(name)).string(),
+                                 Icon::Stop);
+                return false;
+            }
+        }
+        plan.push_back(std::move(p));
     }
-    fileops::copyFile(*templ, ws.companyFolder / tableName);
-    return Outcome::Done;
+    return true;
+}
+
+void provision(const Workspace& ws, const Provision& p) {
+    if (!p.from) return;
+    if (p.move)
+        fileops::moveFile(*p.from, ws.companyFolder / p.tableName);
+    else
+        fileops::copyFile(*p.from, ws.companyFolder / p.tableName);
+}
+
+// The number a text begins with (blanks first skipped), 0 when it begins
+// with none: "12" -> 12, "5x" -> 5, "xx" -> 0.
+int leadingNumber(std::string_view text) {
+    text = trimBlanks(text);
+    bool negative = false;
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    int n = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && n < 100000; ++i) n = n * 10 + (text[i] - '0');
+    return negative ? -n : n;
 }
 
 std::vector<Value> minimumRow(int n) {
@@ -39,7 +84,7 @@ std::vector<Value> minimumRow(int n) {
             Value::number(0),  Value::text(""),                  Value::dateTime({})};
 }
 
-// Steps 13 and 14: create valormin with 55 rows, or complete an old one.
+// Minimum amounts: create valormin with 55 rows, or complete an old one.
 void minimumAmounts(const Workspace& ws) {
     auto existing = findFile(ws.companyFolder, kMinimumAmounts);
     if (!existing) {
@@ -49,6 +94,7 @@ void minimumAmounts(const Workspace& ws) {
         return;
     }
     StoredTable t = StoredTable::load(*existing);
+    if (!t.rows().schema().has("nombre")) throw TableError(*existing, "la tabla no tiene el campo NOMBRE");
     size_t nombre = t.rows().column("nombre");
     std::optional<Value> greatest;
     for (size_t r = 0; r < t.rows().rowCount(); ++r) {
@@ -58,20 +104,13 @@ void minimumAmounts(const Workspace& ws) {
     }
     if (!greatest) return;
     std::string_view name = greatest->trimmed();
-    std::string lastTwo(name.size() >= 2 ? name.substr(name.size() - 2) : name);
-    int number = 0;
-    try {
-        auto d = Decimal::parse(lastTwo);
-        number = d ? static_cast<int>(d->toInt64Rounded()) : 0;
-    } catch (...) {
-        number = 0;  // not a number reads as 0, as the original's VAL()
-    }
+    int number = leadingNumber(name.size() >= 2 ? name.substr(name.size() - 2) : name);
     if (number >= 13) return;
-    for (int n = number + 1; n <= 56; ++n) t.append(minimumRow(std::max(n, 0)));
+    for (int n = std::max(number + 1, 1); n <= 56; ++n) t.append(minimumRow(n));
     t.save();
 }
 
-// Step 15: deducion and porcenta added, montoval widened to two decimals.
+// Layout upgrade of FORM1001 and FORM1043: deducion and porcenta added, montoval widened to two decimals.
 void upgradeLayout(const Workspace& ws, int format) {
     auto file = findFile(ws.companyFolder, parameterTableName(format));
     if (!file) return;
@@ -151,22 +190,26 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
         }
         ws.windowsLayout = tableExists(ws.companyFolder, "TRACON00.DBF");
 
+        std::vector<Provision> plan;
+        if (!planProvisioning(ws, plan, notifier)) {
+            result.outcome = Outcome::Stopped;
+            return result;
+        }
+
         auto output = findFile(ws.companyFolder, "exogena");
         ws.outputFolder = output ? *output : ws.companyFolder / "exogena";
-        if (!output) fileops::createDirectory(ws.outputFolder);
+        if (!output)
+            fileops::createDirectory(ws.outputFolder);
+        else if (!std::filesystem::is_directory(*output))
+            throw TableError(*output, "existe pero no es una carpeta");
         notifier.notice("Las Tablas de los reportes se guardaran En " + ws.outputFolderText());
 
-        for (int format : parameterFormats()) {
-            if (provision(ws, parameterTableName(format), notifier) != Outcome::Done ||
-                (hasHeaderTable(format) && provision(ws, headerTableName(format), notifier) != Outcome::Done)) {
-                result.outcome = Outcome::Stopped;
-                return result;
-            }
-        }
+        for (const Provision& p : plan) provision(ws, p);
         minimumAmounts(ws);
         upgradeLayout(ws, 1001);
         upgradeLayout(ws, 1043);
-    } catch (const TableError& e) {
+    } catch (const std::exception& e) {
+        // TableError names the file; a failure of the file system names its paths.
         notifier.message("No se pudo completar el inicio: " + std::string(e.what()), Icon::Stop);
         result.outcome = Outcome::Failed;
         return result;

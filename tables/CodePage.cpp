@@ -42,8 +42,13 @@ void appendUtf8(std::string& out, char32_t c) {
 
 CodePage codePageOf(uint8_t ld) {
     switch (ld) {
-        case 0x01: case 0x1B: return CodePage::Cp437;
-        case 0x02: case 0x0A: case 0x0E: case 0x14: case 0x16: case 0x25: case 0x37: case 0x55: case 0x56:
+        // The national OEM drivers of MS-DOS name code page 437 or 850 too;
+        // 0x18 (Spanish OEM) is common among older accounting data.
+        case 0x01: case 0x09: case 0x0B: case 0x0D: case 0x0F: case 0x11: case 0x15: case 0x18: case 0x19:
+        case 0x1B:
+            return CodePage::Cp437;
+        case 0x02: case 0x0A: case 0x0E: case 0x10: case 0x12: case 0x14: case 0x16: case 0x1A: case 0x1D:
+        case 0x25: case 0x37: case 0x55: case 0x56:
             return CodePage::Cp850;
         default: return CodePage::Cp1252;
     }

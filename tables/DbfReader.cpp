@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -249,7 +250,9 @@ size_t DbfReader::column(std::string_view name) const {
 
 void DbfReader::scan(const std::function<void(const RawRecord&)>& visit) {
     const size_t recLen = layout_.recordLength;
-    const size_t perBlock = std::max<size_t>(1, (size_t(4) << 20) / recLen);
+    // Blocks of about 4 MB; a small table gets a buffer of its own size.
+    const size_t perBlock =
+        std::max<size_t>(1, std::min<size_t>(layout_.recordCount, (size_t(4) << 20) / recLen));
     std::string block(perBlock * recLen, '\0');
     uint32_t done = 0;
     while (done < layout_.recordCount) {

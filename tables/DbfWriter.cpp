@@ -178,6 +178,9 @@ DbfAppender::DbfAppender(const std::filesystem::path& file, Schema schema, uint8
 }
 
 void DbfAppender::append(std::span<const Value> row, bool deleted) {
+    if (row.size() != schema_.size())
+        throw TableError(out_.target(), "una fila de " + std::to_string(row.size()) + " valores para " +
+                                            std::to_string(schema_.size()) + " campos");
     record_[0] = deleted ? '*' : ' ';
     size_t off = 1;
     for (size_t c = 0; c < schema_.size(); ++c) {

@@ -23,7 +23,15 @@ std::string sysError(int err) { return std::strerror(err); }
 void setFailureHook(FailureHook h) { hook() = std::move(h); }
 
 void check(std::string_view operation, const std::filesystem::path& file) {
-    if (hook()) hook()(operation, file);
+    if (!hook()) return;
+    // Whatever the hook throws reaches the caller as a failure naming the file.
+    try {
+        hook()(operation, file);
+    } catch (const TableError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw TableError(file, e.what());
+    }
 }
 
 void createDirectory(const std::filesystem::path& dir) {

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "DbfBytes.h"
+#include "FileNames.h"
+#include "TableError.h"
+#include "TempDir.h"
+
+using namespace quenara;
+using namespace quenara::test;
+
+TEST(TestFileNames, NamesResolveWithoutRegardToCase) {
+    TempDir dir;
+    writeBytes(dir / "Form1001.dbf", "x");
+    for (const char* name : {"form1001", "FORM1001.DBF", "Form1001.dbf", "fOrM1001"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(findTable(dir.path(), name), dir / "Form1001.dbf");
+        EXPECT_EQ(resolveTable(dir.path(), name), dir / "Form1001.dbf");
+        EXPECT_TRUE(tableExists(dir.path(), name));
+    }
+    EXPECT_EQ(findFile(dir.path(), "FORM1001.DBF"), dir / "Form1001.dbf");
+    EXPECT_FALSE(findFile(dir.path(), "form1001"));  // a plain file name gets no extension
+    EXPECT_FALSE(findTable(dir.path(), "form100"));
+    EXPECT_FALSE(findTable(dir / "missing", "form1001"));
+    // A new file keeps the spelling it was given.
+    EXPECT_EQ(resolveTable(dir.path(), "alltracon1001"), dir / "alltracon1001.dbf");
+    EXPECT_EQ(tableFileName("TMTRACON.00"), "TMTRACON.00");
+    // A folder of that name is no table.
+    std::filesystem::create_directory(dir / "TODOS.DBF");
+    EXPECT_FALSE(tableExists(dir.path(), "todos"));
+}
+
+TEST(TestFileNames, TwoSpellingsInOneFolderAreAnErrorNamingBoth) {
+    TempDir dir;
+    writeBytes(dir / "FORM1001.DBF", "a");
+    writeBytes(dir / "form1001.dbf", "b");
+    try {
+        findTable(dir.path(), "Form1001");
+        ADD_FAILURE() << "no error for two spellings";
+    } catch (const TableError& e) {
+        std::string what = e.what();
+        EXPECT_NE(what.find("FORM1001.DBF"), std::string::npos) << what;
+        EXPECT_NE(what.find("form1001.dbf"), std::string::npos) << what;
+    }
+    EXPECT_THROW(resolveTable(dir.path(), "FORM1001"), TableError);
+}
+
+TEST(TestFileNames, CompanyCodesMustBePlainFolderNames) {
+    for (const char* good : {"EMP01", "01", "empresa 2", "a.b"}) EXPECT_TRUE(isPlainFolderName(good)) << good;
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "/tmp", "a\\b", "C:EMP", "x/.."})
+        EXPECT_FALSE(isPlainFolderName(bad)) << bad;
+}

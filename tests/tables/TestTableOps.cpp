@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "TableOps.h"
+
+using namespace quenara;
+
+namespace {
+
+Decimal dec(const char* s) { return *Decimal::parse(s); }
+Value txt(const char* s) { return Value::text(s); }
+Value num(const char* s) { return Value::number(dec(s)); }
+
+// Movements: nid C(10), cpt C(4), monto N(20,4), seq N(4) (the order they were written).
+Table movements() {
+    Table t(Schema({FieldDef::text("nid", 10), FieldDef::text("cpt", 4), FieldDef::numeric("monto", 20, 4),
+                    FieldDef::numeric("seq", 4)}));
+    t.appendRow({txt("900"), txt("5002"), num("0.1"), Value::number(1)});
+    t.appendRow({txt("800"), txt("5001"), num("1000.25"), Value::number(2)});
+    t.appendRow({txt("900  "), txt("5002"), num("0.2"), Value::number(3)});  // same key, padded
+    t.appendRow({txt("800"), txt("5001"), num("-0.25"), Value::number(4)});
+    t.appendRow({txt("900"), txt("5001"), num("9999999999999999.9999"), Value::number(5)});
+    t.appendRow({txt("900"), txt("5001"), num("9999999999999999.9999"), Value::number(6)});
+    return t;
+}
+
+std::vector<std::string> column(const Table& t, const char* name) {
+    std::vector<std::string> out;
+    size_t c = t.column(name);
+    for (size_t r = 0; r < t.rowCount(); ++r) out.push_back(t.at(r, c).display());
+    return out;
+}
+
+}  // namespace
+
+TEST(TestTableOps, GroupSumAddsUpExactlyInKeyOrder) {
+    Table g = groupSum(movements(), {"nid", "cpt"}, {"monto"});
+    ASSERT_EQ(g.columnCount(), 3u);
+    EXPECT_EQ(g.schema()[2], FieldDef::numeric("monto", 20, 4));
+    EXPECT_EQ(column(g, "nid"), (std::vector<std::string>{"800", "900", "900"}));
+    EXPECT_EQ(column(g, "cpt"), (std::vector<std::string>{"5001", "5001", "5002"}));
+    // 0.1 + 0.2 is 0.3, not a binary float's neighbour; N(20,4) sums do not overflow.
+    EXPECT_EQ(column(g, "monto"), (std::vector<std::string>{"1000", "19999999999999999.9998", "0.3"}));
+    EXPECT_EQ(sumOf(movements(), "monto"), dec("20000000000001000.2998"));
+
+    Table d = distinctRows(movements(), {"cpt"});
+    EXPECT_EQ(column(d, "cpt"), (std::vector<std::string>{"5001", "5002"}));
+}
+
+TEST(TestTableOps, FirstPerKeyKeepsTheFirstRowInTableOrder) {
+    Table f = firstPerKey(movements(), {"nid"});
+    EXPECT_EQ(column(f, "seq"), (std::vector<std::string>{"1", "2"}));  // not sorted by key
+    Table g = firstPerKey(movements(), {"cpt", "nid"});
+    EXPECT_EQ(column(g, "seq"), (std::vector<std::string>{"1", "2", "5"}));
+}
+
+TEST(TestTableOps, InnerJoinGivesEveryPairInLeftOrder) {
+    Table params(Schema({FieldDef::text("cpt", 4), FieldDef::text("deducion", 3), FieldDef::numeric("orden", 2)}));
+    params.appendRow({txt("5001"), txt("PAG"), Value::number(1)});
+    params.appendRow({txt("5003"), txt("DED"), Value::number(2)});
+    params.appendRow({txt("5001"), txt("DED"), Value::number(3)});
+    Table j = innerJoin(movements(), params, {"cpt"});
+    // Left columns, then the right's new ones; rows of one left row in right order.
+    EXPECT_EQ(j.columnCount(), 6u);
+    EXPECT_EQ(j.schema()[4].name, "DEDUCION");
+    EXPECT_EQ(column(j, "seq"), (std::vector<std::string>{"2", "2", "4", "4", "5", "5", "6", "6"}));
+    EXPECT_EQ(column(j, "orden"), (std::vector<std::string>{"1", "3", "1", "3", "1", "3", "1", "3"}));
+
+    // Keys under other names, text against padded text.
+    Table names(Schema({FieldDef::text("tercero", 12), FieldDef::text("raz", 20)}));
+    names.appendRow({txt("900   "), txt("ACME")});
+    Table k = innerJoin(movements(), names, {"nid"}, {"tercero"});
+    EXPECT_EQ(column(k, "seq"), (std::vector<std::string>{"1", "3", "5", "6"}));
+    EXPECT_EQ(column(k, "raz"), (std::vector<std::string>{"ACME", "ACME", "ACME", "ACME"}));
+}
+
+TEST(TestTableOps, OrderByIsStableWithPaddedTextAndNumbersByValue) {
+    Table t(Schema({FieldDef::text("k", 6), FieldDef::numeric("n", 8, 2), FieldDef::numeric("seq", 2)}));
+    t.appendRow({txt("AB  "), num("10"), Value::number(1)});
+    t.appendRow({txt("AB"), num("9.5"), Value::number(2)});
+    t.appendRow({txt("A"), num("-100"), Value::number(3)});
+    t.appendRow({txt("AB "), num("10"), Value::number(4)});
+    t.appendRow({txt("B"), num("0"), Value::number(5)});
+    t.appendRow({txt("AB\t"), num("1"), Value::number(6)});  // a tab sorts below the padding blank
+
+    EXPECT_EQ(column(orderBy(t, {"k"}), "seq"), (std::vector<std::string>{"3", "6", "1", "2", "4", "5"}));
+    EXPECT_EQ(column(orderBy(t, {"n"}), "seq"), (std::vector<std::string>{"3", "5", "6", "2", "1", "4"}));
+    EXPECT_EQ(column(orderBy(t, {"k", "n"}), "seq"), (std::vector<std::string>{"3", "6", "2", "1", "4", "5"}));
+}
+
+TEST(TestTableOps, UnionAllMatchesColumnsByName) {
+    Table a(Schema({FieldDef::text("nid", 10), FieldDef::numeric("monto", 10, 2)}));
+    a.appendRow({txt("1"), num("1.5")});
+    Table b(Schema({FieldDef::numeric("MONTO", 10, 2), FieldDef::text("extra", 3), FieldDef::text("Nid", 10)}));
+    b.appendRow({num("2.5"), txt("x"), txt("2")});
+    b.appendRow({num("3.5"), txt("y"), txt("3")});
+    Table u = unionAll(a, b);
+    EXPECT_EQ(u.schema(), a.schema());
+    EXPECT_EQ(column(u, "nid"), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(column(u, "monto"), (std::vector<std::string>{"1.5", "2.5", "3.5"}));
+    EXPECT_THROW(unionAll(b, a), std::invalid_argument);  // a lacks extra
+}
+
+TEST(TestTableOps, WhereProjectAndComputedColumns) {
+    Table w = where(movements(), [](const RowRef& r) { return r["cpt"] == Value::text("5002"); });
+    EXPECT_EQ(column(w, "seq"), (std::vector<std::string>{"1", "3"}));
+    Table p = project(w, {"monto", "NID"});
+    EXPECT_EQ(p.schema()[0].name, "MONTO");
+    EXPECT_EQ(column(p, "nid"), (std::vector<std::string>{"900", "900"}));
+    addComputedColumn(p, FieldDef::numeric("doble", 20, 4),
+                      [](const RowRef& r) { return Value::number(r[0].asNumber() + r[0].asNumber()); });
+    EXPECT_EQ(column(p, "doble"), (std::vector<std::string>{"0.2", "0.4"}));
+    EXPECT_THROW(project(movements(), {"nada"}), std::out_of_range);
+}

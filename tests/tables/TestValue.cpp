@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "Value.h"
+
+using namespace quenara;
+
+TEST(TestValue, DatesAreJulianDayNumbers) {
+    EXPECT_EQ(Date::fromYmd(2000, 1, 1).julianDay, 2451545);
+    EXPECT_EQ(Date::fromYmd(1858, 11, 17).julianDay, 2400001);
+    for (auto [y, m, d] : {std::tuple{1, 1, 1}, {1999, 12, 31}, {2000, 2, 29}, {2024, 2, 29}, {9999, 12, 31}}) {
+        int yy, mm, dd;
+        Date::fromYmd(y, m, d).toYmd(yy, mm, dd);
+        EXPECT_EQ(std::tuple(yy, mm, dd), std::tuple(y, m, d));
+    }
+    EXPECT_TRUE(Date::valid(2000, 2, 29));
+    EXPECT_FALSE(Date::valid(1900, 2, 29));
+    EXPECT_FALSE(Date::valid(2011, 4, 31));
+    EXPECT_FALSE(Date::valid(2011, 13, 1));
+    EXPECT_EQ(Date::fromYmd(2011, 3, 4).year(), 2011);
+    EXPECT_EQ(Date{}.year(), 0);
+    EXPECT_EQ(Value::date(Date::fromYmd(2011, 3, 4)).display(), "2011-03-04");
+    EXPECT_EQ(Value::date({}).display(), "");
+}
+
+TEST(TestValue, TextComparesAsIfPaddedAndHashesAlike) {
+    EXPECT_EQ(Value::text("AB"), Value::text("AB   "));
+    EXPECT_EQ(Value::text("AB").hash(), Value::text("AB   ").hash());
+    EXPECT_LT(Value::text("AB"), Value::text("ABC"));
+    EXPECT_LT(Value::text("AB\x01"), Value::text("AB"));  // below the padding blank
+    EXPECT_LT(Value::text("Z"), Value::text("\xD1"));       // bytes, not letters: Ñ of cp1252 after Z
+    EXPECT_EQ(Value::text("  x  ").trimmed(), "x");
+    EXPECT_EQ(Value::text("  x  ").asText(), "  x");
+}
+
+TEST(TestValue, KindsOrderAndAccessorsGiveNeutralValues) {
+    EXPECT_EQ(Value::number(*Decimal::parse("1.50")), Value::number(*Decimal::parse("1.5")));
+    EXPECT_EQ(Value::number(*Decimal::parse("1.50")).hash(), Value::number(*Decimal::parse("1.5")).hash());
+    EXPECT_LT(Value::number(-2), Value::number(1));
+    EXPECT_LT(Value(), Value::text(""));
+    EXPECT_NE(Value::text("0"), Value::number(0));
+    EXPECT_EQ(Value::text("x").asNumber(), Decimal());
+    EXPECT_TRUE(Value::number(3).asText().empty());
+    EXPECT_EQ(Value::number(3).asLogical(), '?');
+    // A date read as a date-time is its midnight; a date-time read as a date is its day.
+    DateTime t{Date::fromYmd(2012, 5, 29).julianDay, 1000};
+    EXPECT_EQ(Value::dateTime(t).asDate(), Date::fromYmd(2012, 5, 29));
+    EXPECT_EQ(Value::date(Date::fromYmd(2012, 5, 29)).asDateTime().millis, 0);
+    EXPECT_EQ(Value::dateTime(t).display(), "2012-05-29 00:00:01");
+    EXPECT_EQ(Value::number(*Decimal::parse("-0.50")).display(), "-0.5");
+}
