@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 
 #include "AmountBox.h"
 #include "DateBox.h"
@@ -259,8 +260,11 @@ void HeaderEditor::enterState(State state) {
     guardar_->setEnabled(open);
     if (open) ano_->setFocus();
     else editar_->setFocus();
-    // Re-evaluate the style sheet's read-only rule.
-    for (QLineEdit* box : findChildren<QLineEdit*>()) box->setStyleSheet(box->styleSheet());
+    // The style sheet's read-only rule is applied anew.
+    for (QLineEdit* box : findChildren<QLineEdit*>()) {
+        box->style()->unpolish(box);
+        box->style()->polish(box);
+    }
 }
 
 void HeaderEditor::edit() {

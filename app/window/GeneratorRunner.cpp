@@ -67,7 +67,7 @@ GeneratorRunner::GeneratorRunner(QWidget* window, const Workspace& workspace, Wi
     : window_(window), workspace_(workspace), notifier_(notifier), generator_(generate) {}
 
 Outcome GeneratorRunner::run(int format) {
-    if (busy_.exchange(true)) return Outcome::Stopped;
+    if (refusing_ || busy_.exchange(true)) return Outcome::Stopped;
     const QString name = QStringLiteral("Formato %1").arg(format);
     auto* progress = new ProgressWindow(window_, QString::fromUtf8("Quenara"), name + QStringLiteral(" ..."));
     progress->show();

@@ -26,6 +26,8 @@ public:
     // Runs `format` to its end; messages of the run are shown on the way.
     Outcome run(int format);
     bool busy() const { return busy_; }
+    // Once the program is ending no run starts.
+    void refuseRuns() { refusing_ = true; }
 
 private:
     QPointer<QWidget> window_;
@@ -33,6 +35,7 @@ private:
     WindowNotifier& notifier_;
     Generator generator_;
     std::atomic<bool> busy_{false};
+    bool refusing_ = false;
 };
 
 }  // namespace quenara

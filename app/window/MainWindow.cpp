@@ -5,6 +5,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QStatusBar>
 #include <cstdlib>
 
@@ -15,6 +17,28 @@
 
 namespace quenara {
 
+namespace {
+
+// The program's mark on its windows: a white Q on dark blue.
+QIcon programIcon() {
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x1f, 0x4e, 0x79));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(44);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 64, 62), Qt::AlignCenter, QStringLiteral("Q"));
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
 MainWindow::MainWindow(const Workspace& workspace, WindowNotifier& notifier, QWidget* parent)
     : QMainWindow(parent),
       workspace_(workspace),
@@ -23,6 +47,7 @@ MainWindow::MainWindow(const Workspace& workspace, WindowNotifier& notifier, QWi
       context_{workspace, notifier, [this](int format) { runner_.run(format); }} {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QString::fromUtf8(texts::kMainCaption));
+    QApplication::setWindowIcon(programIcon());
     area_ = new QMdiArea(this);
     area_->setObjectName(QStringLiteral("area"));
     setCentralWidget(area_);
@@ -98,6 +123,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // A generator that is running is not waited for: every table it writes
     // is renamed into place only once complete.
     if (runner_.busy()) std::_Exit(0);
+    // Whatever was under way when the window closed goes no further.
+    runner_.refuseRuns();
+    notifier_.stopShowing();
     event->accept();
     QCoreApplication::exit(0);
 }

@@ -66,7 +66,8 @@ bool startScreenshotTour(MainWindow& window) {
     t.steps = {
         // The "Carita " pad with its header list open.
         {1500, [&t] { t.window.menuBar()->setActiveAction(pad(t.window, QStringLiteral("Carita "))); }},
-        {400, [] { pressKey(Qt::Key_Right); }},
+        {300, [] { pressKey(Qt::Key_Down); }},
+        {300, [] { pressKey(Qt::Key_Right); }},
         {600, [&t] { t.shoot(QStringLiteral("main-menu.png")); }},
         {100, [] { pressKey(Qt::Key_Escape); pressKey(Qt::Key_Escape); pressKey(Qt::Key_Escape); }},
         // The "Formatos " pad.

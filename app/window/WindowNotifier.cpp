@@ -53,6 +53,7 @@ void WindowNotifier::passProgress() {
 }
 
 void WindowNotifier::showNotice(const QString& text) {
+    if (stopped_) return;
     if (observer_.notice) observer_.notice(text);
     auto* label = new QLabel(text, nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
     label->setObjectName(QStringLiteral("notice"));
@@ -78,6 +79,7 @@ void WindowNotifier::showNotice(const QString& text) {
 }
 
 void WindowNotifier::showMessage(const QString& text, Icon icon, Title title) {
+    if (stopped_) return;
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = window_;
     QMessageBox box(parent);

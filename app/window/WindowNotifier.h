@@ -44,6 +44,9 @@ public:
     };
     void setRunObserver(RunObserver observer) { observer_ = std::move(observer); }
 
+    // Once the program is ending nothing more is shown.
+    void stopShowing() { stopped_ = true; }
+
     static constexpr int kNoticeMillis = 1000;
 
 private:
@@ -58,6 +61,7 @@ private:
     RunObserver observer_;
     std::atomic<size_t> done_{0}, total_{0};
     std::atomic<bool> progressPending_{false};
+    std::atomic<bool> stopped_{false};
     std::atomic<int64_t> lastProgress_{0};
 };
 

@@ -94,6 +94,24 @@ void CompanyFixture::setMinimum(int format, const std::string& monto1, const std
     t.save();
 }
 
+void CompanyFixture::writeChartRates(const std::vector<std::pair<std::string, std::string>>& rates) const {
+    Table t(Schema({FieldDef::text("codigo", 24), FieldDef::text("nombre", 40), FieldDef::text("aplica", 1),
+                    FieldDef::numeric("por_ret", 6, 2)}));
+    for (const auto& [codigo, rate] : rates)
+        t.appendRow({textValue(codigo), textValue("CUENTA " + codigo), textValue(""), numberValue(rate)});
+    writeDbf(resolveTable(ws_.companyFolder, "tmmae"), t);
+}
+
+void CompanyFixture::writeMonthTable(const std::string& name,
+                                     const std::vector<std::pair<std::string, std::string>>& rows) const {
+    Table t(Schema({FieldDef::text("codigo", 24), FieldDef::text("tipo_comp", 2), FieldDef::text("comproba", 10),
+                    FieldDef::date("fecha_com"), FieldDef::numeric("monto", 18, 2)}));
+    for (const auto& [codigo, monto] : rows)
+        t.appendRow({textValue(codigo), textValue("CI"), textValue("1"), Value::date(Date::fromYmd(2011, 1, 1)),
+                     numberValue(monto)});
+    writeDbf(resolveTable(ws_.companyFolder, name), t, nullptr, DbfWriteOptions{0x03});
+}
+
 Table CompanyFixture::readCompany(const std::string& table) const {
     return readTable(resolveTable(ws_.companyFolder, table));
 }

@@ -61,6 +61,11 @@ public:
     // Replaces the rows of FORMnnnn (visible rows, the table's own columns by name).
     void writeParameters(int format, const std::vector<std::map<std::string, std::string>>& rows) const;
     void setMinimum(int format, const std::string& monto1, const std::string& monto2) const;
+    // Writes the chart of accounts tmmae: one row per (codigo, por_ret).
+    void writeChartRates(const std::vector<std::pair<std::string, std::string>>& rates) const;
+    // Writes a month table of the accounting system (TRACON00.DBF, TMTRACON.00, ...)
+    // with the rows (codigo, monto).
+    void writeMonthTable(const std::string& name, const std::vector<std::pair<std::string, std::string>>& rows) const;
     Table readCompany(const std::string& table) const;
     Table readOutput(const std::string& table) const;
     // Every regular file below a folder with its bytes, to compare snapshots.

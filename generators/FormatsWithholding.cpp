@@ -1,0 +1,224 @@
+// Withholding formats: 1002, withholdings the company made; 1044, the same
+// made through consortia; 1003, withholdings others made on the company. Each
+// reports per third party and concept the withheld amount and its base,
+// which the accounting data do not hold and each format rebuilds.
+#include <algorithm>
+
+#include "DbfWriter.h"
+#include "Formats.h"
+#include "Layouts.h"
+#include "MovementSources.h"
+#include "Pipeline.h"
+#include "WithheldBase.h"
+
+namespace quenara {
+namespace {
+
+const Columns kIdentity = {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun"};
+
+Columns withCountry(Columns c, bool country) {
+    if (country) c.push_back("pais");
+    return c;
+}
+
+// 1002 and 1044 differ only in data.
+struct WithholdingFormat {
+    int format;
+    std::string conceptField;
+    std::vector<std::string> requiredTables;  // each answered by "Debe Unir Movimientos Primero"
+    bool testsAccount;                        // movements without a third party's account left out
+    bool writesCountry;                       // pais 169 in the working and output tables
+    std::vector<std::string> specialAccounts; // 75 / 50 % shares
+    bool reportsWithheldPositive;             // sign rule: net withholdings as positive, reversals as 0
+    bool hasHeader;
+    bool keepsIntermediate;
+    std::string finalMessage;
+};
+
+const WithholdingFormat k1002 = {1002, "cpt02", {"todos"}, true, true,
+                                 {"2.3.67.01", "2.4.36.25", "1.6.75"}, true, true, true,
+                                 "Transaccion Realizada Con Exito Para Formato 1002 "};
+// 1044 tests for the consolidated movement table, but its movements come
+// from todos, so both must be there.
+const WithholdingFormat k1044 = {1044, "cpt44", {"ALLTRACON.DBF", "todos"}, false, false,
+                                 {"2.3.67.01", "2.4.36", "1.6.75"}, false, false, false,
+                                 "Transaccion Realizada Con Exito Para Formato 1044 "};
+
+// ALLTRACON2: the third party's columns with the voucher date after `nid`,
+// then the country (1002), the withheld amount and a base of 0.
+std::vector<WorkingColumn> withholdingColumns(const WithholdingFormat& f) {
+    auto c = thirdPartyColumns(f.conceptField);
+    auto nid = std::find_if(c.begin(), c.end(), [](const WorkingColumn& w) { return w.field == "nid"; });
+    c.insert(nid + 1, WorkingColumn::from("fecha_com"));
+    if (f.writesCountry) c.push_back(WorkingColumn::fixed(FieldDef::numeric("pais", 3), Value::number(kColombia)));
+    c.push_back(WorkingColumn::from("monto", "vret"));
+    c.push_back(WorkingColumn::fixed(FieldDef::numeric("vabo", 20), Value::number(0)));
+    return c;
+}
+
+Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Notifier& notifier) {
+    FormatRun run(ws, notifier, f.format);
+    for (const auto& t : f.requiredTables)
+        if (!run.requireTable(t, "Debe Unir Movimientos Primero")) return Outcome::Stopped;
+    if (!run.parameters({"codvret"})) return Outcome::Stopped;
+    run.announce();
+
+    // Selection into ALLTRACON2; account groups: what one third party had
+    // withheld under one concept, on one account, on one date.
+    const auto todos = run.companyTable("todos");
+    const WorkingLayout working(todos, withholdingColumns(f));
+    const Columns identity = withCountry(kIdentity, f.writesCountry);
+    Columns groupColumns = identity;
+    for (const char* c : {"codigo", "vabo", "vret", "fecha_com"}) groupColumns.push_back(c);
+    Columns groupKeys = {"nid", "cpt"};
+    for (const auto& c : identity)
+        if (c != "nid" && c != "cpt") groupKeys.push_back(c);
+    groupKeys.push_back("codigo");
+    groupKeys.push_back("fecha_com");
+    const Schema groupLayout = fieldsNamed(working.schema(), groupColumns, {"vret"});
+    std::vector<size_t> toGroup;
+    for (const auto& c : groupColumns) toGroup.push_back(working.column(c));
+
+    TotalsPerKey accountGroups(groupLayout, groupKeys, {}, {"vret"}, TotalsPerKey::Identity::First);
+    DbfAppender alltracon2(run.companyTable("ALLTRACON2"), working.schema(), working.languageDriver());
+    const size_t cuenta = 0;  // the first field read
+    std::vector<Value> row, grouped(groupColumns.size());
+    forEachMovement({todos, run.groupCode(), working.fields(), {}}, [&](const RawRecord&, std::span<const Value> m) {
+        if (f.testsAccount && !hasThirdPartyAccount(m[cuenta].asText())) return;
+        working.fill(m, row);
+        alltracon2.append(row);
+        for (size_t i = 0; i < toGroup.size(); ++i) grouped[i] = row[toGroup[i]];
+        accountGroups.add(grouped);
+    });
+    alltracon2.commit();
+    if (!run.requireRows(alltracon2.count())) return Outcome::Stopped;
+
+    // Base of each account group, from the rate of its account.
+    Table accounts = accountGroups.rows(groupLayout[*groupLayout.find("vret")].decimals);
+    {
+        const WithheldBase base(run.companyTable("tmmae"), f.specialAccounts);
+        const size_t codigo = accounts.column("codigo"), fecha = accounts.column("fecha_com"),
+                     vret = accounts.column("vret"), vabo = accounts.column("vabo");
+        for (size_t r = 0; r < accounts.rowCount(); ++r)
+            accounts.at(r, vabo) = Value::number(
+                base.of(accounts.at(r, codigo).asText(), accounts.at(r, fecha).asDate(), accounts.at(r, vret).asNumber()));
+    }
+    const std::string intermediate = "alltracon" + run.formatText();
+    writeDbf(run.companyTable(intermediate), accounts);
+
+    // One row per third party's identity and concept, with its sums.
+    Table output = groupSum(accounts, identity, {"vabo", "vret"});
+    if (f.reportsWithheldPositive) {
+        const size_t vret = output.column("vret");
+        for (size_t r = 0; r < output.rowCount(); ++r) {
+            Decimal v = output.at(r, vret).asNumber();
+            output.at(r, vret) = Value::number(v > Decimal() ? Decimal() : -v);
+        }
+    }
+    run.writeOutput(output);
+    run.exportWorksheets(output, {"cpt", "nid"});
+    if (f.hasHeader) {
+        run.updateHeader(output.rowCount(), sumOf(output, "vret"));
+        run.exportHeader();
+    }
+    if (!f.keepsIntermediate) run.removeCompanyTable(intermediate);
+    run.finish(f.finalMessage);
+    return Outcome::Done;
+}
+
+// Header update of a format that looks for a row of its own `formato`: one is
+// inserted when there is none, even beside rows of other formats.
+void updateOwnHeader(FormatRun& run, size_t count, Decimal total) {
+    StoredTable header = StoredTable::load(run.companyTable(headerTableName(run.format())));
+    Table& rows = header.rows();
+    const size_t formato = rows.column("formato");
+    bool own = false;
+    for (size_t r = 0; r < rows.rowCount() && !own; ++r)
+        own = !header.deleted()[r] && rows.at(r, formato).asNumber() == Decimal::fromInt(run.format());
+    if (own) {
+        run.updateHeader(count, total);
+        return;
+    }
+    std::vector<Value> row;
+    for (const auto& fd : rows.schema().fields()) row.push_back(Table::blankOf(fd));
+    row[rows.column("cantreg")] = Value::number(static_cast<long long>(count));
+    row[rows.column("valortotal")] = Value::number(total);
+    row[formato] = Value::number(run.format());
+    header.append(std::move(row));
+    header.save();
+}
+
+}  // namespace
+
+Outcome generateFormat1002(const Workspace& ws, Notifier& notifier) { return generateWithholding(k1002, ws, notifier); }
+
+Outcome generateFormat1044(const Workspace& ws, Notifier& notifier) { return generateWithholding(k1044, ws, notifier); }
+
+// 1003: the base comes from the rate each movement carries.
+Outcome generateFormat1003(const Workspace& ws, Notifier& notifier) {
+    FormatRun run(ws, notifier, 1003);
+    if (!run.requireTable("todos", "Debe Ejecutar el proceso 'TODOS'")) return Outcome::Stopped;
+    if (!run.parameters({"codret"})) return Outcome::Stopped;
+    run.announce();
+
+    // Selection into ALLTRACON1, with the movement's own country and rate.
+    const auto todos = run.companyTable("todos");
+    auto columns = thirdPartyColumns("cpt03");
+    columns.push_back(WorkingColumn::from("pais"));
+    columns.push_back(WorkingColumn::from("monto", "ret"));
+    columns.push_back(WorkingColumn::from("porc_ret"));
+    const WorkingLayout working(todos, columns);
+
+    // Identity groups (TmpTra) and amount groups per rate (TmpMonto), as the
+    // working rows stream by.
+    const Columns identityColumns = {"cpt", "nid", "tdoc", "dv", "apl1", "apl2", "nom1",
+                                     "nom2", "raz", "dir", "dpto", "mun", "pais"};
+    const Columns identityOrder = {"nid", "cpt", "tdoc", "dv", "apl1", "apl2", "nom1",
+                                   "nom2", "raz", "dir", "dpto", "mun", "pais"};
+    const Columns amountColumns = {"cpt", "nid", "ret", "porc_ret"};
+    const Schema identityLayout = fieldsNamed(working.schema(), identityColumns, {});
+    const Schema amountLayout = fieldsNamed(working.schema(), amountColumns, {"ret"});
+    TotalsPerKey identities(identityLayout, identityOrder, {}, {}, TotalsPerKey::Identity::First);
+    TotalsPerKey amounts(amountLayout, {"nid", "cpt", "porc_ret"}, {}, {"ret"}, TotalsPerKey::Identity::First);
+    std::vector<size_t> toIdentity, toAmount;
+    for (const auto& c : identityColumns) toIdentity.push_back(working.column(c));
+    for (const auto& c : amountColumns) toAmount.push_back(working.column(c));
+
+    DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
+    std::vector<Value> row, identity(toIdentity.size()), amount(toAmount.size());
+    forEachMovement({todos, run.groupCode(), working.fields(), {}}, [&](const RawRecord&, std::span<const Value> m) {
+        working.fill(m, row);
+        alltracon1.append(row);
+        for (size_t i = 0; i < toIdentity.size(); ++i) identity[i] = row[toIdentity[i]];
+        for (size_t i = 0; i < toAmount.size(); ++i) amount[i] = row[toAmount[i]];
+        identities.add(identity);
+        amounts.add(amount);
+    });
+    alltracon1.commit();
+    if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
+
+    const Table tmpTra = identities.rows(0);
+    writeDbf(run.companyTable("TmpTra"), tmpTra);
+    Table tmpMonto = where(amounts.rows(amountLayout[2].decimals), [](const RowRef& r) { return !r[2].asNumber().isZero(); });
+    writeDbf(run.companyTable("TmpMonto"), tmpMonto);
+
+    // The base of each rate group (none at rate 0), then one row per concept
+    // and third party with the withheld amounts and bases of all its rates,
+    // under the identity that sorts first.
+    addComputedColumn(tmpMonto, FieldDef::numeric("base", 20),
+                      [](const RowRef& r) { return Value::number(wholeBase(r[2].asNumber(), r[3].asNumber())); });
+    const Table perKey = groupSum(tmpMonto, {"cpt", "nid"}, {"ret", "base"});
+    const Table survivors = firstPerKey(tmpTra, {"cpt", "nid"});
+    Columns outputColumns = kIdentity;
+    for (const char* c : {"pais", "base", "ret"}) outputColumns.push_back(c);
+    const Table output = project(innerJoin(perKey, survivors, {"cpt", "nid"}), outputColumns);
+
+    run.writeOutput(output);
+    run.exportWorksheets(output, {"cpt", "nid"});
+    updateOwnHeader(run, output.rowCount(), sumOf(output, "ret"));
+    run.exportHeader();
+    run.finish("Transaccion Realizada Con Exito Para Formato 1003 ");
+    return Outcome::Done;
+}
+
+}  // namespace quenara
