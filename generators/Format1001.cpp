@@ -100,7 +100,7 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
 
     // One row per third party and concept, with its sums and the identity
     // that sorts first; the intermediate table lives until the clean-up.
-    Table rows = totals.rows(4);
+    Table rows = totals.takeRows(4);
     writeDbf(run.companyTable("alltracon1001"), rows);
 
     const Value first = Value::text("5001"), from = Value::text("5002"), to = Value::text("5018");

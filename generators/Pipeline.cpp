@@ -211,7 +211,7 @@ void TotalsPerKey::add(std::span<const Value> row) {
     }
 }
 
-Table TotalsPerKey::rows(int places) const {
+std::vector<size_t> TotalsPerKey::order() const {
     std::vector<size_t> order(entries_.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -221,14 +221,34 @@ Table TotalsPerKey::rows(int places) const {
         }
         return false;
     });
+    return order;
+}
+
+Table TotalsPerKey::rows(int places) const {
     Table out(schema_);
     out.reserve(entries_.size());
     std::vector<Value> row;
-    for (size_t i : order) {
+    for (size_t i : order()) {
         row = entries_[i].row;
         for (size_t s = 0; s < sums_.size(); ++s) row[sums_[s]] = Value::number(entries_[i].sums[s].rounded(places));
         out.appendRow(row);
     }
+    return out;
+}
+
+Table TotalsPerKey::takeRows(int places) {
+    const std::vector<size_t> sorted = order();
+    index_.clear();
+    Table out(schema_);
+    out.reserve(entries_.size());
+    for (size_t i : sorted) {
+        std::vector<Value>& row = entries_[i].row;
+        for (size_t s = 0; s < sums_.size(); ++s) row[sums_[s]] = Value::number(entries_[i].sums[s].rounded(places));
+        out.appendRow(std::move(row));
+        row = {};
+    }
+    entries_.clear();
+    entries_.shrink_to_fit();
     return out;
 }
 
@@ -272,7 +292,8 @@ void replaceSmallAmounts(Table& rows, const std::function<bool(const RowRef&)>& 
     Table grouped = groupSum(replacements, identity, sums);
     Columns order;
     for (const auto& f : rows.schema().fields()) order.push_back(f.name);
-    rows = unionAll(rows, project(grouped, order));
+    Table appended = project(grouped, order);
+    for (size_t r = 0; r < appended.rowCount(); ++r) rows.appendRow(appended.row(r));
 }
 
 }  // namespace quenara

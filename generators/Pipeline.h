@@ -115,6 +115,8 @@ public:
     size_t size() const { return entries_.size(); }
     // The rows ascending by the keys; the sums rounded to `places` decimals.
     Table rows(int places) const;
+    // The same, handing the totals over and leaving this empty.
+    Table takeRows(int places);
 
 private:
     struct Entry {
@@ -129,6 +131,7 @@ private:
     Identity rule_;
     std::unordered_map<std::vector<Value>, size_t, KeyHash> index_;
     std::vector<Entry> entries_;
+    std::vector<size_t> order() const;
 };
 
 // Small amounts: the rows for which `small` holds are removed and replaced by
