@@ -9,5 +9,6 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1002(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1003(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1044(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1010(const Workspace& ws, Notifier& notifier);
 
 }  // namespace quenara
