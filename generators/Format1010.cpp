@@ -50,7 +50,7 @@ Outcome generateFormat1010(const Workspace& ws, Notifier& notifier) {
 
     // One row per shareholder with the identity that sorts first, ascending
     // by `nid`, straight into the output table.
-    const Table rows = totals.rows(total.decimals);
+    const Table rows = totals.takeRows(total.decimals);
     run.writeOutput(rows);
     run.exportWorksheets(rows, {"nid"});
     run.updateHeader(rows.rowCount(), sumOf(rows, "vpar"));

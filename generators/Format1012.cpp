@@ -1,0 +1,99 @@
+// Format 1012, tax returns: the movements of group "12" totalled per
+// account, one row per concept and account named after the account in the
+// chart of accounts; no third party.
+#include <set>
+#include <unordered_map>
+
+#include "Formats.h"
+#include "MovementSources.h"
+#include "Pipeline.h"
+
+namespace quenara {
+namespace {
+
+constexpr int kCompanyDocument = 31;
+constexpr int kBlankNidWidth = 12;
+constexpr int kBlankNameWidth = 60;
+
+// ALLTRACON1: the movement's columns, the country and its amount as `val`.
+std::vector<WorkingColumn> workingColumns() {
+    auto c = thirdPartyColumns("cpt12");
+    c.push_back(WorkingColumn::fixed(FieldDef::numeric("pais", 3), Value::number(kColombia)));
+    c.push_back(WorkingColumn::from("monto", "val"));
+    return c;
+}
+
+// The names the chart of accounts gives to the accounts of `totals` (by
+// trimmed code), for the accounts it offers for reporting (an empty
+// `aplica`); the first such row of an account counts.
+struct AccountNames {
+    FieldDef field;
+    std::unordered_map<std::string, Value> byCode;
+};
+AccountNames accountNames(const std::filesystem::path& tmmae, const std::unordered_map<std::string, Decimal>& totals) {
+    DbfReader reader(tmmae);
+    const size_t codigo = reader.column("codigo"), aplica = reader.column("aplica");
+    AccountNames names{renamed(reader.schema()[reader.column("nombre")], "raz"), {}};
+    const Table named = reader.read({"codigo", "nombre"}, [&](const RawRecord& r) {
+        return trimBlanks(r.field(aplica)).empty() && totals.count(std::string(trimBlanks(r.field(codigo))));
+    });
+    for (size_t r = 0; r < named.rowCount(); ++r)
+        names.byCode.try_emplace(std::string(named.at(r, 0).trimmed()), named.at(r, 1));
+    return names;
+}
+
+}  // namespace
+
+Outcome generateFormat1012(const Workspace& ws, Notifier& notifier) {
+    FormatRun run(ws, notifier, 1012);
+    if (!run.requireTable("todos", "Debe Ejecutar el proceso 'TODOS'")) return Outcome::Stopped;
+    if (!run.parameters({"codval"})) return Outcome::Stopped;
+    run.announce();
+
+    // Selection: every movement of group "12", whatever its account; what
+    // goes on are the concept-account pairs and the totals per account, both
+    // by the trimmed account code.
+    const auto todos = run.companyTable("todos");
+    const WorkingLayout working(todos, workingColumns());
+    const size_t cpt = working.column("cpt"), codigo = working.column("codigo"), val = working.column("val");
+    std::set<std::pair<Value, std::string>> pairs;  // ascending by concept, then account
+    std::unordered_map<std::string, Decimal> totals;
+    DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
+    std::vector<Value> row;
+    forEachMovement({todos, run.groupCode(), working.fields(), {}}, [&](const RawRecord&, std::span<const Value> m) {
+        working.fill(m, row);
+        alltracon1.append(row);
+        std::string account(row[codigo].trimmed());
+        pairs.emplace(row[cpt], account);
+        totals[account] += row[val].asNumber();
+    });
+    alltracon1.commit();
+    if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
+
+    // One row per named pair with its account's total; an account the chart
+    // lacks, or marks in `aplica`, is left out with its amounts.
+    const AccountNames names = accountNames(run.companyTable("tmmae"), totals);
+    const Schema& w = working.schema();
+    const FieldDef total = sumField(w[val]);
+    Table rows(Schema({w[cpt], w[working.column("tdoc")], FieldDef::text("nid", kBlankNidWidth),
+                       FieldDef::text("apl1", kBlankNameWidth), FieldDef::text("apl2", kBlankNameWidth),
+                       FieldDef::text("nom1", kBlankNameWidth), FieldDef::text("nom2", kBlankNameWidth), names.field,
+                       FieldDef::numeric("pais", 3), total}),
+               working.languageDriver());
+    const Value blank = Value::text("");
+    for (const auto& [conceptCode, account] : pairs) {
+        auto name = names.byCode.find(account);
+        if (name == names.byCode.end()) continue;
+        rows.appendRow({conceptCode, Value::number(kCompanyDocument), blank, blank, blank, blank, blank, name->second,
+                        Value::number(kColombia), Value::number(totals[account])});
+    }
+
+    run.writeOutput(rows);
+    run.exportWorksheets(rows, {"cpt", "nid"});
+    run.updateHeader(rows.rowCount(), sumOf(rows, "val"));
+    run.exportHeader();
+    run.finish("Transaccion Realizada Con Exito Para Formato 1012 ");
+    return Outcome::Done;
+}
+
+}  // namespace quenara
