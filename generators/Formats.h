@@ -11,5 +11,6 @@ Outcome generateFormat1003(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1044(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1010(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1012(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1045(const Workspace& ws, Notifier& notifier);
 
 }  // namespace quenara
