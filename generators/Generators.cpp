@@ -17,7 +17,8 @@ FormatStatus formatStatus(int format) {
         default:
             break;
     }
-    if (format == 1001 || format == 1010 || format == 1012 || format == 1045) return FormatStatus::Developed;
+    if (format == 1001 || format == 1010 || format == 1012 || format == 1045 || format == 1043)
+        return FormatStatus::Developed;
     if (format == 1002 || format == 1003 || format == 1044) return FormatStatus::Developed;
     if ((format >= 1001 && format <= 1012) || format == 1043 || format == 1044 || format == 1045)
         return FormatStatus::NotAvailableYet;
@@ -29,6 +30,7 @@ namespace {
 Outcome runGenerator(int format, const Workspace& ws, Notifier& notifier) {
     switch (format) {
         case 1001: return generateFormat1001(ws, notifier);
+        case 1043: return generateFormat1043(ws, notifier);
         case 1045: return generateFormat1045(ws, notifier);
         case 1012: return generateFormat1012(ws, notifier);
         case 1010: return generateFormat1010(ws, notifier);

@@ -1,0 +1,98 @@
+// Format 1043, payments or credits to consortia or associates: the rows,
+// concepts and small amounts of format 1001, but every movement of group
+// "43" is taken once, and its amount is split afterwards by the last
+// parameter row whose code begins its account, only when the parameter rows
+// differ in side or percentage. No header table.
+#include "ColumnPick.h"
+#include "Formats.h"
+#include "MovementSources.h"
+#include "PaymentRules.h"
+#include "Pipeline.h"
+
+namespace quenara {
+namespace {
+
+const Columns kIdentity = {"nid", "cpt", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun", "pais"};
+const Columns kOutput = {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun", "pais",
+                         "pag", "ded"};
+
+// ALLTRACON1: the movement's columns, the country, its amount as `pag` and
+// a `ded` of 0.
+std::vector<WorkingColumn> workingColumns() {
+    auto c = thirdPartyColumns("cpt43");
+    c.push_back(WorkingColumn::fixed(FieldDef::numeric("pais", 3), Value::number(kColombia)));
+    c.push_back(WorkingColumn::from("monto", "pag"));
+    c.push_back(WorkingColumn::fixed(FieldDef::numeric("ded", 20, 4), Value::number(0)));
+    return c;
+}
+
+// Parameter rows that all carry one side and one percentage split nothing.
+bool splits(const Table& parameters) {
+    return distinctRows(parameters, {"deducion"}).rowCount() > 1 || distinctRows(parameters, {"porcenta"}).rowCount() > 1;
+}
+
+}  // namespace
+
+Outcome generateFormat1043(const Workspace& ws, Notifier& notifier) {
+    FormatRun run(ws, notifier, 1043);
+    if (!run.requireTable("todos", "Debe Ejecutar el proceso 'TODOS'")) return Outcome::Stopped;
+    auto parameters = run.parameters({"codval", "cptval", "deducion", "porcenta"});
+    if (!parameters) return Outcome::Stopped;
+    auto minimum = run.minimumAmounts();
+    if (!minimum) return Outcome::Stopped;
+    run.announce();
+
+    // Selection: every movement of group "43" once, whatever its account,
+    // with its whole amount as `pag`; the split, where it applies, follows in
+    // the same pass, movement by movement.
+    const auto todos = run.companyTable("todos");
+    const WorkingLayout working(todos, workingColumns());
+    const size_t codigo = working.column("codigo"), pag = working.column("pag"), ded = working.column("ded");
+
+    const bool splitting = splits(*parameters);
+    const size_t deducion = parameters->column("deducion"), porcenta = parameters->column("porcenta");
+    const PrefixMatcher byAccount(*parameters, "codval");
+    std::vector<size_t> matches;
+
+    // The output has format 1001's columns and amounts of four decimals.
+    ColumnPick toOutput(working.schema(), kOutput);
+    toOutput.declare(FieldDef::numeric("pag", 20, 4)).declare(FieldDef::numeric("ded", 20, 4));
+    TotalsPerKey totals(toOutput.schema(), {"cpt", "nid"}, kIdentity, {"pag", "ded"});
+    DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
+    std::vector<Value> row, out;
+    forEachMovement({todos, run.groupCode(), working.fields(), {}}, [&](const RawRecord&, std::span<const Value> m) {
+        working.fill(m, row);
+        PaymentSplit share{row[pag].asNumber(), Decimal()};
+        if (splitting) {
+            byAccount.match(row[codigo].trimmed(), matches);
+            if (!matches.empty()) {
+                const size_t p = matches.back();  // the last matching row wins
+                share = splitPayment(share.pag, parameters->at(p, deducion).trimmed(),
+                                     parameters->at(p, porcenta).asNumber());
+            }
+        }
+        // The sums take the shares whole; the working table holds them to
+        // the decimals of its columns.
+        row[pag] = Value::number(share.pag);
+        row[ded] = Value::number(share.ded);
+        alltracon1.append(row);
+        toOutput(row, out);
+        totals.add(out);
+    });
+    alltracon1.commit();
+    if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
+
+    // One row per third party and concept; the intermediate table lives
+    // until the clean-up.
+    Table rows = totals.takeRows(4);
+    writeDbf(run.companyTable("alltracon1043"), rows);
+    replaceSmallAmounts(rows, smallPayment(*minimum, rows.column("cpt"), rows.column("pag")), {"pag", "ded"});
+
+    run.writeOutput(rows);
+    run.exportWorksheets(rows, {"cpt", "nid"});
+    run.removeCompanyTable("alltracon1043");
+    run.finish("Transaccion Realizada Con Exito Para Formato 1043 ");
+    return Outcome::Done;
+}
+
+}  // namespace quenara
