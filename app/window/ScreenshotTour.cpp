@@ -44,13 +44,14 @@ struct Tour {
         QScreen* screen = QGuiApplication::primaryScreen();
         screen->grabWindow(0).save(folder.filePath(name));
     }
+    // The next step is set off before this one runs: a step that opens a
+    // message box or runs a generator returns only when that has ended.
     void run() {
         if (next >= steps.size()) return;
-        auto& [delay, step] = steps[next];
-        QTimer::singleShot(delay, &window, [this] {
-            steps[next].second();
-            ++next;
+        QTimer::singleShot(steps[next].first, &window, [this] {
+            auto step = steps[next++].second;
             run();
+            step();
         });
     }
 };
@@ -81,11 +82,15 @@ bool startScreenshotTour(MainWindow& window) {
         {200, [&t] { t.window.openMinimumAmountPrompt(QStringLiteral("1001"), QStringLiteral("5001"),
                                                         QStringLiteral("5002")); }},
         {800, [&t] { t.shoot(QStringLiteral("minimum-amount-prompt.png")); }},
+        // "Aceptar": the confirmation, then the run and its closing message.
         {100, [] {
              if (auto* w = QApplication::activeModalWidget())
-                 if (auto* c = w->findChild<QPushButton*>(QStringLiteral("cancelar"))) c->click();
+                 if (auto* c = w->findChild<QPushButton*>(QStringLiteral("aceptar"))) c->click();
          }},
-        {300, [] { QCoreApplication::exit(0); }},
+        {800, [] { pressKey(Qt::Key_Return); }},
+        {4000, [&t] { t.shoot(QStringLiteral("format-1001-done.png")); }},
+        {100, [] { pressKey(Qt::Key_Return); }},
+        {500, [] { QCoreApplication::exit(0); }},
     };
     // The tour lives as long as the window.
     QObject::connect(&window, &QObject::destroyed, [tour] {});

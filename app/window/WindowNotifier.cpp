@@ -1,6 +1,7 @@
 #include "WindowNotifier.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -90,6 +91,15 @@ void WindowNotifier::showMessage(const QString& text, Icon icon, Title title) {
                 : icon == Icon::Stop      ? QMessageBox::Critical
                                           : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
+    // Wide enough that the window manager shows the whole caption, which is
+    // longer than most messages.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) * 5 / 4 + 120;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     if (hook_) hook_(box);
     else box.exec();
 }
