@@ -18,8 +18,9 @@ struct DbfWriteOptions {
 };
 
 // Writes `table` as a table file. `deleted`, when given, marks rows deleted
-// (one flag per row). A value that does not fit its field throws TableError
-// naming the file and the field, and leaves the old file as it was.
+// (one flag per row). Text longer than its field is cut to the field's width,
+// as every dBase engine does; a number that does not fit its field throws
+// TableError naming the file and the field, and leaves the old file as it was.
 void writeDbf(const std::filesystem::path& file, const Table& table, const std::vector<bool>* deleted = nullptr,
               DbfWriteOptions options = {});
 
