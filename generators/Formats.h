@@ -8,6 +8,10 @@ namespace quenara {
 Outcome generateFormat1001(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1002(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1003(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1007(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1008(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1009(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1011(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1044(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1010(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1012(const Workspace& ws, Notifier& notifier);

@@ -19,7 +19,9 @@ FormatStatus formatStatus(int format) {
     }
     if (format == 1001 || format == 1010 || format == 1012 || format == 1045 || format == 1043)
         return FormatStatus::Developed;
-    if (format == 1002 || format == 1003 || format == 1044) return FormatStatus::Developed;
+    if (format == 1002 || format == 1003 || format == 1007 || format == 1008 || format == 1009 || format == 1011 ||
+        format == 1044)
+        return FormatStatus::Developed;
     if ((format >= 1001 && format <= 1012) || format == 1043 || format == 1044 || format == 1045)
         return FormatStatus::NotAvailableYet;
     return FormatStatus::Unknown;
@@ -37,6 +39,10 @@ Outcome runGenerator(int format, const Workspace& ws, Notifier& notifier) {
         case 1002: return generateFormat1002(ws, notifier);
         case 1003: return generateFormat1003(ws, notifier);
         case 1044: return generateFormat1044(ws, notifier);
+        case 1007: return generateFormat1007(ws, notifier);
+        case 1008: return generateFormat1008(ws, notifier);
+        case 1009: return generateFormat1009(ws, notifier);
+        case 1011: return generateFormat1011(ws, notifier);
         default: return Outcome::Stopped;
     }
 }

@@ -1,0 +1,51 @@
+#pragma once
+// A key index of our own beside a working table: the records of the table in
+// ascending order of a key built from fixed-width fields. It lives in its own
+// file, which no table header names, so no reader of the table is led to it;
+// its first bytes are its own mark, which no index format of the dBase
+// engines begins with.
+//
+// Layout (integers little-endian):
+//   "QNRKEYIX" (8 bytes), version u16 = 1, key length u16, record count u32,
+//   table file name (32 bytes, blank padded), key expression (64 bytes, blank
+//   padded), then per record: the key bytes and the record number u32
+//   (1-based), ascending by key, equal keys in record order.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quenara {
+
+class CompoundKeyIndex {
+public:
+    // `expression`: the key as written, e.g. "CPT+CTA_DIR"; `keyLength`: the
+    // bytes of every key.
+    CompoundKeyIndex(std::string table, std::string expression, size_t keyLength);
+    // The key of the next record (record numbers follow the calls).
+    void add(std::string key);
+    // Written beside the target and renamed over it.
+    void write(const std::filesystem::path& file);
+
+    struct Entry {
+        std::string key;
+        uint32_t record;
+    };
+    struct Contents {
+        std::string table, expression;
+        uint32_t records = 0;
+        std::vector<Entry> entries;
+    };
+    // Reads a file of this layout; throws TableError naming it otherwise.
+    static Contents read(const std::filesystem::path& file);
+
+private:
+    std::string table_, expression_;
+    size_t keyLength_;
+    std::vector<Entry> entries_;
+};
+
+// A text value as its field stores it: blank padded (or cut) to `width`.
+std::string paddedKey(std::string_view text, size_t width);
+
+}  // namespace quenara

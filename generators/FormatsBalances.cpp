@@ -1,0 +1,234 @@
+// Income and balance formats: 1007, income received with returns apart;
+// 1008 and 1009, balances receivable and payable per third party's account,
+// over the movements and the balances table; 1011, totals per concept with
+// the opening cash amounts.
+#include <algorithm>
+
+#include "CompoundKeyIndex.h"
+#include "DbfWriter.h"
+#include "FileNames.h"
+#include "Formats.h"
+#include "MovementSources.h"
+#include "Pipeline.h"
+#include "SmallAmountBands.h"
+
+namespace quenara {
+namespace {
+
+std::string_view text(const Value& v) { return v.asText(); }
+
+bool beginsWithAny(std::string_view s, std::initializer_list<std::string_view> prefixes) {
+    return std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view p) { return s.substr(0, p.size()) == p; });
+}
+
+Columns namesOf(const Schema& s) {
+    Columns c;
+    for (const auto& f : s.fields()) c.push_back(f.name);
+    return c;
+}
+
+void negate(Table& t, std::string_view column) {
+    const size_t c = t.column(column);
+    for (size_t r = 0; r < t.rowCount(); ++r) t.at(r, c) = Value::number(-t.at(r, c).asNumber());
+}
+
+// 1008 and 1009 differ only in data.
+struct BalanceFormat {
+    int format;
+    std::string balances;  // the second movement table
+    std::vector<std::string> concepts;
+    bool negativeBand;     // small amounts from -m to 0 (payables) or from 0 to m (receivables)
+    bool negates;          // balances payable reported as positive
+    std::string finalMessage;
+};
+
+const BalanceFormat k1008 = {1008, "todoscxc", {"1315", "1316", "1317", "1318"}, false, false,
+                             "Transaccion Realizada Con Exito Para Formato 1008 "};
+const BalanceFormat k1009 = {1009, "todoscxp", {"2201", "2202", "2203", "2204", "2205", "2206"}, true, true,
+                             "Transaccion Realizada Con Exito Para Formato 1009 "};
+
+Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& notifier) {
+    FormatRun run(ws, notifier, f.format);
+    for (const char* t : {"todos", f.balances.c_str()})
+        if (!run.requireTable(t, "Debe Ejecutar el proceso Unir Movimientos Primero ")) return Outcome::Stopped;
+    if (!run.parameters({"codsal"})) return Outcome::Stopped;
+    auto minimum = run.minimumAmounts();
+    if (!minimum) return Outcome::Stopped;
+    run.announce();
+
+    // Selection: the movements, then the balances, into ALLTRACON1; both
+    // tables give the same columns.
+    const auto todos = run.companyTable("todos"), balances = run.companyTable(f.balances);
+    auto columns = thirdPartyColumns("cpt" + run.groupCode());
+    columns.push_back(WorkingColumn::fixed(FieldDef::numeric("pais", 3), Value::number(kColombia)));
+    columns.push_back(WorkingColumn::from("monto", "sal"));
+    const WorkingLayout working(todos, columns);
+    working.requireSameFields(balances);
+
+    // Totals per concept and third party's account, the first row of a key
+    // giving its identity; the key index over the working table beside them.
+    const Schema& ws1 = working.schema();
+    const size_t cpt = working.column("cpt"), ctaDir = working.column("cta_dir");
+    const size_t cptWidth = static_cast<size_t>(ws1[cpt].length), ctaWidth = static_cast<size_t>(ws1[ctaDir].length);
+    CompoundKeyIndex index("ALLTRACON1.DBF", "CPT+CTA_DIR", cptWidth + ctaWidth);
+    const Schema totalsLayout = fieldsNamed(ws1, namesOf(ws1), {"sal"});
+    TotalsPerKey totals(totalsLayout, {"cpt", "cta_dir"}, {}, {"sal"}, TotalsPerKey::Identity::First);
+    DbfAppender alltracon1(run.companyTable("ALLTRACON1"), ws1, working.languageDriver());
+    const size_t cuenta = 0;  // the first field read
+    std::vector<Value> row;
+    for (const auto& source : {todos, balances})
+        forEachMovement({source, run.groupCode(), working.fields(), {}}, [&](const RawRecord&, std::span<const Value> m) {
+            if (!hasThirdPartyAccount(m[cuenta].asText())) return;
+            working.fill(m, row);
+            alltracon1.append(row);
+            index.add(paddedKey(text(row[cpt]), cptWidth) + paddedKey(text(row[ctaDir]), ctaWidth));
+            totals.add(row);
+        });
+    alltracon1.commit();
+    if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
+    index.write(resolveFile(ws.companyFolder, "CDXalltracon1.idx"));
+
+    Table rows = totals.rows(totalsLayout[*totalsLayout.find("sal")].decimals);
+    const auto band = f.negativeBand ? SmallAmountBand::belowZero(f.concepts, minimum->monto1, "sal")
+                                     : SmallAmountBand::aboveZero(f.concepts, minimum->monto1, "sal");
+    const Schema replacements = replacementLayout(
+        {FieldDef::text("dir", 200), FieldDef::numeric("dpto", 3), FieldDef::numeric("mun", 2)}, {"sal"});
+    writeDbf(run.companyTable("validacion"), replaceWithinBand(rows, band, {"sal"}, replacements));
+    writeDbf(run.companyTable("alltracon" + run.formatText() + "a"), rows);
+
+    Table output = project(rows, {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto",
+                                  "mun", "pais", "sal"});
+    if (f.negates) negate(output, "sal");
+    run.writeOutput(output);
+    // The single worksheet is sorted as the blocks are.
+    const Columns sortKeys = {"cpt", "nid"};
+    run.exportWorksheets(output.rowCount() <= kRowsPerWorksheet ? orderBy(output, sortKeys) : output, sortKeys);
+    const Decimal total = sumOf(output, "sal");
+    run.updateHeader(output.rowCount(), total.isNegative() ? -total : total);
+    run.exportHeader();
+    run.finish(f.finalMessage);
+    return Outcome::Done;
+}
+
+}  // namespace
+
+Outcome generateFormat1007(const Workspace& ws, Notifier& notifier) {
+    FormatRun run(ws, notifier, 1007);
+    if (!run.requireTable("todos", "Debe Ejecutar el proceso 'TODOS'")) return Outcome::Stopped;
+    if (!run.parameters({"coding"})) return Outcome::Stopped;
+    auto minimum = run.minimumAmounts();
+    if (!minimum) return Outcome::Stopped;
+    run.announce();
+
+    const auto todos = run.companyTable("todos");
+    auto columns = thirdPartyColumns("cpt07");
+    columns.push_back(WorkingColumn::fixed(FieldDef::numeric("pais", 3), Value::number(kColombia)));
+    columns.push_back(WorkingColumn::from("monto", "ing"));
+    columns.push_back(WorkingColumn::fixed(FieldDef::numeric("dev", 20), Value::number(0)));
+    const WorkingLayout working(todos, columns);
+
+    // Groups per third party's identity and concept, as the working rows
+    // stream by.
+    const Columns outputColumns = {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "pais", "ing", "dev"};
+    const Schema groupLayout = fieldsNamed(working.schema(), outputColumns, {"ing"});
+    TotalsPerKey groups(groupLayout, {"nid", "cpt", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "pais"}, {},
+                        {"ing", "dev"}, TotalsPerKey::Identity::First);
+    std::vector<size_t> toGroup;
+    for (const auto& c : outputColumns) toGroup.push_back(working.column(c));
+    const size_t codigo = working.column("codigo"), ing = working.column("ing"), dev = working.column("dev");
+
+    DbfAppender alltracon2(run.companyTable("ALLTRACON2"), working.schema(), working.languageDriver());
+    std::vector<Value> row, grouped(toGroup.size());
+    forEachMovement({todos, run.groupCode(), working.fields(), {}}, [&](const RawRecord&, std::span<const Value> m) {
+        working.fill(m, row);
+        // Returns: the amount goes, whole, to the returns column.
+        if (beginsWithAny(row[codigo].trimmed(), {"4.1.75", "4.2.75"})) {
+            row[dev] = Value::number(row[ing].asNumber().rounded(0));
+            row[ing] = Value::number(0);
+        }
+        alltracon2.append(row);
+        for (size_t i = 0; i < toGroup.size(); ++i) grouped[i] = row[toGroup[i]];
+        groups.add(grouped);
+    });
+    alltracon2.commit();
+    if (!run.requireRows(alltracon2.count())) return Outcome::Stopped;
+
+    Table rows = groups.rows(groupLayout[*groupLayout.find("ing")].decimals);
+    replaceWithinBand(rows, SmallAmountBand::belowZero({"4001", "4002", "4003"}, minimum->monto1, "ing"),
+                      {"ing", "dev"}, replacementLayout({}, {"dev", "ing"}));
+    writeDbf(run.companyTable("alltracon1007"), rows);
+
+    // Income is booked as credits: reported positive.
+    negate(rows, "ing");
+    run.writeOutput(rows);
+    run.exportWorksheets(rows, {"nid"});
+    run.updateHeader(rows.rowCount(), sumOf(rows, "ing"));
+    run.exportHeader();
+    run.finish("Tabla para Formato 1007 realizada con Exito!");
+    return Outcome::Done;
+}
+
+Outcome generateFormat1008(const Workspace& ws, Notifier& notifier) { return generateBalances(k1008, ws, notifier); }
+
+Outcome generateFormat1009(const Workspace& ws, Notifier& notifier) { return generateBalances(k1009, ws, notifier); }
+
+Outcome generateFormat1011(const Workspace& ws, Notifier& notifier) {
+    FormatRun run(ws, notifier, 1011);
+    if (!run.requireTable("todos", "Debe Ejecutar el proceso 'TODOS'")) return Outcome::Stopped;
+    if (!run.parameters({"codsal"})) return Outcome::Stopped;
+    // The opening balances are read after the movements; without them no
+    // report is complete, so the run stops before anything is written.
+    const std::string openingName = ws.windowsLayout ? "TRACON00.DBF" : "TMTRACON.00";
+    if (!run.requireTable(openingName, "El archivo " + openingName + " no existe")) return Outcome::Stopped;
+    run.announce();
+
+    const auto todos = run.companyTable("todos");
+    auto columns = thirdPartyColumns("cpt11");
+    columns.push_back(WorkingColumn::from("monto", "sal"));
+    const WorkingLayout working(todos, columns);
+
+    // Concept totals as the working rows stream by.
+    const Schema totalsLayout = fieldsNamed(working.schema(), {"cpt", "sal"}, {"sal"});
+    TotalsPerKey totals(totalsLayout, {"cpt"}, {}, {"sal"}, TotalsPerKey::Identity::First);
+    const size_t cpt = working.column("cpt"), sal = working.column("sal");
+    DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
+    std::vector<Value> row, total(2);
+    forEachMovement({todos, run.groupCode(), working.fields(), {}}, [&](const RawRecord&, std::span<const Value> m) {
+        working.fill(m, row);
+        alltracon1.append(row);
+        total[0] = row[cpt];
+        total[1] = row[sal];
+        totals.add(total);
+    });
+    alltracon1.commit();
+    if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
+
+    const Table tmpMonto = totals.rows(totalsLayout[1].decimals);
+    const Table tmpTra = project(tmpMonto, {"cpt"});
+    writeDbf(run.companyTable("TmpTra"), tmpTra);
+    writeDbf(run.companyTable("TmpMonto"), tmpMonto);
+    Table output = project(innerJoin(tmpTra, tmpMonto, {"cpt"}), {"cpt", "sal"});
+
+    // Opening cash amounts, each rounded to a whole number, go to concept 1105.
+    Decimal cash;
+    {
+        DbfReader opening(run.companyTable(openingName));
+        const size_t codigo = opening.column("codigo"), monto = opening.column("monto");
+        opening.scan([&](const RawRecord& rec) {
+            if (rec.deleted() || !beginsWithAny(trimBlanks(rec.field(codigo)), {"1.1.05.05", "1.1.05.10"})) return;
+            cash += rec.value(monto).asNumber().rounded(0);
+        });
+    }
+    const Value cashConcept = Value::text("1105");
+    for (size_t r = 0; r < output.rowCount(); ++r)
+        if (output.at(r, 0) == cashConcept) output.at(r, 1) = Value::number(output.at(r, 1).asNumber() + cash);
+
+    run.writeOutput(output);
+    run.exportWorksheets(output, {"cpt"});
+    run.updateHeader(output.rowCount(), sumOf(output, "sal"));
+    run.exportHeader();
+    run.finish("Transaccion Realizada Con Exito Para Formato 1011 ");
+    return Outcome::Done;
+}
+
+}  // namespace quenara
