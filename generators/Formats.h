@@ -15,7 +15,7 @@ Outcome generateFormat1011(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1044(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1010(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1012(const Workspace& ws, Notifier& notifier);
-Outcome generateFormat1045(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1043(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1045(const Workspace& ws, Notifier& notifier);
 
 }  // namespace quenara

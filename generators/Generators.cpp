@@ -17,7 +17,7 @@ FormatStatus formatStatus(int format) {
         default:
             break;
     }
-    if (format == 1001 || format == 1010 || format == 1012 || format == 1045 || format == 1043)
+    if (format == 1001 || format == 1010 || format == 1012 || format == 1043 || format == 1045)
         return FormatStatus::Developed;
     if (format == 1002 || format == 1003 || format == 1007 || format == 1008 || format == 1009 || format == 1011 ||
         format == 1044)
@@ -32,10 +32,10 @@ namespace {
 Outcome runGenerator(int format, const Workspace& ws, Notifier& notifier) {
     switch (format) {
         case 1001: return generateFormat1001(ws, notifier);
+        case 1010: return generateFormat1010(ws, notifier);
+        case 1012: return generateFormat1012(ws, notifier);
         case 1043: return generateFormat1043(ws, notifier);
         case 1045: return generateFormat1045(ws, notifier);
-        case 1012: return generateFormat1012(ws, notifier);
-        case 1010: return generateFormat1010(ws, notifier);
         case 1002: return generateFormat1002(ws, notifier);
         case 1003: return generateFormat1003(ws, notifier);
         case 1044: return generateFormat1044(ws, notifier);
