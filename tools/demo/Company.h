@@ -1,0 +1,33 @@
+#pragma once
+// One company folder of the demo installation: the accounting system's
+// tables (chart of accounts, directory, classified movements, monthly
+// movements) and the program's own tables, filled so that every developed
+// format has something to report.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Chart.h"
+
+namespace quenara::demo {
+
+struct CompanyPlan {
+    int year = 2011;  // the reported year
+    bool windowsLayout = true;
+    size_t movements = 20000;  // rows of todos
+    uint64_t seed = 1;
+    bool consolidated = false;  // also ALLTRACON.DBF
+    std::string capitalAccount = "3.1.05.05";  // a limited company keeps its partners' shares in 3.1.15.05
+};
+
+struct WrittenTable {
+    std::string name;
+    size_t rows = 0;
+    uint64_t bytes = 0;
+};
+
+std::vector<WrittenTable> writeCompany(const std::filesystem::path& folder, const CompanyPlan& plan,
+                                       const Chart& chart);
+
+}  // namespace quenara::demo
