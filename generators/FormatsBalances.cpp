@@ -88,7 +88,7 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
     index.write(resolveFile(ws.companyFolder, "CDXalltracon1.idx"));
 
-    Table rows = totals.rows(totalsLayout[*totalsLayout.find("sal")].decimals);
+    Table rows = totals.takeRows(totalsLayout[*totalsLayout.find("sal")].decimals);
     const auto band = f.negativeBand ? SmallAmountBand::belowZero(f.concepts, minimum->monto1, "sal")
                                      : SmallAmountBand::aboveZero(f.concepts, minimum->monto1, "sal");
     const Schema replacements = replacementLayout(
@@ -153,7 +153,7 @@ Outcome generateFormat1007(const Workspace& ws, Notifier& notifier) {
     alltracon2.commit();
     if (!run.requireRows(alltracon2.count())) return Outcome::Stopped;
 
-    Table rows = groups.rows(groupLayout[*groupLayout.find("ing")].decimals);
+    Table rows = groups.takeRows(groupLayout[*groupLayout.find("ing")].decimals);
     replaceWithinBand(rows, SmallAmountBand::belowZero({"4001", "4002", "4003"}, minimum->monto1, "ing"),
                       {"ing", "dev"}, replacementLayout({}, {"dev", "ing"}));
     writeDbf(run.companyTable("alltracon1007"), rows);
@@ -203,7 +203,7 @@ Outcome generateFormat1011(const Workspace& ws, Notifier& notifier) {
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
 
-    const Table tmpMonto = totals.rows(totalsLayout[1].decimals);
+    const Table tmpMonto = totals.takeRows(totalsLayout[1].decimals);
     const Table tmpTra = project(tmpMonto, {"cpt"});
     writeDbf(run.companyTable("TmpTra"), tmpTra);
     writeDbf(run.companyTable("TmpMonto"), tmpMonto);

@@ -94,7 +94,7 @@ Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Not
     if (!run.requireRows(alltracon2.count())) return Outcome::Stopped;
 
     // Base of each account group, from the rate of its account.
-    Table accounts = accountGroups.rows(groupLayout[*groupLayout.find("vret")].decimals);
+    Table accounts = accountGroups.takeRows(groupLayout[*groupLayout.find("vret")].decimals);
     {
         const WithheldBase base(run.companyTable("tmmae"), f.specialAccounts);
         const size_t codigo = accounts.column("codigo"), fecha = accounts.column("fecha_com"),
@@ -197,9 +197,9 @@ Outcome generateFormat1003(const Workspace& ws, Notifier& notifier) {
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
 
-    const Table tmpTra = identities.rows(0);
+    const Table tmpTra = identities.takeRows(0);
     writeDbf(run.companyTable("TmpTra"), tmpTra);
-    Table tmpMonto = where(amounts.rows(amountLayout[2].decimals), [](const RowRef& r) { return !r[2].asNumber().isZero(); });
+    Table tmpMonto = where(amounts.takeRows(amountLayout[2].decimals), [](const RowRef& r) { return !r[2].asNumber().isZero(); });
     writeDbf(run.companyTable("TmpMonto"), tmpMonto);
 
     // The base of each rate group (none at rate 0), then one row per concept
