@@ -1,0 +1,136 @@
+#include "ParameterTable.h"
+
+#include "CodePage.h"
+#include "DbfReader.h"
+#include "FileNames.h"
+#include "Layouts.h"
+#include "TableError.h"
+#include "TableOps.h"
+#include "WorksheetWriter.h"
+
+namespace quenara {
+
+namespace {
+
+size_t columnOf(const StoredTable& table, std::string_view field) {
+    if (auto c = table.rows().schema().find(field)) return *c;
+    throw TableError(table.file(), "falta el campo " + FieldDef::upper(field));
+}
+
+bool blank(const Value& v) { return v.trimmed().empty(); }
+
+}  // namespace
+
+std::filesystem::path parameterTablePath(const std::filesystem::path& companyFolder, int format) {
+    return resolveTable(companyFolder, parameterTableName(format));
+}
+
+std::string workingCopyName(int format) { return "TmpFormato" + std::to_string(format); }
+
+std::filesystem::path workingCopyPath(const std::filesystem::path& companyFolder, int format) {
+    return resolveTable(companyFolder, workingCopyName(format));
+}
+
+StoredTable buildWorkingCopy(const std::filesystem::path& companyFolder, int format,
+                             const std::vector<std::string>& fields) {
+    const StoredTable parameters = StoredTable::load(parameterTablePath(companyFolder, format));
+    for (const std::string& f : fields) columnOf(parameters, f);
+    StoredTable copy = StoredTable::create(workingCopyPath(companyFolder, format), Schema(),
+                                           parameters.rows().languageDriver());
+    copy.rows() = project(parameters.visible(), fields);
+    copy.deleted().assign(copy.rows().rowCount(), false);
+    copy.save();
+    return copy;
+}
+
+bool anyBlank(const StoredTable& table, std::string_view field) {
+    const size_t c = columnOf(table, field);
+    for (size_t r = 0; r < table.rows().rowCount(); ++r)
+        if (!table.deleted()[r] && blank(table.rows().at(r, c))) return true;
+    return false;
+}
+
+bool markBlankDeleted(StoredTable& table, std::string_view field) {
+    const size_t c = columnOf(table, field);
+    bool any = false;
+    for (size_t r = 0; r < table.rows().rowCount(); ++r)
+        if (!table.deleted()[r] && blank(table.rows().at(r, c))) {
+            table.deleted()[r] = true;
+            any = true;
+        }
+    return any;
+}
+
+size_t deleteAccountRows(const std::filesystem::path& table, std::string_view codeField, std::string_view code) {
+    StoredTable stored = StoredTable::load(table);
+    const size_t c = columnOf(stored, codeField);
+    const std::string_view wanted = trimBlanks(code);
+    size_t marked = 0;
+    for (size_t r = 0; r < stored.rows().rowCount(); ++r)
+        if (!stored.deleted()[r] && stored.rows().at(r, c).trimmed() == wanted) {
+            stored.deleted()[r] = true;
+            ++marked;
+        }
+    if (marked) stored.save();
+    return marked;
+}
+
+void saveParameters(const std::filesystem::path& table, const StoredTable& workingCopy) {
+    StoredTable stored = StoredTable::load(table);
+    const Schema& schema = stored.rows().schema();
+    const Schema& source = workingCopy.rows().schema();
+    // Where each of the table's fields comes from in the working copy.
+    std::vector<std::optional<size_t>> from;
+    for (const FieldDef& f : schema.fields()) from.push_back(source.find(f.name));
+    for (const FieldDef& f : source.fields())
+        if (!schema.has(f.name)) throw TableError(table, "falta el campo " + f.name);
+
+    stored.deleted().assign(stored.rows().rowCount(), true);
+    for (size_t r = 0; r < workingCopy.rows().rowCount(); ++r) {
+        if (workingCopy.deleted()[r]) continue;
+        std::vector<Value> row;
+        row.reserve(schema.size());
+        for (size_t c = 0; c < schema.size(); ++c)
+            row.push_back(from[c] ? workingCopy.rows().at(r, *from[c]) : Table::blankOf(schema[c]));
+        stored.append(std::move(row));
+    }
+    stored.save();
+}
+
+void packTable(const std::filesystem::path& table) {
+    StoredTable stored = StoredTable::load(table);
+    if (stored.visibleCount() == stored.rows().rowCount()) return;
+    stored.pack();
+    stored.save();
+}
+
+bool accountExists(const std::filesystem::path& companyFolder, std::string_view code, uint8_t languageDriver) {
+    DbfReader chart(resolveTable(companyFolder, "tmmae"));
+    std::string wanted(trimBlanks(code));
+    const CodePage from = codePageOf(languageDriver);
+    const CodePage to = codePageOf(chart.layout().languageDriver);
+    if (from != to) wanted = fromUtf8(toUtf8(wanted, from), to);
+    const size_t c = chart.column("codigo");
+    bool found = false;
+    // Compared on the stored bytes; nothing is kept.
+    chart.read({"codigo"}, [&](const RawRecord& rec) {
+        if (!found && !rec.deleted() && trimBlanks(rec.field(c)) == wanted) found = true;
+        return false;
+    });
+    return found;
+}
+
+std::string parameterPrintName(int format) { return "Parametrizaci\xC3\xB3n" + std::to_string(format); }
+
+std::filesystem::path writeParameterPrint(const std::filesystem::path& companyFolder, int format,
+                                          const StoredTable& workingCopy, const std::vector<std::string>& columns,
+                                          Table* written) {
+    const std::filesystem::path file = resolveFile(companyFolder, parameterPrintName(format) + ".XLS");
+    for (const std::string& f : columns) columnOf(workingCopy, f);
+    Table rows = project(workingCopy.visible(), columns);
+    writeWorksheet(file, rows);
+    if (written) *written = std::move(rows);
+    return file;
+}
+
+}  // namespace quenara
