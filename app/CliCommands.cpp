@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "Consolidation.h"
 #include "Generators.h"
 #include "MinimumAmounts.h"
 
@@ -103,6 +104,12 @@ int runCliCommand(const CliCommand& command, const Workspace& ws, Notifier& noti
             notifier.message(e.what(), Icon::Stop);
             return 3;
         }
+    }
+    if (command.name == "consolidar") {
+        // The run refreshes the layout in a workspace of its own; the batch
+        // program ends with it.
+        Workspace run = ws;
+        return static_cast<int>(consolidate(run, command.firstMonth, command.lastMonth, notifier));
     }
     err << "quenara-cli: " << command.name << " no está disponible todavía\n";
     return 2;

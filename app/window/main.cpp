@@ -2,7 +2,9 @@
 // started from the accounting system's installation folder.
 #include <QApplication>
 #include <filesystem>
+#include <string_view>
 
+#include "ConsolidationScreen.h"
 #include "MainWindow.h"
 #include "ScreenshotTour.h"
 #include "Startup.h"
@@ -13,8 +15,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quenara"));
 
     quenara::WindowNotifier notifier;
+    // `--consolidar` after the company code opens the consolidation screen,
+    // which no menu entry opens.
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    bool consolidation = false;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1 && std::string_view(argv[i]) == "--consolidar") consolidation = true;
+        else args.emplace_back(argv[i]);
+    }
     std::error_code ec;
     auto start = quenara::startUp(args, std::filesystem::current_path(ec), notifier);
     if (start.outcome != quenara::Outcome::Done) return static_cast<int>(start.outcome);
@@ -25,6 +33,7 @@ int main(int argc, char** argv) {
     quenara::MainWindow window(ws, notifier);
     notifier.setWindow(&window);
     window.showMaximized();
+    if (consolidation) window.addScreen(new quenara::ConsolidationScreen(window.context(), *start.workspace));
     quenara::startScreenshotTour(window);
     return app.exec();
 }

@@ -1,0 +1,397 @@
+// "Generar" of the consolidation: every check comes before the first write,
+// so a refused range, a missing table or a table without the columns the
+// consolidation takes leaves the company folder as it was. The monthly
+// tables are streamed straight into the tables written from them.
+#include "Consolidation.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+#include "CodePage.h"
+#include "CompoundKeyIndex.h"
+#include "DbfReader.h"
+#include "DbfWriter.h"
+#include "FileNames.h"
+#include "TableError.h"
+#include "TableOps.h"
+#include "WorksheetWriter.h"
+
+namespace quenara {
+namespace {
+
+const char* const kNoticeAlltracon = "Generando Alltracon ...";
+const char* const kNoticeTmdirx1 = "Generando Tmdirx1 ...";
+const char* const kBadRange = "Debe Escojer Un Rango Correcto";
+const char* const kInconsistencies = "Se Generó Archivo Excel ERRORES.XLS con la información inconsistente ";
+const char* const kDone = "ALLTRACON GENERADO CON EXITO";
+
+// The directory and the city table are named like the monthly tables when
+// they are missing.
+const char* const kDirectoryName = "TMDIR.DBF";
+const char* const kCityTableName = "TMCIUDAD.DBF";
+
+// The thirteen columns every consolidated table takes, in this order.
+const Columns kMovementColumns = {"codigo", "tipo_comp", "comproba", "fecha_com", "tipo",      "numero", "cta_dir",
+                                  "detalle", "monto",    "origen",   "tipo_oper", "nit",       "vence"};
+constexpr size_t kMonto = 8;
+constexpr size_t kCtaDir = 6;
+// Months up to May go to PARTE1 when the range also reaches June or later.
+constexpr int kLastMonthOfFirstPart = 5;
+// Records between two reports of progress.
+constexpr size_t kProgressStep = 65536;
+
+// The sixteen columns ALLTRACON and ALLTRACONX receive after the thirteen,
+// left empty for the formats that fill them.
+std::vector<FieldDef> addedMovementColumns() {
+    return {FieldDef::text("cpt", 4),    FieldDef::numeric("tdoc", 2), FieldDef::text("tdoc1", 2),
+            FieldDef::text("nid", 20),   FieldDef::text("munx", 25),   FieldDef::text("nombre", 80),
+            FieldDef::text("regimen", 1), FieldDef::numeric("dv", 1),  FieldDef::text("apl1", 60),
+            FieldDef::text("apl2", 60),  FieldDef::text("nom1", 60),   FieldDef::text("nom2", 60),
+            FieldDef::text("raz", 250),  FieldDef::text("dir", 200),   FieldDef::numeric("dpto", 2),
+            FieldDef::numeric("mun", 3)};
+}
+
+// A column of TMDIRX1: taken from a column of tmdir (under another name
+// where the layout says so), or added empty.
+struct DirectoryColumn {
+    const char* name;
+    const char* source;  // nullptr: added
+    int width = 0;       // added text columns
+};
+
+const std::vector<DirectoryColumn>& directoryColumns(bool windows) {
+    static const std::vector<DirectoryColumn> kWindows = {
+        {"clave", "clave"},         {"tdoc1", "tipo_id"},       {"nid", "direc4"},           {"digito", "digitoveri"},
+        {"dir", "direc1"},          {"munx", "direc3"},         {"nombre", "nombre"},        {"regimen", "regimen"},
+        {"apellido1", "apellido1"}, {"apellido2", "apellido2"}, {"nombre1", "nombre1"},      {"nombre2", "nombre2"},
+        {"dpto", nullptr, 2},       {"mun", nullptr, 3}};
+    // The DOS directory has no check digit and no name parts.
+    static const std::vector<DirectoryColumn> kDos = {
+        {"clave", "clave"},       {"tdoc1", "tipo_id"},     {"nid", "direc4"},        {"dir", "direc1"},
+        {"munx", "direc3"},       {"nombre", "nombre"},     {"regimen", "regimen"},   {"dpto", nullptr, 2},
+        {"mun", nullptr, 3},      {"apellido1", nullptr, 20}, {"apellido2", nullptr, 20}, {"nombre1", nullptr, 20},
+        {"nombre2", nullptr, 20}, {"digito", nullptr, 1}};
+    return windows ? kWindows : kDos;
+}
+
+// A table the consolidation writes: "that name" with the extension .DBF, or
+// the spelling the folder already holds.
+std::filesystem::path companyTable(const Workspace& ws, const std::string& name) {
+    return resolveFile(ws.companyFolder, name + ".DBF");
+}
+
+int integerDigits(const FieldDef& f) { return f.length - f.decimals - (f.decimals > 0 ? 1 : 0); }
+
+// One definition that holds the values of both: the widest of each part.
+FieldDef widest(FieldDef a, const FieldDef& b, const std::filesystem::path& file) {
+    if (a.type != b.type)
+        throw TableError(file, "el campo " + b.name + " es de tipo " + std::string(1, b.type) +
+                                   " y en los otros meses de tipo " + std::string(1, a.type));
+    if (a.type == 'N' || a.type == 'F') {
+        const int decimals = std::max(a.decimals, b.decimals);
+        a.length = std::max(integerDigits(a), integerDigits(b)) + decimals + (decimals > 0 ? 1 : 0);
+        a.decimals = decimals;
+    } else {
+        a.length = std::max(a.length, b.length);
+    }
+    return a;
+}
+
+// The rounded amount is a whole number, as wide as the source's field.
+FieldDef roundedAmount(const FieldDef& f) {
+    const bool decimalText = f.type == 'N' || f.type == 'F';
+    return FieldDef::numeric(f.name, decimalText ? f.length : 20, 0);
+}
+
+// A value as its field stores it, the bytes an index tag keys on.
+std::string storedBytes(const FieldDef& f, const Value& v) {
+    std::string bytes(static_cast<size_t>(f.length), ' ');
+    if (!encodeField(f, v, 0x30, bytes.data())) throw std::invalid_argument("clave demasiado larga: " + v.display());
+    return bytes;
+}
+
+// The file of a table's index tag, beside it.
+std::filesystem::path indexFile(const Workspace& ws, const std::string& table) {
+    return resolveFile(ws.companyFolder, table + ".idx");
+}
+
+// A monthly or opening-balance table, opened with the thirteen columns found.
+struct MovementSource {
+    std::unique_ptr<DbfReader> reader;
+    std::vector<size_t> columns;
+
+    explicit MovementSource(const std::filesystem::path& file) : reader(std::make_unique<DbfReader>(file)) {
+        for (const auto& name : kMovementColumns) columns.push_back(reader->column(name));
+        if (!reader->schema()[columns[kMonto]].isNumeric())
+            throw TableError(file, "el campo MONTO no es numérico");
+    }
+    FieldDef field(size_t i) const { return reader->schema()[columns[i]]; }
+};
+
+// The thirteen columns as the consolidated table declares them: for a range
+// of months, the widest definition of each column among the months.
+std::vector<FieldDef> movementLayout(const std::vector<MovementSource*>& sources) {
+    std::vector<FieldDef> f;
+    for (size_t i = 0; i < kMovementColumns.size(); ++i) {
+        FieldDef d = sources.front()->field(i);
+        for (size_t s = 1; s < sources.size(); ++s) d = widest(d, sources[s]->field(i), sources[s]->reader->file());
+        f.push_back(i == kMonto ? roundedAmount(d) : d);
+    }
+    return f;
+}
+
+Schema withAddedColumns(std::vector<FieldDef> f) {
+    for (auto& d : addedMovementColumns()) f.push_back(std::move(d));
+    return Schema(std::move(f));
+}
+
+// Text of a code that may be stored as text or as a number.
+std::string codeText(const Value& v) {
+    if (v.kind() == Value::Kind::Number) return v.display();
+    return std::string(v.trimmed());
+}
+
+class Consolidation {
+public:
+    Consolidation(Workspace& ws, Notifier& notifier) : ws_(ws), notifier_(notifier) {}
+
+    Outcome run(int m1, int m2) {
+        notifier_.notice(kNoticeAlltracon);
+        windows_ = detectWindowsLayout(ws_.companyFolder);
+        ws_.windowsLayout = windows_;
+        if (m1 < 1 || m1 > 12 || m2 < 1 || m2 > 12 || m1 >= m2) {
+            notifier_.message(kBadRange, Icon::Information);
+            return Outcome::Stopped;
+        }
+        first_ = m1;
+        last_ = m2;
+        if (!findSources()) return Outcome::Stopped;
+        openSources();
+
+        joinMonths();
+        openingBalances();
+        notifier_.notice(kNoticeTmdirx1);
+        directory();
+        inconsistencies();
+        notifier_.message(kDone, Icon::Information);
+        return Outcome::Done;
+    }
+
+private:
+    // Presence check: the months of the range in order, then the opening
+    // balances, the directory and the city table.
+    bool findSources() {
+        auto require = [&](const std::filesystem::path& folder, const std::string& name, const std::string& shown,
+                           std::filesystem::path& found) {
+            auto f = findFile(folder, name);
+            if (!f) {
+                notifier_.message("El archivo " + shown + " no existe", Icon::None);
+                return false;
+            }
+            found = *f;
+            return true;
+        };
+        monthFiles_.resize(13);
+        for (int m = first_; m <= last_; ++m) {
+            const std::string name = monthlyTableName(windows_, m);
+            if (!require(ws_.companyFolder, name, name, monthFiles_[m])) return false;
+        }
+        const std::string opening = monthlyTableName(windows_, 0);
+        return require(ws_.companyFolder, opening, opening, openingFile_) &&
+               require(ws_.companyFolder, tableFileName("tmdir"), kDirectoryName, directoryFile_) &&
+               require(ws_.launchFolder, tableFileName("tmciudad"), kCityTableName, cityFile_);
+    }
+
+    // Opens every source and finds its columns, so that a table that cannot
+    // serve stops the run before anything is written.
+    void openSources() {
+        std::vector<MovementSource*> months;
+        for (int m = first_; m <= last_; ++m) {
+            months_.push_back(std::make_unique<MovementSource>(monthFiles_[m]));
+            months.push_back(months_.back().get());
+        }
+        opening_ = std::make_unique<MovementSource>(openingFile_);
+        for (auto* m : months) toRead_ += m->reader->layout().recordCount;
+        toRead_ += opening_->reader->layout().recordCount;
+        monthsSchema_ = withAddedColumns(movementLayout(months));
+        openingSchema_ = withAddedColumns(movementLayout({opening_.get()}));
+        std::vector<FieldDef> both;
+        for (size_t i = 0; i < monthsSchema_.size(); ++i)
+            both.push_back(widest(monthsSchema_[i], openingSchema_[i], openingFile_));
+        bothSchema_ = Schema(std::move(both));
+
+        DbfReader directory(directoryFile_);
+        for (const auto& c : directoryColumns(windows_))
+            if (c.source) directory.column(c.source);
+        DbfReader cities(cityFile_);
+        for (const char* c : {"dpto", "ciudad", "codigo"}) cities.column(c);
+    }
+
+    // Streams the rows of a source, `monto` rounded half away from zero;
+    // with `selection`, the rows whose rounded amount is 0 are left out.
+    void stream(MovementSource& source, bool selection, const std::function<void(std::span<const Value>)>& emit) {
+        row_.assign(monthsSchema_.size(), Value());
+        for (size_t i = kMovementColumns.size(); i < monthsSchema_.size(); ++i)
+            row_[i] = Table::blankOf(monthsSchema_[i]);
+        const auto& cols = source.columns;
+        source.reader->scan([&](const RawRecord& rec) {
+            if (++read_ % kProgressStep == 0) notifier_.progress(read_, toRead_);
+            if (rec.deleted()) return;
+            const Decimal amount = rec.value(cols[kMonto]).asNumber().rounded(0);
+            if (selection && amount.isZero()) return;
+            for (size_t i = 0; i < cols.size(); ++i) row_[i] = i == kMonto ? Value::number(amount) : rec.value(cols[i]);
+            emit(row_);
+        });
+        notifier_.progress(read_, toRead_);
+    }
+
+    // Join of the months: PARTE1 (months up to May, when the range also
+    // reaches June or later), ALLTRACON with the sixteen added columns, and
+    // the first part of alltracony, in one pass over each month.
+    void joinMonths() {
+        const bool firstPart = first_ <= kLastMonthOfFirstPart && last_ > kLastMonthOfFirstPart;
+        const uint8_t ld = months_.front()->reader->layout().languageDriver;
+        std::unique_ptr<DbfAppender> parte1;
+        if (firstPart) {
+            std::vector<FieldDef> thirteen(monthsSchema_.fields().begin(),
+                                           monthsSchema_.fields().begin() + kMovementColumns.size());
+            parte1 = std::make_unique<DbfAppender>(companyTable(ws_, "PARTE1"), Schema(thirteen), ld);
+        }
+        DbfAppender alltracon(companyTable(ws_, "ALLTRACON"), monthsSchema_, ld);
+        both_ = std::make_unique<DbfAppender>(companyTable(ws_, "alltracony"), bothSchema_, ld);
+        const FieldDef& ctaDirField = monthsSchema_[kCtaDir];
+        CompoundKeyIndex ctaDir("ALLTRACON.DBF", "CTA_DIR", static_cast<size_t>(ctaDirField.length));
+
+        for (int m = first_; m <= last_; ++m) {
+            stream(*months_[static_cast<size_t>(m - first_)], true, [&](std::span<const Value> row) {
+                if (parte1 && m <= kLastMonthOfFirstPart) parte1->append(row.first(kMovementColumns.size()));
+                alltracon.append(row);
+                ctaDir.add(storedBytes(ctaDirField, row[kCtaDir]));
+                both_->append(row);
+            });
+            if (parte1 && m == kLastMonthOfFirstPart) parte1->commit();
+        }
+        alltracon.commit();
+        // The tag is written with its table, so the two always agree.
+        ctaDir.write(indexFile(ws_, "ALLTRACON"));
+    }
+
+    // ALLTRACONX: every opening balance, zero amounts included; then the
+    // second part of alltracony.
+    void openingBalances() {
+        DbfAppender alltraconx(companyTable(ws_, "ALLTRACONX"), openingSchema_,
+                               opening_->reader->layout().languageDriver);
+        stream(*opening_, false, [&](std::span<const Value> row) {
+            alltraconx.append(row);
+            both_->append(row);
+        });
+        alltraconx.commit();
+        both_->commit();
+        both_.reset();
+    }
+
+    // TMDIRX1: the layout's columns of tmdir, one row per distinct
+    // combination, the added columns empty, then the city codes and the tag.
+    void directory() {
+        const auto& layout = directoryColumns(windows_);
+        DbfReader reader(directoryFile_);
+        Columns sources, names;
+        for (const auto& c : layout)
+            if (c.source) {
+                sources.push_back(c.source);
+                names.push_back(c.name);
+            }
+        Table taken = reader.read(sources);
+        for (size_t i = 0; i < names.size(); ++i) taken.schema()[i].name = FieldDef::upper(names[i]);
+        // Both layouts list the taken columns before the added ones.
+        Table dir = distinctRows(taken, names);
+        for (const auto& c : layout)
+            if (!c.source) dir.addColumn(FieldDef::text(c.name, c.width), Value::text(""));
+        cityCodes(dir);
+
+        writeDbf(companyTable(ws_, "TMDIRX1"), dir);
+        const FieldDef& claveField = dir.schema()[0];
+        CompoundKeyIndex clave("TMDIRX1.DBF", "CLAVE", static_cast<size_t>(claveField.length));
+        for (size_t r = 0; r < dir.rowCount(); ++r) clave.add(storedBytes(claveField, dir.at(r, 0)));
+        clave.write(indexFile(ws_, "TMDIRX1"));
+    }
+
+    // City codes: each city row in its order gives its department and
+    // municipality to the directory rows of the same city name (trimmed, upper
+    // case in the directory's code page), so the last row of a name wins.
+    void cityCodes(Table& dir) {
+        DbfReader reader(cityFile_);
+        Table cities = reader.read({"dpto", "ciudad", "codigo"});
+        const CodePage dirPage = codePageOf(dir.languageDriver());
+        const CodePage cityPage = codePageOf(cities.languageDriver());
+        struct Codes {
+            std::string dpto, mun;
+        };
+        std::unordered_map<std::string, Codes> byName;
+        for (size_t r = 0; r < cities.rowCount(); ++r) {
+            std::string name(cities.at(r, 1).trimmed());
+            if (cityPage != dirPage) name = fromUtf8(toUtf8(name, cityPage), dirPage);
+            byName[upperCase(name, dirPage)] = {codeText(cities.at(r, 0)), codeText(cities.at(r, 2))};
+        }
+        const size_t munx = dir.column("munx"), dpto = dir.column("dpto"), mun = dir.column("mun");
+        for (size_t r = 0; r < dir.rowCount(); ++r) {
+            auto it = byName.find(upperCase(dir.at(r, munx).trimmed(), dirPage));
+            if (it == byName.end()) continue;
+            dir.at(r, dpto) = Value::text(it->second.dpto);
+            dir.at(r, mun) = Value::text(it->second.mun);
+        }
+    }
+
+    // ERRORES.XLS, only when the company's errores table has rows.
+    void inconsistencies() {
+        auto file = findTable(ws_.companyFolder, "errores");
+        if (!file) return;
+        Table errores = readTable(*file);
+        if (errores.empty()) return;
+        writeWorksheet(resolveFile(ws_.companyFolder, "ERRORES.XLS"), errores);
+        notifier_.message(kInconsistencies, Icon::Stop);
+    }
+
+    Workspace& ws_;
+    Notifier& notifier_;
+    bool windows_ = false;
+    int first_ = 0, last_ = 0;
+    std::vector<std::filesystem::path> monthFiles_;
+    std::filesystem::path openingFile_, directoryFile_, cityFile_;
+    std::vector<std::unique_ptr<MovementSource>> months_;
+    std::unique_ptr<MovementSource> opening_;
+    Schema monthsSchema_, openingSchema_, bothSchema_;
+    std::vector<Value> row_;
+    size_t read_ = 0, toRead_ = 0;  // records of the movement tables, for the progress
+    std::unique_ptr<DbfAppender> both_;
+};
+
+}  // namespace
+
+bool detectWindowsLayout(const std::filesystem::path& companyFolder) {
+    return findFile(companyFolder, "TRACON00.DBF").has_value();
+}
+
+std::string monthlyTableName(bool windowsLayout, int month) {
+    const char digits[3] = {static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10), '\0'};
+    return windowsLayout ? "TRACON" + std::string(digits) + ".DBF" : "TMTRACON." + std::string(digits);
+}
+
+Outcome consolidate(Workspace& ws, int firstMonth, int lastMonth, Notifier& notifier) {
+    // A file that cannot be read or written stops the run; the tables of
+    // this run written before it stay, the one being written keeps its old
+    // contents.
+    try {
+        return Consolidation(ws, notifier).run(firstMonth, lastMonth);
+    } catch (const TableError& e) {
+        notifier.message("Error en el archivo " + e.file().string() + ": " + e.detail(), Icon::Stop);
+    } catch (const std::exception& e) {
+        notifier.message(std::string("Error al generar ALLTRACON: ") + e.what(), Icon::Stop);
+    }
+    return Outcome::Failed;
+}
+
+}  // namespace quenara
