@@ -4,6 +4,7 @@
 // the small amounts reported together as "CUANTIAS MENORES".
 #include "Formats.h"
 #include "Pipeline.h"
+#include "TableError.h"
 
 namespace quenara {
 namespace {
@@ -44,6 +45,18 @@ Table workingLayout(const Table& movement, const Table& parameters) {
     return Table(Schema(std::move(f)), movement.languageDriver());
 }
 
+// A working row encoded as a record of its table, added to `records`.
+void appendRecord(std::string& records, const Schema& schema, std::span<const Value> row, const DbfAppender& table) {
+    size_t at = records.size();
+    records.resize(at + static_cast<size_t>(schema.recordLength()), ' ');
+    size_t off = at + 1;
+    for (size_t c = 0; c < schema.size(); ++c) {
+        if (!encodeField(schema[c], row[c], 0x30, &records[off]))
+            throw TableError(table.file(), "el valor " + row[c].display() + " no cabe en el campo " + schema[c].name);
+        off += static_cast<size_t>(schema[c].length);
+    }
+}
+
 Schema outputLayout(const Schema& working) {
     std::vector<FieldDef> f;
     for (const auto& name : kOutput) f.push_back(working[*working.find(name)]);
@@ -74,27 +87,45 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
     const PrefixMatcher byAccount(*parameters, "codval");
     DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
     TotalsPerKey totals(output, {"cpt", "nid"}, kIdentity, {"pag", "ded"});
-    std::vector<size_t> matches;
-    std::vector<Value> row(working.columnCount()), out(output.size());
-    size_t codigo = 2, monto = kMovementFields.size() - 1;
+    const Schema& workingSchema = working.schema();
+    const size_t codigo = 2, monto = kMovementFields.size() - 1;
+
+    // Each run of records keeps its working rows, encoded, and its totals;
+    // they are taken up in table order.
+    struct Run {
+        std::string records;
+        size_t count = 0;
+        TotalsPerKey totals;
+    };
     MovementSelection selection{todos, "01", kMovementFields,
                                 [&](std::string_view account) { return byAccount.matchesAny(account); }};
-    forEachMovement(selection, [&](const RawRecord&, std::span<const Value> m) {
-        byAccount.match(m[codigo].asText(), matches);
-        for (size_t p : matches) {
-            Split s = split(m[monto].asNumber(), parameters->at(p, 1).asText(), parameters->at(p, 2).asNumber());
-            for (size_t i = 0; i < 17; ++i) row[i] = m[i];
-            row[6] = Value::text(m[6].trimmed());
-            row[17] = Value::number(kColombia);
-            row[18] = Value::number(s.pag);
-            row[19] = Value::number(s.ded);
-            row[20] = parameters->at(p, 1);
-            row[21] = parameters->at(p, 2);
-            alltracon1.append(row);
-            for (size_t i = 0; i < toOutput.size(); ++i) out[i] = row[toOutput[i]];
-            totals.add(out);
-        }
-    });
+    forEachMovementInRuns<Run>(
+        selection, [&] { return Run{{}, 0, TotalsPerKey(output, {"cpt", "nid"}, kIdentity, {"pag", "ded"})}; },
+        [&](Run& r, const RawRecord&, std::span<const Value> m) {
+            thread_local std::vector<size_t> matches;
+            thread_local std::vector<Value> row, out;
+            row.resize(workingSchema.size());
+            out.resize(output.size());
+            byAccount.match(m[codigo].asText(), matches);
+            for (size_t p : matches) {
+                Split s = split(m[monto].asNumber(), parameters->at(p, 1).asText(), parameters->at(p, 2).asNumber());
+                for (size_t i = 0; i < 17; ++i) row[i] = m[i];
+                row[6] = Value::text(m[6].trimmed());
+                row[17] = Value::number(kColombia);
+                row[18] = Value::number(s.pag);
+                row[19] = Value::number(s.ded);
+                row[20] = parameters->at(p, 1);
+                row[21] = parameters->at(p, 2);
+                appendRecord(r.records, workingSchema, row, alltracon1);
+                ++r.count;
+                for (size_t i = 0; i < toOutput.size(); ++i) out[i] = row[toOutput[i]];
+                r.totals.add(out);
+            }
+        },
+        [&](Run& r) {
+            alltracon1.appendEncoded(r.records, r.count);
+            totals.merge(std::move(r.totals));
+        });
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
 

@@ -6,6 +6,7 @@
 
 #include "FileNames.h"
 #include "FileOps.h"
+#include "RecordRuns.h"
 #include "Layouts.h"
 #include "TableError.h"
 #include "WorksheetWriter.h"
@@ -130,6 +131,51 @@ void forEachMovement(const MovementSelection& selection,
     });
 }
 
+namespace {
+
+// The selection's tests on the stored bytes, and the fields it decodes.
+struct SelectionFilter {
+    SelectionFilter(const MovementSelection& s, const DbfReader& reader)
+        : selection(s), grupo(reader.column("grupo")), codigo(s.account ? reader.column("codigo") : 0) {
+        for (const auto& f : s.fields) fields.push_back(reader.column(f));
+    }
+    bool accepts(const RawRecord& rec) const {
+        if (rec.deleted()) return false;
+        if (!selection.groupCode.empty() && rec.field(grupo).find(selection.groupCode) == std::string_view::npos)
+            return false;
+        return !selection.account || selection.account(rec.field(codigo));
+    }
+    const MovementSelection& selection;
+    size_t grupo, codigo;
+    std::vector<size_t> fields;
+};
+
+constexpr uint32_t kRecordsPerRun = 32768;
+
+}  // namespace
+
+void forEachMovementInRuns(const MovementSelection& selection, const std::function<void(size_t runs)>& prepare,
+                           const std::function<void(size_t run)>& begin,
+                           const std::function<void(size_t run, const RawRecord&, std::span<const Value>)>& visit,
+                           const std::function<void(size_t run)>& done) {
+    DbfReader reader(selection.source);
+    const SelectionFilter filter(selection, reader);
+    const auto runs = recordRuns(reader.layout().recordCount, kRecordsPerRun);
+    prepare(runs.size());
+    runInOrder(
+        runs.size(), readerThreads(),
+        [&](size_t i) {
+            begin(i);
+            std::vector<Value> values(filter.fields.size());
+            scanRun(selection.source, reader.layout(), runs[i], [&](const RawRecord& rec) {
+                if (!filter.accepts(rec)) return;
+                for (size_t f = 0; f < values.size(); ++f) values[f] = rec.value(filter.fields[f]);
+                visit(i, rec, values);
+            });
+        },
+        done);
+}
+
 PrefixMatcher::PrefixMatcher(const Table& parameters, std::string_view codeColumn) {
     size_t c = parameters.column(codeColumn);
     for (size_t r = 0; r < parameters.rowCount(); ++r) {
@@ -222,6 +268,33 @@ std::vector<size_t> TotalsPerKey::order() const {
         return false;
     });
     return order;
+}
+
+void TotalsPerKey::merge(TotalsPerKey&& later) {
+    for (Entry& e : later.entries_) {
+        std::vector<Value> key;
+        key.reserve(keys_.size());
+        for (size_t k : keys_) key.push_back(e.row[k]);
+        auto [it, inserted] = index_.try_emplace(std::move(key), entries_.size());
+        if (inserted) {
+            entries_.push_back(std::move(e));
+            continue;
+        }
+        Entry& mine = entries_[it->second];
+        for (size_t i = 0; i < sums_.size(); ++i) mine.sums[i] += e.sums[i];
+        if (rule_ == Identity::Least) {
+            for (size_t c : identity_) {
+                auto cmp = e.row[c] <=> mine.row[c];
+                if (cmp < 0) {
+                    mine.row = std::move(e.row);
+                    break;
+                }
+                if (cmp > 0) break;
+            }
+        }
+    }
+    later.entries_.clear();
+    later.index_.clear();
 }
 
 Table TotalsPerKey::rows(int places) const {

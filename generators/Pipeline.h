@@ -86,6 +86,29 @@ struct MovementSelection {
 void forEachMovement(const MovementSelection& selection,
                      const std::function<void(const RawRecord&, std::span<const Value>)>& visit);
 
+// The same selection read by several threads at once: the table is cut into
+// runs of records; `prepare` learns how many, `begin(run)` and `visit(run, ...)`
+// are called on the run's thread, `done(run)` on the calling thread in table
+// order. A step's state per run thus stays apart until `done` folds it in.
+void forEachMovementInRuns(const MovementSelection& selection, const std::function<void(size_t runs)>& prepare,
+                           const std::function<void(size_t run)>& begin,
+                           const std::function<void(size_t run, const RawRecord&, std::span<const Value>)>& visit,
+                           const std::function<void(size_t run)>& done);
+
+// A state of type Run per run of records: `make` builds it, `visit` fills it
+// and `merge` takes it up, in table order.
+template <class Run, class Make, class Visit, class Merge>
+void forEachMovementInRuns(const MovementSelection& selection, Make make, Visit visit, Merge merge) {
+    std::vector<std::optional<Run>> runs;
+    forEachMovementInRuns(
+        selection, [&](size_t n) { runs.resize(n); }, [&](size_t i) { runs[i].emplace(make()); },
+        [&](size_t i, const RawRecord& rec, std::span<const Value> values) { visit(*runs[i], rec, values); },
+        [&](size_t i) {
+            merge(*runs[i]);
+            runs[i].reset();
+        });
+}
+
 // Parameter rows matched by account-code prefix: a row matches every account
 // code that begins with its trimmed code (an empty code matches all).
 class PrefixMatcher {
@@ -112,6 +135,8 @@ public:
     TotalsPerKey(Schema schema, const Columns& keys, const Columns& identity, const Columns& sums,
                  Identity rule = Identity::Least);
     void add(std::span<const Value> row);
+    // Folds in the totals of rows that came after this one's (a later run).
+    void merge(TotalsPerKey&& later);
     size_t size() const { return entries_.size(); }
     // The rows ascending by the keys; the sums rounded to `places` decimals.
     Table rows(int places) const;

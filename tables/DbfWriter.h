@@ -31,7 +31,13 @@ public:
     DbfAppender(const std::filesystem::path& file, Schema schema, uint8_t languageDriver = kDefaultLanguageDriver,
                 DbfWriteOptions options = {});
     const Schema& schema() const { return schema_; }
+    const std::filesystem::path& file() const { return out_.target(); }
     void append(std::span<const Value> row, bool deleted = false);
+    // Records already encoded for this schema (see encodeField), `count` of them.
+    void appendEncoded(std::string_view records, size_t count) {
+        out_.write(records);
+        count_ += count;
+    }
     void commit();
     size_t count() const { return count_; }
 

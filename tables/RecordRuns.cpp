@@ -1,0 +1,136 @@
+#include "RecordRuns.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "TableError.h"
+
+namespace quenara {
+
+std::vector<RecordRun> recordRuns(uint32_t records, uint32_t perRun) {
+    std::vector<RecordRun> runs;
+    perRun = std::max<uint32_t>(perRun, 1);
+    for (uint32_t first = 0; first < records; first += perRun)
+        runs.push_back({first, std::min(perRun, records - first)});
+    return runs;
+}
+
+void scanRun(const std::filesystem::path& file, const DbfLayout& layout, RecordRun run,
+             const std::function<void(const RawRecord&)>& visit) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw TableError(file, std::string("no se pudo abrir la tabla (") + std::strerror(errno) + ")");
+    const size_t recLen = layout.recordLength;
+    const size_t perBlock = std::max<size_t>(1, (size_t(1) << 20) / recLen);
+    std::string block(std::min<size_t>(perBlock, run.count) * recLen, '\0');
+    uint32_t done = 0;
+    try {
+        while (done < run.count) {
+            size_t n = std::min<size_t>(perBlock, run.count - done);
+            uint64_t off = layout.headerLength + uint64_t(run.first + done) * recLen;
+            size_t want = n * recLen, got = 0;
+            while (got < want) {
+                ssize_t r = ::pread(fd, block.data() + got, want - got, static_cast<off_t>(off + got));
+                if (r < 0 && errno == EINTR) continue;
+                if (r <= 0) throw TableError(file, "no se pudo leer el registro " + std::to_string(run.first + done + 1));
+                got += static_cast<size_t>(r);
+            }
+            for (size_t i = 0; i < n; ++i) {
+                RawRecord rec(layout, std::string_view(block.data() + i * recLen, recLen), file);
+                rec.setRecordNumber(run.first + done + static_cast<uint32_t>(i) + 1);
+                visit(rec);
+            }
+            done += static_cast<uint32_t>(n);
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
+size_t readerThreads() {
+    unsigned n = std::thread::hardware_concurrency();
+    return std::clamp<size_t>(n ? n : 1, 1, 8);
+}
+
+void runInOrder(size_t n, size_t threads, const std::function<void(size_t)>& work,
+                const std::function<void(size_t)>& done) {
+    if (n == 0) return;
+    threads = std::clamp<size_t>(threads, 1, n);
+    if (threads == 1) {
+        for (size_t i = 0; i < n; ++i) {
+            work(i);
+            done(i);
+        }
+        return;
+    }
+    const size_t window = threads * 2;  // runs finished ahead of done()
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<char> finished(n, 0);
+    size_t next = 0, consumed = 0;
+    bool stop = false;
+    std::exception_ptr failure;
+
+    auto worker = [&] {
+        for (;;) {
+            size_t i;
+            {
+                std::unique_lock lock(m);
+                cv.wait(lock, [&] { return stop || next >= n || next < consumed + window; });
+                if (stop || next >= n) return;
+                i = next++;
+            }
+            try {
+                work(i);
+            } catch (...) {
+                std::lock_guard lock(m);
+                if (!failure) failure = std::current_exception();
+                stop = true;
+                cv.notify_all();
+                return;
+            }
+            std::lock_guard lock(m);
+            finished[i] = 1;
+            cv.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
+    try {
+        for (size_t i = 0; i < n; ++i) {
+            {
+                std::unique_lock lock(m);
+                cv.wait(lock, [&] { return stop || finished[i]; });
+                if (stop) break;
+            }
+            done(i);
+            std::lock_guard lock(m);
+            consumed = i + 1;
+            cv.notify_all();
+        }
+    } catch (...) {
+        std::lock_guard lock(m);
+        if (!failure) failure = std::current_exception();
+        stop = true;
+        cv.notify_all();
+    }
+    {
+        std::lock_guard lock(m);
+        stop = true;
+        cv.notify_all();
+    }
+    for (auto& t : pool) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace quenara
