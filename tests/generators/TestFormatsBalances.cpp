@@ -186,6 +186,30 @@ TEST(Format1009, SmallPayablesTogetherAndBalancesReportedPositive) {
     EXPECT_EQ(printed, "2201/222222222 2205/222222222 2205/P2 2206/P3 2207/P4\n");
 }
 
+TEST(Format1008, MoreThan5000RowsAreCutInStoredOrderThenSorted) {
+    Balances b(1008);
+    std::vector<Movement> movements;
+    for (int i = 0; i <= 5000; ++i) {
+        char account[8];
+        std::snprintf(account, sizeof account, "A%04d", i);
+        movements.push_back(balance(1008, "1319", account, "5", std::to_string(99999 - i)));
+    }
+    b.company.writeMovements(movements);
+    b.company.writeMovements({}, "todoscxc");
+    ASSERT_EQ(b.run(), Outcome::Done);
+    EXPECT_FALSE(std::filesystem::exists(b.company.output() / "form1008.xls"));
+    std::string printed;
+    ASSERT_EQ(runPython(b.company.output(), "read.py",
+                        "import xlrd\nfor f in ('form1008-0.xls', 'form1008-5000.xls'):\n"
+                        "  s = xlrd.open_workbook(f).sheet_by_index(0)\n"
+                        "  print(s.nrows - 1, s.cell_value(1, 2), s.cell_value(s.nrows - 1, 2))\n",
+                        printed),
+              0)
+        << printed;
+    // The first block holds the accounts A0000 to A4999, listed by nid.
+    EXPECT_EQ(printed, "5000 95000 99999\n1 94999 94999\n");
+}
+
 TEST(Format1008, HeaderTotalIsTheAbsoluteSum) {
     Balances b(1008);
     b.company.writeMovements({balance(1008, "1315", "C1", "-300")});
