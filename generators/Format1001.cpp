@@ -103,9 +103,8 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
         selection, [&] { return Run{{}, 0, TotalsPerKey(output, {"cpt", "nid"}, kIdentity, {"pag", "ded"})}; },
         [&](Run& r, const RawRecord&, std::span<const Value> m) {
             thread_local std::vector<size_t> matches;
-            thread_local std::vector<Value> row, out;
+            thread_local std::vector<Value> row;
             row.resize(workingSchema.size());
-            out.resize(output.size());
             byAccount.match(m[codigo].asText(), matches);
             for (size_t p : matches) {
                 Split s = split(m[monto].asNumber(), parameters->at(p, 1).asText(), parameters->at(p, 2).asNumber());
@@ -118,8 +117,7 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
                 row[21] = parameters->at(p, 2);
                 appendRecord(r.records, workingSchema, row, alltracon1);
                 ++r.count;
-                for (size_t i = 0; i < toOutput.size(); ++i) out[i] = row[toOutput[i]];
-                r.totals.add(out);
+                r.totals.add(row, toOutput);
             }
         },
         [&](Run& r) {

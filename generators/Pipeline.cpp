@@ -208,12 +208,6 @@ bool PrefixMatcher::matchesAny(std::string_view account) const {
     return false;
 }
 
-size_t TotalsPerKey::KeyHash::operator()(const std::vector<Value>& k) const {
-    size_t h = 1469598103934665603ull;
-    for (const auto& v : k) h = (h ^ v.hash()) * 1099511628211ull;
-    return h;
-}
-
 TotalsPerKey::TotalsPerKey(Schema schema, const Columns& keys, const Columns& identity, const Columns& sums,
                            Identity rule)
     : schema_(std::move(schema)), rule_(rule) {
@@ -229,32 +223,68 @@ TotalsPerKey::TotalsPerKey(Schema schema, const Columns& keys, const Columns& id
     keys_ = idx(keys);
     identity_ = idx(identity);
     sums_ = idx(sums);
+    all_.resize(schema_.size());
+    std::iota(all_.begin(), all_.end(), 0);
+}
+
+template <class Get>
+size_t TotalsPerKey::hashOf(Get get) const {
+    size_t h = 1469598103934665603ull;
+    for (size_t k : keys_) h = (h ^ get(k).hash()) * 1099511628211ull;
+    return h;
+}
+
+// `get(c)` gives the new row's value of column c of this schema.
+template <class Get>
+void TotalsPerKey::addWith(Get get) {
+    const size_t h = hashOf(get);
+    auto [bucket, fresh] = buckets_.try_emplace(h, UINT32_MAX);
+    for (uint32_t i = bucket->second; i != UINT32_MAX; i = entries_[i].next) {
+        Entry& e = entries_[i];
+        if (e.hash != h) continue;
+        bool same = true;
+        for (size_t k : keys_)
+            if (!(e.row[k] == get(k))) { same = false; break; }
+        if (!same) continue;
+        for (size_t s = 0; s < sums_.size(); ++s) e.sums[s] += get(sums_[s]).asNumber();
+        if (rule_ == Identity::Least) {
+            for (size_t c : identity_) {
+                auto cmp = get(c) <=> e.row[c];
+                if (cmp < 0) {
+                    for (size_t n = 0; n < e.row.size(); ++n) e.row[n] = get(n);
+                    break;
+                }
+                if (cmp > 0) break;
+            }
+        }
+        return;
+    }
+    Entry e;
+    e.row.reserve(schema_.size());
+    for (size_t n = 0; n < schema_.size(); ++n) e.row.push_back(get(n));
+    for (size_t s : sums_) e.sums.push_back(get(s).asNumber());
+    e.hash = h;
+    e.next = bucket->second;
+    bucket->second = static_cast<uint32_t>(entries_.size());
+    entries_.push_back(std::move(e));
 }
 
 void TotalsPerKey::add(std::span<const Value> row) {
-    std::vector<Value> key;
-    key.reserve(keys_.size());
-    for (size_t k : keys_) key.push_back(row[k]);
-    auto [it, inserted] = index_.try_emplace(std::move(key), entries_.size());
-    if (inserted) {
-        Entry e;
-        e.row.assign(row.begin(), row.end());
-        for (size_t s : sums_) e.sums.push_back(row[s].asNumber());
-        entries_.push_back(std::move(e));
-        return;
+    addWith([&](size_t c) -> const Value& { return row[c]; });
+}
+
+void TotalsPerKey::add(std::span<const Value> source, const std::vector<size_t>& columns) {
+    addWith([&](size_t c) -> const Value& { return source[columns[c]]; });
+}
+
+void TotalsPerKey::merge(TotalsPerKey&& later) {
+    for (Entry& e : later.entries_) {
+        // The later run's sums stand in its row's sum columns while it is added.
+        for (size_t s = 0; s < sums_.size(); ++s) e.row[sums_[s]] = Value::number(e.sums[s]);
+        addWith([&](size_t c) -> const Value& { return e.row[c]; });
     }
-    Entry& e = entries_[it->second];
-    for (size_t i = 0; i < sums_.size(); ++i) e.sums[i] += row[sums_[i]].asNumber();
-    if (rule_ == Identity::Least) {
-        for (size_t c : identity_) {
-            auto cmp = row[c] <=> e.row[c];
-            if (cmp < 0) {
-                e.row.assign(row.begin(), row.end());
-                break;
-            }
-            if (cmp > 0) break;
-        }
-    }
+    later.entries_.clear();
+    later.buckets_.clear();
 }
 
 std::vector<size_t> TotalsPerKey::order() const {
@@ -270,32 +300,6 @@ std::vector<size_t> TotalsPerKey::order() const {
     return order;
 }
 
-void TotalsPerKey::merge(TotalsPerKey&& later) {
-    for (Entry& e : later.entries_) {
-        std::vector<Value> key;
-        key.reserve(keys_.size());
-        for (size_t k : keys_) key.push_back(e.row[k]);
-        auto [it, inserted] = index_.try_emplace(std::move(key), entries_.size());
-        if (inserted) {
-            entries_.push_back(std::move(e));
-            continue;
-        }
-        Entry& mine = entries_[it->second];
-        for (size_t i = 0; i < sums_.size(); ++i) mine.sums[i] += e.sums[i];
-        if (rule_ == Identity::Least) {
-            for (size_t c : identity_) {
-                auto cmp = e.row[c] <=> mine.row[c];
-                if (cmp < 0) {
-                    mine.row = std::move(e.row);
-                    break;
-                }
-                if (cmp > 0) break;
-            }
-        }
-    }
-    later.entries_.clear();
-    later.index_.clear();
-}
 
 Table TotalsPerKey::rows(int places) const {
     Table out(schema_);
@@ -311,7 +315,7 @@ Table TotalsPerKey::rows(int places) const {
 
 Table TotalsPerKey::takeRows(int places) {
     const std::vector<size_t> sorted = order();
-    index_.clear();
+    buckets_.clear();
     Table out(schema_);
     out.reserve(entries_.size());
     for (size_t i : sorted) {

@@ -135,6 +135,9 @@ public:
     TotalsPerKey(Schema schema, const Columns& keys, const Columns& identity, const Columns& sums,
                  Identity rule = Identity::Least);
     void add(std::span<const Value> row);
+    // The same for a row of another layout: column i of this one's schema is
+    // source[columns[i]]; nothing is copied unless the row is kept.
+    void add(std::span<const Value> source, const std::vector<size_t>& columns);
     // Folds in the totals of rows that came after this one's (a later run).
     void merge(TotalsPerKey&& later);
     size_t size() const { return entries_.size(); }
@@ -147,14 +150,17 @@ private:
     struct Entry {
         std::vector<Value> row;
         std::vector<Decimal> sums;
+        size_t hash = 0;
+        uint32_t next = UINT32_MAX;  // the next entry of the same hash bucket
     };
-    struct KeyHash {
-        size_t operator()(const std::vector<Value>& k) const;
-    };
+    template <class Get>
+    size_t hashOf(Get get) const;
+    template <class Get>
+    void addWith(Get get);
     Schema schema_;
-    std::vector<size_t> keys_, identity_, sums_;
+    std::vector<size_t> keys_, identity_, sums_, all_;
     Identity rule_;
-    std::unordered_map<std::vector<Value>, size_t, KeyHash> index_;
+    std::unordered_map<size_t, uint32_t> buckets_;  // hash -> first entry
     std::vector<Entry> entries_;
     std::vector<size_t> order() const;
 };
