@@ -5,7 +5,7 @@
 #include <exception>
 #include <string_view>
 
-#include "DbfReader.h"
+#include "Pipeline.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -13,13 +13,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        quenara::DbfReader reader(argv[1]);
-        const size_t grupo = reader.column("grupo");
-        // The group test looks at the field's bytes before anything is decoded.
-        quenara::Table rows = reader.read(
+        // The selection of the generators: the group test looks at the field's
+        // bytes before anything is decoded, and several threads read runs of records.
+        quenara::MovementSelection selection{
+            argv[1], "01",
             {"cuenta", "comproba", "codigo", "tipo", "cpt01", "tdoc", "nid", "dv", "regimen", "apl1", "apl2", "nom1",
              "nom2", "raz", "dir", "dpto", "mun", "monto", "grupo"},
-            [grupo](const quenara::RawRecord& rec) { return rec.field(grupo).find("01") != std::string_view::npos; });
+            {}};
+        quenara::Table rows = quenara::selectMovements(selection);
         std::printf("%zu\n", rows.rowCount());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "read_todos: %s\n", e.what());

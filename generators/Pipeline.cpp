@@ -176,6 +176,40 @@ void forEachMovementInRuns(const MovementSelection& selection, const std::functi
         done);
 }
 
+Table selectMovements(const MovementSelection& selection) {
+    // Two passes over the runs: the first counts what each run selects, the
+    // second decodes every run straight into its place, so the table is
+    // allocated once at its size and nothing is copied.
+    DbfReader reader(selection.source);
+    const SelectionFilter filter(selection, reader);
+    const auto runs = recordRuns(reader.layout().recordCount, kRecordsPerRun);
+    std::vector<size_t> first(runs.size() + 1, 0);
+    runInOrder(
+        runs.size(), readerThreads(),
+        [&](size_t i) {
+            size_t n = 0;
+            scanRun(selection.source, reader.layout(), runs[i], [&](const RawRecord& rec) { n += filter.accepts(rec); });
+            first[i + 1] = n;
+        },
+        [&](size_t i) { first[i + 1] += first[i]; });
+    std::vector<FieldDef> defs;
+    for (size_t f : filter.fields) defs.push_back(reader.schema()[f]);
+    Table out(Schema(std::move(defs)), reader.layout().languageDriver);
+    out.resizeRows(first.back());
+    runInOrder(
+        runs.size(), readerThreads(),
+        [&](size_t i) {
+            size_t r = first[i];
+            scanRun(selection.source, reader.layout(), runs[i], [&](const RawRecord& rec) {
+                if (!filter.accepts(rec)) return;
+                for (size_t f = 0; f < filter.fields.size(); ++f) out.at(r, f) = rec.value(filter.fields[f]);
+                ++r;
+            });
+        },
+        [](size_t) {});
+    return out;
+}
+
 PrefixMatcher::PrefixMatcher(const Table& parameters, std::string_view codeColumn) {
     size_t c = parameters.column(codeColumn);
     for (size_t r = 0; r < parameters.rowCount(); ++r) {

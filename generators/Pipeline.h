@@ -95,6 +95,10 @@ void forEachMovementInRuns(const MovementSelection& selection, const std::functi
                            const std::function<void(size_t run, const RawRecord&, std::span<const Value>)>& visit,
                            const std::function<void(size_t run)>& done);
 
+// The selected movements as a table of their `fields`, in table order, read
+// by several threads.
+Table selectMovements(const MovementSelection& selection);
+
 // A state of type Run per run of records: `make` builds it, `visit` fills it
 // and `merge` takes it up, in table order.
 template <class Run, class Make, class Visit, class Merge>

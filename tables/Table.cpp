@@ -1,5 +1,6 @@
 #include "Table.h"
 
+#include <iterator>
 #include <stdexcept>
 
 namespace quenara {
@@ -38,6 +39,18 @@ Value Table::blankOf(const FieldDef& f) {
 void Table::appendBlankRow() {
     if (columnCount() == 0) { ++rows_; return; }
     for (const auto& f : schema_.fields()) cells_.push_back(blankOf(f));
+}
+
+void Table::resizeRows(size_t rows) {
+    if (columnCount() == 0) { rows_ = rows; return; }
+    cells_.resize(rows * columnCount());
+}
+
+void Table::appendRows(Table&& other) {
+    if (other.columnCount() != columnCount()) throw std::invalid_argument("rows of another layout");
+    if (columnCount() == 0) { rows_ += other.rows_; return; }
+    cells_.insert(cells_.end(), std::make_move_iterator(other.cells_.begin()), std::make_move_iterator(other.cells_.end()));
+    other.clearRows();
 }
 
 void Table::removeRows(const std::vector<bool>& remove) {

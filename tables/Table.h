@@ -60,6 +60,10 @@ public:
     void appendRow(std::vector<Value>&& values);
     // A row of neutral values (blank text, 0, empty date) of the schema's types.
     void appendBlankRow();
+    // Grows or shrinks to `rows` rows; new cells are null until set.
+    void resizeRows(size_t rows);
+    // Every row of `other` (of the same schema), moved over.
+    void appendRows(Table&& other);
     void removeRows(const std::vector<bool>& remove);  // remove[i] drops row i
     void clearRows() { cells_.clear(); rows_ = 0; }
     void addColumn(FieldDef f, const Value& fill);
