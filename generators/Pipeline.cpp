@@ -70,14 +70,18 @@ void FormatRun::exportWorksheets(const Table& output, const Columns& sortKeys) {
         exportWorksheet(ws_.outputFolder, base, output);
         return;
     }
-    for (size_t first = 0; first < n; first += kRowsPerWorksheet) {
-        Table block(output.schema(), output.languageDriver());
-        size_t last = std::min(n, first + kRowsPerWorksheet);
-        block.reserve(last - first);
-        for (size_t r = first; r < last; ++r) block.appendRow(output.row(r));
-        exportWorksheet(ws_.outputFolder, base + "-" + std::to_string(first), orderBy(block, sortKeys));
-        notifier_.progress(last, n);
-    }
+    // The blocks are files of their own, written by several threads.
+    const size_t blocks = (n + kRowsPerWorksheet - 1) / kRowsPerWorksheet;
+    runInOrder(
+        blocks, readerThreads(),
+        [&](size_t b) {
+            const size_t first = b * kRowsPerWorksheet, last = std::min(n, first + kRowsPerWorksheet);
+            Table block(output.schema(), output.languageDriver());
+            block.reserve(last - first);
+            for (size_t r = first; r < last; ++r) block.appendRow(output.row(r));
+            exportWorksheet(ws_.outputFolder, base + "-" + std::to_string(first), orderBy(block, sortKeys));
+        },
+        [&](size_t b) { notifier_.progress(std::min(n, (b + 1) * kRowsPerWorksheet), n); });
 }
 
 void FormatRun::updateHeader(size_t count, Decimal total) {
@@ -324,6 +328,28 @@ void TotalsPerKey::merge(TotalsPerKey&& later) {
 std::vector<size_t> TotalsPerKey::order() const {
     std::vector<size_t> order(entries_.size());
     std::iota(order.begin(), order.end(), 0);
+    bool allText = true;
+    for (size_t k : keys_) allText = allText && schema_[k].type == 'C';
+    if (allText) {
+        // Text keys padded to one width each and set end to end sort as the
+        // padded comparison of the values would, with one memory compare.
+        std::vector<size_t> width(keys_.size());
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            width[i] = static_cast<size_t>(schema_[keys_[i]].length);
+            for (const Entry& e : entries_) width[i] = std::max(width[i], e.row[keys_[i]].asText().size());
+        }
+        std::vector<std::string> sortKey(entries_.size());
+        for (size_t n = 0; n < entries_.size(); ++n) {
+            std::string& key = sortKey[n];
+            for (size_t i = 0; i < keys_.size(); ++i) {
+                std::string_view v = entries_[n].row[keys_[i]].asText();
+                key.append(v);
+                key.append(width[i] - v.size(), ' ');
+            }
+        }
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sortKey[a] < sortKey[b]; });
+        return order;
+    }
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         for (size_t k : keys_) {
             auto c = entries_[a].row[k] <=> entries_[b].row[k];
@@ -333,7 +359,6 @@ std::vector<size_t> TotalsPerKey::order() const {
     });
     return order;
 }
-
 
 Table TotalsPerKey::rows(int places) const {
     Table out(schema_);
