@@ -8,6 +8,9 @@ namespace quenara {
 Outcome generateFormat1001(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1002(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1003(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1004(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1005(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1006(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1007(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1008(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1009(const Workspace& ws, Notifier& notifier);

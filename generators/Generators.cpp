@@ -22,6 +22,7 @@ FormatStatus formatStatus(int format) {
     if (format == 1002 || format == 1003 || format == 1007 || format == 1008 || format == 1009 || format == 1011 ||
         format == 1044)
         return FormatStatus::Developed;
+    if (format == 1004 || format == 1005 || format == 1006) return FormatStatus::Developed;
     if ((format >= 1001 && format <= 1012) || format == 1043 || format == 1044 || format == 1045)
         return FormatStatus::NotAvailableYet;
     return FormatStatus::Unknown;
@@ -43,6 +44,9 @@ Outcome runGenerator(int format, const Workspace& ws, Notifier& notifier) {
         case 1008: return generateFormat1008(ws, notifier);
         case 1009: return generateFormat1009(ws, notifier);
         case 1011: return generateFormat1011(ws, notifier);
+        case 1004: return generateFormat1004(ws, notifier);
+        case 1005: return generateFormat1005(ws, notifier);
+        case 1006: return generateFormat1006(ws, notifier);
         default: return Outcome::Stopped;
     }
 }

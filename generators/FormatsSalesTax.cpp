@@ -1,0 +1,298 @@
+// Sales tax and discount formats: 1004, tax discounts per concept and third
+// party with the payments made to it; 1005, deductible sales tax per third
+// party; 1006, sales tax generated per third party, those of at most
+// 1,000,000 reported together. None of them uses a minimum amount or tests
+// the movement's account against the parameters: the merge process has
+// already classified the movements.
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "DbfWriter.h"
+#include "Formats.h"
+#include "MovementSources.h"
+#include "Pipeline.h"
+#include "RecordRuns.h"
+#include "WorkingSelection.h"
+
+namespace quenara {
+namespace {
+
+const std::string kRunTodos = "Debe Ejecutar el proceso 'TODOS'";
+
+// The output columns of the formats reported per third party, before the tax.
+const Columns kThirdParty = {"tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz"};
+
+Columns with(Columns c, std::initializer_list<const char*> more) {
+    c.insert(c.end(), more.begin(), more.end());
+    return c;
+}
+
+// The columns a step keeps of the working rows: their layout (the summed
+// ones twenty digits wide) and where each stands in a working row.
+struct Kept {
+    Schema schema;
+    std::vector<size_t> from;
+};
+Kept kept(const WorkingLayout& working, const Columns& names, const Columns& sums) {
+    Kept k{fieldsNamed(working.schema(), names, sums), {}};
+    for (const auto& n : names) k.from.push_back(working.column(n));
+    return k;
+}
+
+int decimalsOf(const Schema& s, std::string_view column) { return s[*s.find(column)].decimals; }
+
+}  // namespace
+
+// 1005: one row per third party with its deductible tax of every concept;
+// only third parties whose tax nets above 0 are reported.
+Outcome generateFormat1005(const Workspace& ws, Notifier& notifier) {
+    FormatRun run(ws, notifier, 1005);
+    if (!run.requireTable("todos", kRunTodos)) return Outcome::Stopped;
+    if (!run.parameters({"codvimp"})) return Outcome::Stopped;
+    run.announce();
+
+    // Selection into ALLTRACON1, summed per third party as it streams by; the
+    // identity that sorts first (address included) names the third party.
+    const auto todos = run.companyTable("todos");
+    auto columns = thirdPartyColumns("cpt05");
+    columns.push_back(WorkingColumn::from("monto", "vimp"));
+    const WorkingLayout working(todos, columns);
+    const Columns identity = {"nid", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun"};
+    const Kept perThirdParty = kept(working, with(identity, {"vimp"}), {"vimp"});
+    auto newTotals = [&] { return TotalsPerKey(perThirdParty.schema, {"nid"}, identity, {"vimp"}); };
+    TotalsPerKey totals = newTotals();
+    DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
+    const size_t selected = selectIntoWorkingTable<TotalsPerKey>(
+        {todos, run.groupCode(), working.fields(), {}}, working, alltracon1, newTotals,
+        [&](TotalsPerKey& t, std::span<const Value> row) { t.add(row, perThirdParty.from); },
+        [&](TotalsPerKey& t) { totals.merge(std::move(t)); });
+    if (!run.requireRows(selected)) return Outcome::Stopped;
+
+    const Table perNid = totals.takeRows(decimalsOf(perThirdParty.schema, "vimp"));
+    const size_t vimp = perNid.column("vimp");
+    const Table output = project(where(perNid, [&](const RowRef& r) { return r[vimp].asNumber() > Decimal(); }),
+                                 with(kThirdParty, {"vimp"}));
+    run.writeOutput(output);
+    run.exportWorksheets(output, {"nid"});
+    run.updateHeader(output.rowCount(), sumOf(output, "vimp"));
+    run.exportHeader();
+    run.finish("Transaccion Realizada Con Exito Para Formato 1005 ");
+    return Outcome::Done;
+}
+
+namespace {
+
+// 1006's small amounts: the rate groups of at most this much tax, on the
+// absolute value, are reported together.
+const Decimal kSmallTax = Decimal::fromInt(1000000);
+
+Decimal absolute(Decimal d) { return d.isNegative() ? -d : d; }
+
+// The working rows of 1006 kept per run: identity groups and rate groups.
+struct GeneratedTaxRun {
+    TotalsPerKey identities, amounts;
+    void merge(GeneratedTaxRun&& later) {
+        identities.merge(std::move(later.identities));
+        amounts.merge(std::move(later.amounts));
+    }
+};
+
+}  // namespace
+
+// 1006: the generated tax per third party and rate; only groups that net
+// below 0 are reported, those of at most 1,000,000 together as one
+// "CUANTIAS MENORES" row.
+Outcome generateFormat1006(const Workspace& ws, Notifier& notifier) {
+    FormatRun run(ws, notifier, 1006);
+    if (!run.requireTable("todos", kRunTodos)) return Outcome::Stopped;
+    if (!run.parameters({"codvimp"})) return Outcome::Stopped;
+    run.announce();
+
+    // Selection into ALLTRACON1 (no address), with identity groups (TmpTra)
+    // and rate groups (TmpMonto) summed as it streams by.
+    const auto todos = run.companyTable("todos");
+    std::vector<WorkingColumn> columns;
+    for (auto& c : thirdPartyColumns("cpt06"))
+        if (c.field != "dir" && c.field != "dpto" && c.field != "mun") columns.push_back(std::move(c));
+    columns.push_back(WorkingColumn::from("porc_iva"));
+    columns.push_back(WorkingColumn::from("monto", "vimp"));
+    const WorkingLayout working(todos, columns);
+    const Columns identity = {"nid", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz"};
+    Kept identities = kept(working, with(identity, {"vimp"}), {"vimp"});
+    identities.schema[identity.size()] = renamed(identities.schema[identity.size()], "monto");
+    const Kept amounts = kept(working, {"nid", "vimp", "porc_iva"}, {"vimp"});
+    auto newRun = [&] {
+        return GeneratedTaxRun{
+            TotalsPerKey(identities.schema, identity, {}, {"monto"}, TotalsPerKey::Identity::First),
+            TotalsPerKey(amounts.schema, {"nid", "porc_iva"}, {}, {"vimp"}, TotalsPerKey::Identity::First)};
+    };
+    GeneratedTaxRun groups = newRun();
+    DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
+    const size_t selected = selectIntoWorkingTable<GeneratedTaxRun>(
+        {todos, run.groupCode(), working.fields(), {}}, working, alltracon1, newRun,
+        [&](GeneratedTaxRun& g, std::span<const Value> row) {
+            g.identities.add(row, identities.from);
+            g.amounts.add(row, amounts.from);
+        },
+        [&](GeneratedTaxRun& g) { groups.merge(std::move(g)); });
+    if (!run.requireRows(selected)) return Outcome::Stopped;
+
+    const Table tmpTra = groups.identities.takeRows(decimalsOf(identities.schema, "monto"));
+    writeDbf(run.companyTable("TmpTra"), tmpTra);
+    const size_t vimp = 1;
+    const Table tmpMonto = where(groups.amounts.takeRows(decimalsOf(amounts.schema, "vimp")),
+                                 [&](const RowRef& r) { return r[vimp].asNumber().isNegative(); });
+    writeDbf(run.companyTable("TmpMonto"), tmpMonto);
+
+    // Small groups, one row each, and their total.
+    auto small = [&](const RowRef& r) { return absolute(r[vimp].asNumber()) <= kSmallTax; };
+    Table crFinalMenor = project(where(tmpMonto, small), {"vimp"});
+    crFinalMenor.schema()[0] = renamed(crFinalMenor.schema()[0], "monto");
+    writeDbf(run.companyTable("crFinalMenor"), crFinalMenor);
+    const Decimal smallTotal = sumOf(crFinalMenor, "monto");
+
+    // Large groups under the identity that sorts first. A third party with
+    // large groups at several rates is one row with their sum: one row per
+    // key must not drop a rate's tax from the report and its total.
+    const Table large = groupSum(where(tmpMonto, [&](const RowRef& r) { return !small(r); }), {"nid"}, {"vimp"});
+    Table output = project(innerJoin(large, firstPerKey(tmpTra, {"nid"}), {"nid"}), with(kThirdParty, {"vimp"}));
+    if (!smallTotal.isZero()) {
+        output.appendBlankRow();
+        const size_t last = output.rowCount() - 1;
+        fillSmallAmountsRow(output, last);
+        output.at(last, output.column("vimp")) = Value::number(smallTotal);
+    }
+    output = orderBy(output, {"nid"});
+
+    run.writeOutput(output);
+    run.exportWorksheets(output, {"nid"});
+    run.updateHeader(output.rowCount(), sumOf(output, "vimp"));
+    run.exportHeader();
+    run.finish("Transaccion Realizada Con Exito Para Formato 1006 ");
+    return Outcome::Done;
+}
+
+namespace {
+
+// Movement types of the consolidated table that pay a third party.
+constexpr std::array<std::string_view, 5> kPaymentTypes = {"CA", "AT", "AB", "FE", "CE"};
+
+// 1004's working rows kept per run: the discount groups and the accounts
+// they are booked on.
+struct DiscountRun {
+    TotalsPerKey groups;
+    std::unordered_set<std::string> accounts;
+    void merge(DiscountRun&& later) {
+        groups.merge(std::move(later.groups));
+        accounts.merge(later.accounts);
+    }
+};
+
+// The discount accounts as codes that begin the accounts under them. A
+// discount booked without an account is on no account: as an empty code it
+// would begin every account and leave out every payment.
+Table accountCodes(const std::unordered_set<std::string>& accounts) {
+    size_t width = 1;
+    for (const auto& a : accounts) width = std::max(width, a.size());
+    Table t(Schema({FieldDef::text("codigo", static_cast<int>(width))}));
+    for (const auto& a : accounts)
+        if (!a.empty()) t.appendRow({Value::text(a)});
+    return t;
+}
+
+// Payments per third party of `thirdParties`: the amounts of the consolidated
+// movements of a payment type booked on no discount account. A movement
+// without identification is nobody's payment.
+std::unordered_map<std::string, Decimal> paymentsTo(const std::filesystem::path& alltracon,
+                                                    const std::unordered_set<std::string>& thirdParties,
+                                                    const PrefixMatcher& discountAccounts) {
+    DbfReader reader(alltracon);
+    const size_t nid = reader.column("nid"), codigo = reader.column("codigo"), tipo = reader.column("tipo"),
+                 monto = reader.column("monto");
+    const auto runs = recordRuns(reader.layout().recordCount, 32768);
+    std::vector<std::unordered_map<std::string, Decimal>> perRun(runs.size());
+    std::unordered_map<std::string, Decimal> total;
+    runInOrder(
+        runs.size(), readerThreads(),
+        [&](size_t i) {
+            auto& sums = perRun[i];
+            scanRun(alltracon, reader.layout(), runs[i], [&](const RawRecord& rec) {
+                if (rec.deleted()) return;
+                const std::string_view type = trimBlanks(rec.field(tipo));
+                if (std::find(kPaymentTypes.begin(), kPaymentTypes.end(), type) == kPaymentTypes.end()) return;
+                const std::string who(trimBlanks(rec.field(nid)));
+                if (who.empty() || !thirdParties.count(who)) return;
+                if (discountAccounts.matchesAny(rec.field(codigo))) return;
+                sums[who] += rec.value(monto).asNumber();
+            });
+        },
+        [&](size_t i) {
+            for (const auto& [who, amount] : perRun[i]) total[who] += amount;
+            perRun[i] = {};
+        });
+    return total;
+}
+
+}  // namespace
+
+// 1004: the discounts summed per third party's identity and concept, each
+// row with the payments made to that third party.
+Outcome generateFormat1004(const Workspace& ws, Notifier& notifier) {
+    FormatRun run(ws, notifier, 1004);
+    if (!run.requireTable("todos", kRunTodos)) return Outcome::Stopped;
+    // The payments come from the consolidated table: without it every
+    // payment would silently be 0.
+    if (!run.requireTable("ALLTRACON.DBF", "Debe Unir Movimientos Primero")) return Outcome::Stopped;
+    if (!run.parameters({"codvdes"})) return Outcome::Stopped;
+    run.announce();
+
+    // Selection into ALLTRACON2, grouped per identity and concept as it
+    // streams by, the discount accounts noted.
+    const auto todos = run.companyTable("todos");
+    auto columns = thirdPartyColumns("cpt04");
+    columns.push_back(WorkingColumn::from("monto", "vdes"));
+    columns.push_back(WorkingColumn::fixed(FieldDef::numeric("vpag", 20), Value::number(0)));
+    const WorkingLayout working(todos, columns);
+    const Columns identity = {"nid", "cpt", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun"};
+    const Kept perIdentity = kept(working, {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir",
+                                            "dpto", "mun", "vpag", "vdes"},
+                                  {"vdes"});
+    auto newRun = [&] {
+        return DiscountRun{TotalsPerKey(perIdentity.schema, identity, {}, {"vdes"}, TotalsPerKey::Identity::First), {}};
+    };
+    DiscountRun discounts = newRun();
+    const size_t codigo = working.column("codigo");
+    DbfAppender alltracon2(run.companyTable("ALLTRACON2"), working.schema(), working.languageDriver());
+    const size_t selected = selectIntoWorkingTable<DiscountRun>(
+        {todos, run.groupCode(), working.fields(), {}}, working, alltracon2, newRun,
+        [&](DiscountRun& d, std::span<const Value> row) {
+            d.groups.add(row, perIdentity.from);
+            d.accounts.emplace(row[codigo].trimmed());
+        },
+        [&](DiscountRun& d) { discounts.merge(std::move(d)); });
+    if (!run.requireRows(selected)) return Outcome::Stopped;
+
+    // Every row of a third party receives the payments made to it, whole.
+    Table rows = discounts.groups.takeRows(decimalsOf(perIdentity.schema, "vdes"));
+    const size_t nid = rows.column("nid"), vpag = rows.column("vpag");
+    std::unordered_set<std::string> thirdParties;
+    for (size_t r = 0; r < rows.rowCount(); ++r) thirdParties.emplace(rows.at(r, nid).asText());
+    const PrefixMatcher discountAccounts(accountCodes(discounts.accounts), "codigo");
+    const auto payments = paymentsTo(run.companyTable("ALLTRACON.DBF"), thirdParties, discountAccounts);
+    for (size_t r = 0; r < rows.rowCount(); ++r)
+        if (auto p = payments.find(std::string(rows.at(r, nid).asText())); p != payments.end())
+            rows.at(r, vpag) = Value::number(p->second.rounded(0));
+    writeDbf(run.companyTable("alltracon1004"), rows);
+
+    const Table output = project(rows, {"cpt", "nid", "vpag", "vdes"});
+    run.writeOutput(output);
+    run.exportWorksheets(output, {"cpt", "nid"});
+    run.updateHeader(output.rowCount(), sumOf(output, "vdes"));
+    run.exportHeader();
+    run.finish("Tabla para Formato 1004 realizada con Exito!");
+    return Outcome::Done;
+}
+
+}  // namespace quenara
