@@ -34,6 +34,7 @@ MinimumAmountPrompt::MinimumAmountPrompt(const ScreenContext& context, int forma
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       context_(context),
       format_(format) {
+    context_.run->continuar = true;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmvalorminimo"));
     setWindowTitle(QString::fromUtf8("Monto Mínimo para Formato") + formatText);
@@ -117,7 +118,7 @@ void MinimumAmountPrompt::accept() {
 }
 
 void MinimumAmountPrompt::cancel() {
-    continuing_ = false;
+    context_.run->continuar = false;
     finish(Rejected);
 }
 
@@ -141,7 +142,7 @@ void MinimumAmountPrompt::finish(int result) {
         tellFailure(context_.notifier, e);
     }
     hide();
-    if (continuing_ && context_.runGenerator) context_.runGenerator(format_);
+    if (context_.run->continuar && context_.runGenerator) context_.runGenerator(format_);
     QDialog::done(result);
 }
 

@@ -23,8 +23,8 @@ public:
                                      const QString& concept2, QWidget* parent);
 
     int format() const { return format_; }
-    // False once "Cancelar" has been pressed.
-    bool continuing() const { return continuing_; }
+    // The run-wide "Continuar": false once "Cancelar" has been pressed.
+    bool continuing() const { return context_.run->continuar; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -40,7 +40,6 @@ private:
 
     ScreenContext context_;
     int format_;
-    bool continuing_ = true;
     bool finished_ = false;
     AmountBox* monto1_;
     AmountBox* monto2_;

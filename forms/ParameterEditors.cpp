@@ -1,10 +1,33 @@
 #include "ParameterEditors.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "ParameterEditor.h"
+
 namespace quenara {
 
-Screen* createParameterEditor(int /*format*/, const ScreenContext& /*context*/) {
-    // Each editor is added here as it is built.
-    return nullptr;
+bool hasParameterEditor(int format) { return parameterMember(format) != nullptr; }
+
+Screen* createParameterEditor(int format, const ScreenContext& context) {
+    const ParameterMember* member = parameterMember(format);
+    if (!member) return nullptr;
+    // An editor already open comes to the front: its working copy is not
+    // rebuilt under it.
+    auto& open = context.run->parameterEditors;
+    if (auto it = open.find(format); it != open.end() && it->second) {
+        QWidget* editor = it->second;
+        if (auto* holder = qobject_cast<QMdiSubWindow*>(editor->parentWidget())) {
+            if (holder->isMinimized()) holder->showNormal();
+            if (QMdiArea* area = holder->mdiArea()) area->setActiveSubWindow(holder);
+            holder->raise();
+        } else {
+            editor->raise();
+            editor->activateWindow();
+        }
+        return nullptr;
+    }
+    return ParameterEditor::open(context, *member);
 }
 
 }  // namespace quenara

@@ -4,8 +4,12 @@
 
 namespace quenara {
 
+// Whether `format` has a parameter editor (the 27 formats with a FORMnnnn).
+bool hasParameterEditor(int format);
+
 // The parameter editor of `format`, ready to be shown as a child window;
-// nullptr while that format's editor is not available.
+// nullptr when the format has none, when its editor is already open (it is
+// brought to the front) or when it cannot be opened (the failure told).
 Screen* createParameterEditor(int format, const ScreenContext& context);
 
 }  // namespace quenara

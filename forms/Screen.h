@@ -1,11 +1,14 @@
 #pragma once
 // What every screen shares: the company's run-wide values, the notifier, the
 // way to run a generator, and the conversion of table text for display.
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,12 +17,26 @@
 
 namespace quenara {
 
+// What the screens share among themselves for the whole run.
+struct ScreenRunState {
+    // "Continuar": set by the minimum-amount prompt (false once "Cancelar" is
+    // pressed) and by the parameter editors of 1001 and 1043 (false while a
+    // saved row lacks its deduction type).
+    bool continuar = true;
+    // The open parameter editors by format ("param1001" ...): where the
+    // account picker hands its code, and what a second opening brings to
+    // the front.
+    std::map<int, QPointer<QWidget>> parameterEditors;
+};
+
 struct ScreenContext {
     const Workspace& workspace;
     Notifier& notifier;
     // Runs a format's generator to its end, the window kept responsive but
     // closed to other input meanwhile.
     std::function<void(int format)> runGenerator;
+    // One for the run: every copy of the context shares it.
+    std::shared_ptr<ScreenRunState> run = std::make_shared<ScreenRunState>();
 };
 
 // Table text is kept in the table's code page; a person reads Unicode.

@@ -108,7 +108,7 @@ void MainWindow::openHeaderEditor(int format) {
 
 void MainWindow::openParameterEditor(int format) {
     if (Screen* editor = createParameterEditor(format, context_)) addScreen(editor);
-    else notifier_.message("Esta opción aún no está disponible", Icon::Information);
+    else if (!hasParameterEditor(format)) notifier_.message("Esta opción aún no está disponible", Icon::Information);
 }
 
 void MainWindow::openMinimumAmountPrompt(const QString& format, const QString& concept1, const QString& concept2) {

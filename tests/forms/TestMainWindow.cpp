@@ -75,7 +75,7 @@ private slots:
     void altKeysOpenThePads();
     void headerEditorsOpenSideBySideFromTheKeyboard();
     void formatEntriesRunOrPromptFirst();
-    void parameterEntriesAnswerNotAvailable();
+    void parameterEntriesOpenTheirEditors();
     void undevelopedFormatAnswersThroughTheRealGenerator();
     void salirEndsTheLoop();
     void closingTheWindowEndsTheLoop();
@@ -206,17 +206,15 @@ void TestMainWindow::formatEntriesRunOrPromptFirst() {
     QCOMPARE(t.generated.size(), size_t(1));
 }
 
-void TestMainWindow::parameterEntriesAnswerNotAvailable() {
+void TestMainWindow::parameterEntriesOpenTheirEditors() {
     WindowTest t;
     QMenu* carita = pad(t.window->menuBar(), "&Carita ");
     entry(submenu(carita, "&Parametrizar Formatos 1001 - 1012"), "&formato 1001")->trigger();
     entry(submenu(carita, "Parametrizar &Otros Formatos"), "&formato 1055")->trigger();
-    QCOMPARE(t.shown.size(), size_t(2));
-    for (const ShownMessage& m : t.shown) {
-        QCOMPARE(m.text, QString::fromUtf8("Esta opción aún no está disponible"));
-        QCOMPARE(m.icon, QMessageBox::Information);
-    }
-    QCOMPARE(t.window->area()->subWindowList().size(), 0);
+    QVERIFY(t.shown.empty());
+    QCOMPARE(t.window->area()->subWindowList().size(), 2);
+    QVERIFY(t.window->findChild<QWidget*>("param1001"));
+    QVERIFY(t.window->findChild<QWidget*>("param1055"));
 }
 
 void TestMainWindow::undevelopedFormatAnswersThroughTheRealGenerator() {

@@ -1,0 +1,130 @@
+#pragma once
+// The parameter editors of the 27 formats: one screen design driven by the
+// table of members, which says per format its caption, fields, headers,
+// account test, F4 routing, print, and which of five kinds of editor it is.
+// An editor works on the working copy TmpFormatonnnn, rebuilt at each
+// opening, and writes the parameter table FORMnnnn back on "Guardar";
+// "Eliminar" also removes that account's rows from FORMnnnn at once.
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "DbfWriter.h"
+#include "Notifier.h"
+#include "Screen.h"
+
+class QModelIndex;
+class QPushButton;
+class QTableView;
+
+namespace quenara {
+
+enum class EditorKind {
+    Plain,       // 1013, 1017, ...: any save, no print
+    Family1002,  // 1002 to 1012: no save with a blank account code
+    Format1001,  // deduction and percentage; no leaving while deductions are missing
+    Format1043,  // deduction and percentage; warned once about missing deductions
+    Format1044,  // as 1002 without account test or F4, any save
+};
+
+struct ParameterMember {
+    int format;
+    const char* caption;  // exact, inner and trailing blanks included
+    EditorKind kind;
+    std::vector<const char*> fields;   // grid order; the account code first
+    std::vector<const char*> headers;  // UTF-8
+    bool accountTest;                  // typed codes must exist in tmmae
+    const char* routingCode;           // F4 opens the picker with it; nullptr: F4 means nothing
+    std::vector<const char*> printColumns;   // empty: no "Imprimir"
+    std::vector<const char*> printCaptions;  // the print window's column headers
+};
+
+const std::vector<ParameterMember>& parameterMembers();
+const ParameterMember* parameterMember(int format);  // nullptr for a format without an editor
+
+class ParameterGrid;
+class WorkingCopyModel;
+class CellDelegate;
+
+class ParameterEditor : public Screen {
+    Q_OBJECT
+public:
+    // Builds the working copy and the screen; nullptr (the failure told)
+    // when the parameter table cannot be read or the copy written.
+    static ParameterEditor* open(const ScreenContext& context, const ParameterMember& member);
+    ~ParameterEditor() override;
+
+    // The run-wide reference of an open editor: "param1001".
+    static QString referenceName(int format);
+
+    const ParameterMember& member() const { return member_; }
+    int format() const { return member_.format; }
+    QTableView* grid() const;
+    // The current row of the grid; -1 past the last row (or with no rows).
+    int currentRow() const;
+    int rowCount() const;
+
+    // The account picker's hand-back: the code stands in the account cell
+    // of the current row as if typed there; it is tested and stored when
+    // the cell is left.
+    void takeAccountCode(const QString& code);
+
+    // Whether the current cell may be left for another one: a blank
+    // deduction cell may not (the refusal is told).
+    bool mayLeaveCell();
+    // F4 in a cell of `column`.
+    void pressedF4(int column);
+    // A cell's typed text, as the grid hands it over when the cell is left.
+    void storeCell(int row, int column, const QString& text);
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    ParameterEditor(const ScreenContext& context, const ParameterMember& member, StoredTable workingCopy);
+
+    void first();
+    void previous();
+    void next();
+    void last();
+    void addRow();
+    void deleteRow();
+    void save();
+    void leave();
+    void print();
+
+    void moveTo(int row);
+    void focusAccountCell();
+    void setMustSave(bool mustSave);
+    bool saveWorkingCopy();
+    std::filesystem::path tablePath() const;
+    // Commits the cell being edited and shows what its leaving had to tell.
+    void finishCell();
+    // Messages of a cell being left wait until the grid is done with it.
+    void tellLater(std::string text, Icon icon, Title title);
+    void tellPending();
+    // The closing steps: compacting, then the window goes.
+    void closeWindow();
+
+    ParameterMember member_;
+    std::unique_ptr<WorkingCopyModel> model_;
+    ParameterGrid* grid_;
+    CellDelegate* delegate_;
+    QPushButton* nuevo_;
+    QPushButton* salir_;
+    int deductionColumn_ = -1;
+    int percentColumn_ = -1;
+    int lastColumn_ = 0;  // the column a row reached by the buttons shows current
+    bool closing_ = false;
+    struct Pending {
+        std::string text;
+        Icon icon;
+        Title title;
+    };
+    std::vector<Pending> pending_;
+};
+
+}  // namespace quenara
