@@ -10,6 +10,7 @@
 #include "MovementSources.h"
 #include "Pipeline.h"
 #include "WithheldBase.h"
+#include "WorkingRows.h"
 
 namespace quenara {
 namespace {
@@ -76,20 +77,17 @@ Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Not
     groupKeys.push_back("codigo");
     groupKeys.push_back("fecha_com");
     const Schema groupLayout = fieldsNamed(working.schema(), groupColumns, {"vret"});
-    std::vector<size_t> toGroup;
-    for (const auto& c : groupColumns) toGroup.push_back(working.column(c));
 
     TotalsPerKey accountGroups(groupLayout, groupKeys, {}, {"vret"}, TotalsPerKey::Identity::First);
     DbfAppender alltracon2(run.companyTable("ALLTRACON2"), working.schema(), working.languageDriver());
-    const size_t cuenta = 0;  // the first field read
-    std::vector<Value> row, grouped(groupColumns.size());
-    forEachMovement({todos, run.groupCode(), working.fields(), {}}, [&](const RawRecord&, std::span<const Value> m) {
-        if (f.testsAccount && !hasThirdPartyAccount(m[cuenta].asText())) return;
-        working.fill(m, row);
-        alltracon2.append(row);
-        for (size_t i = 0; i < toGroup.size(); ++i) grouped[i] = row[toGroup[i]];
-        accountGroups.add(grouped);
-    });
+    constexpr size_t cuenta = 0;  // the first field read
+    FinishRow thirdPartiesOnly;
+    if (f.testsAccount)
+        thirdPartiesOnly = [](std::span<const Value> m, std::vector<Value>&) {
+            return hasThirdPartyAccount(m[cuenta].asText());
+        };
+    streamWorkingRows(todos, run.groupCode(), working, alltracon2,
+                      {{accountGroups, columnsOf(working, groupColumns)}}, thirdPartiesOnly);
     alltracon2.commit();
     if (!run.requireRows(alltracon2.count())) return Outcome::Stopped;
 
@@ -180,20 +178,9 @@ Outcome generateFormat1003(const Workspace& ws, Notifier& notifier) {
     const Schema amountLayout = fieldsNamed(working.schema(), amountColumns, {"ret"});
     TotalsPerKey identities(identityLayout, identityOrder, {}, {}, TotalsPerKey::Identity::First);
     TotalsPerKey amounts(amountLayout, {"nid", "cpt", "porc_ret"}, {}, {"ret"}, TotalsPerKey::Identity::First);
-    std::vector<size_t> toIdentity, toAmount;
-    for (const auto& c : identityColumns) toIdentity.push_back(working.column(c));
-    for (const auto& c : amountColumns) toAmount.push_back(working.column(c));
-
     DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
-    std::vector<Value> row, identity(toIdentity.size()), amount(toAmount.size());
-    forEachMovement({todos, run.groupCode(), working.fields(), {}}, [&](const RawRecord&, std::span<const Value> m) {
-        working.fill(m, row);
-        alltracon1.append(row);
-        for (size_t i = 0; i < toIdentity.size(); ++i) identity[i] = row[toIdentity[i]];
-        for (size_t i = 0; i < toAmount.size(); ++i) amount[i] = row[toAmount[i]];
-        identities.add(identity);
-        amounts.add(amount);
-    });
+    streamWorkingRows(todos, run.groupCode(), working, alltracon1,
+                      {{identities, columnsOf(working, identityColumns)}, {amounts, columnsOf(working, amountColumns)}});
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
 

@@ -1,0 +1,89 @@
+#pragma once
+// The selection of a format streamed into its working table by several
+// reader threads. Each run of records turns its movements into working rows,
+// encodes them there as records of the working table and adds them to a
+// state of its own (totals per key, index keys); the calling thread takes the
+// runs up in table order, so the table, the first row of every key and the
+// sums come out as one pass over the movements leaves them.
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DbfWriter.h"
+#include "MovementSources.h"
+#include "Pipeline.h"
+
+namespace quenara {
+
+// A run's working rows, encoded as records of their table. A row that does
+// not fit its table is remembered and the rest of the run is left out; the
+// failure is raised when the run is taken up, so the value named is the
+// first that does not fit in table order, as one writer would name it.
+class EncodedRecords {
+public:
+    explicit EncodedRecords(const Schema& schema) : schema_(&schema) {}
+    void add(std::span<const Value> row);
+    // Writes the run's records to `table`, then raises its failure, if any.
+    void appendTo(DbfAppender& table);
+
+private:
+    const Schema* schema_;
+    std::string bytes_;
+    size_t count_ = 0;
+    std::string failure_;  // empty while every row fits
+};
+
+// How a movement's working row is finished beyond the layout's own columns:
+// `movement` holds the values of the layout's fields, `row` the filled
+// working row, which it may change; false leaves the movement out.
+using FinishRow = std::function<bool(std::span<const Value> movement, std::vector<Value>& row)>;
+
+// The movements of `source` whose `grupo` holds `groupCode`, as working rows
+// of `working`, written to `table` in table order. On each run's thread:
+// `finish` (when given) and then `add(state, row)` for every row kept, into
+// the run's state built by `make`; on the calling thread, in table order,
+// `merge(state)` once the run's records are written. `finish`, `make` and
+// `add` must touch nothing shared but what they only read.
+template <class State, class Make, class Add, class Merge>
+void streamWorkingRows(const std::filesystem::path& source, const std::string& groupCode,
+                       const WorkingLayout& working, DbfAppender& table, Make make, Add add, Merge merge,
+                       const FinishRow& finish = {}) {
+    struct Run {
+        EncodedRecords records;
+        State state;
+        std::vector<Value> row;
+    };
+    forEachMovementInRuns<Run>(
+        MovementSelection{source, groupCode, working.fields(), {}},
+        [&] { return Run{EncodedRecords(table.schema()), make(), {}}; },
+        [&](Run& r, const RawRecord&, std::span<const Value> movement) {
+            working.fill(movement, r.row);
+            if (finish && !finish(movement, r.row)) return;
+            r.records.add(r.row);
+            add(r.state, std::as_const(r.row));
+        },
+        [&](Run& r) {
+            r.records.appendTo(table);
+            merge(r.state);
+        });
+}
+
+// Totals per key fed with some columns of every working row kept.
+struct TotalsFeed {
+    TotalsPerKey& totals;
+    std::vector<size_t> columns;  // per column of the totals' layout, the working row's column
+};
+
+// The common case: the kept rows go to `table` and to each feed's totals,
+// every run gathering its own totals from an empty copy of them.
+void streamWorkingRows(const std::filesystem::path& source, const std::string& groupCode,
+                       const WorkingLayout& working, DbfAppender& table, const std::vector<TotalsFeed>& feeds,
+                       const FinishRow& finish = {});
+
+// The working table's column of each name, in the order named.
+std::vector<size_t> columnsOf(const WorkingLayout& working, const Columns& names);
+
+}  // namespace quenara

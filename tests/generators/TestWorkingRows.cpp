@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "CompanyFixture.h"
+#include "FileNames.h"
+#include "FileOps.h"
+#include "TableError.h"
+#include "WorkingRows.h"
+
+using namespace quenara;
+using namespace quenara::test;
+
+namespace {
+
+// Movements over several runs of records: three groups, third parties
+// recurring with names that differ, some without a third party's account.
+std::filesystem::path manyMovements(const CompanyFixture& c, int n) {
+    std::vector<Movement> m;
+    for (int i = 0; i < n; ++i) {
+        Movement x;
+        x.codigo = i % 3 ? "2.3.65.15" : "1.1.05";
+        x.grupo = i % 4 ? "0245" : "0312";
+        x.cpt["45"] = i % 5 ? "5002" : "5001";
+        x.nid = " " + std::to_string(1000 + i % 1499);
+        x.raz = "TERCERO " + std::to_string(i % 7);
+        x.cuenta = i % 11 ? "C" + std::to_string(i % 13) : "00000";
+        x.monto = std::to_string(i % 1000) + "." + std::to_string(i % 100);
+        m.push_back(x);
+    }
+    c.writeMovements(m);
+    return resolveTable(c.company(), "todos");
+}
+
+std::vector<WorkingColumn> columns() {
+    auto c = thirdPartyColumns("cpt45");
+    c.push_back(WorkingColumn::fixed(FieldDef::numeric("pais", 3), Value::number(kColombia)));
+    c.push_back(WorkingColumn::from("monto", "pag"));
+    return c;
+}
+
+bool hasAccount(std::span<const Value> movement, std::vector<Value>&) {
+    return hasThirdPartyAccount(movement[0].asText());
+}
+
+}  // namespace
+
+TEST(TestWorkingRows, SameTableAndTotalsAsOnePass) {
+    CompanyFixture c;
+    const auto todos = manyMovements(c, 120000);
+    const WorkingLayout working(todos, columns());
+    const Columns picked = {"cpt", "nid", "raz", "pag"};
+    const Schema layout = fieldsNamed(working.schema(), picked, {"pag"});
+    const std::vector<size_t> toTotals = columnsOf(working, picked);
+
+    // One pass, one writer.
+    TotalsPerKey first(layout, {"cpt", "nid"}, {}, {"pag"}, TotalsPerKey::Identity::First);
+    TotalsPerKey least(layout, {"cpt", "nid"}, {"raz"}, {"pag"});
+    {
+        DbfAppender one(c.company() / "ONE.DBF", working.schema(), working.languageDriver());
+        std::vector<Value> row;
+        forEachMovement({todos, "45", working.fields(), {}}, [&](const RawRecord&, std::span<const Value> m) {
+            working.fill(m, row);
+            if (!hasAccount(m, row)) return;
+            one.append(row);
+            first.add(row, toTotals);
+            least.add(row, toTotals);
+        });
+        one.commit();
+    }
+
+    TotalsPerKey firstInRuns(layout, {"cpt", "nid"}, {}, {"pag"}, TotalsPerKey::Identity::First);
+    TotalsPerKey leastInRuns(layout, {"cpt", "nid"}, {"raz"}, {"pag"});
+    DbfAppender runs(c.company() / "RUNS.DBF", working.schema(), working.languageDriver());
+    streamWorkingRows(todos, "45", working, runs, {{firstInRuns, toTotals}, {leastInRuns, toTotals}}, hasAccount);
+    runs.commit();
+
+    EXPECT_GT(runs.count(), 70000u);
+    EXPECT_EQ(fileops::readFile(c.company() / "RUNS.DBF"), fileops::readFile(c.company() / "ONE.DBF"));
+    for (auto [a, b] : {std::pair{&first, &firstInRuns}, std::pair{&least, &leastInRuns}}) {
+        const Table x = a->rows(2), y = b->takeRows(2);
+        ASSERT_EQ(x.rowCount(), y.rowCount());
+        for (size_t r = 0; r < x.rowCount(); ++r)
+            for (size_t col = 0; col < x.columnCount(); ++col) ASSERT_EQ(x.at(r, col), y.at(r, col)) << r;
+    }
+}
+
+TEST(TestWorkingRows, ValueThatDoesNotFitIsTheFirstInTableOrder) {
+    CompanyFixture c;
+    const auto todos = manyMovements(c, 100000);
+    const WorkingLayout working(todos, columns());
+    const size_t pag = working.column("pag"), nid = working.column("nid");
+    // Two movements whose amounts outgrow the field: one near the end of the
+    // first run, one near the start of the second, which its thread reaches
+    // first.
+    auto oversize = [&](std::span<const Value>, std::vector<Value>& row) {
+        static const Value early = Value::text("1522"), late = Value::text("2322");
+        if (row[nid] == early && row[pag].asNumber() == Decimal::parse("1.1").value())
+            row[pag] = Value::number(Decimal::parse("111111111111111111111").value());
+        if (row[nid] == late && row[pag].asNumber() == Decimal::parse("801.1").value())
+            row[pag] = Value::number(Decimal::parse("222222222222222222222").value());
+        return true;
+    };
+    TotalsPerKey totals(fieldsNamed(working.schema(), {"nid", "pag"}, {"pag"}), {"nid"}, {}, {"pag"});
+    DbfAppender table(c.company() / "BAD.DBF", working.schema(), working.languageDriver());
+    try {
+        streamWorkingRows(todos, "45", working, table, {{totals, columnsOf(working, {"nid", "pag"})}}, oversize);
+        FAIL() << "no value was too large";
+    } catch (const TableError& e) {
+        EXPECT_NE(std::string(e.what()).find("el valor 111111111111111111111"), std::string::npos) << e.what();
+    }
+}
