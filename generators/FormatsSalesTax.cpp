@@ -14,7 +14,7 @@
 #include "MovementSources.h"
 #include "Pipeline.h"
 #include "RecordRuns.h"
-#include "WorkingSelection.h"
+#include "WorkingRows.h"
 
 namespace quenara {
 namespace {
@@ -36,9 +36,7 @@ struct Kept {
     std::vector<size_t> from;
 };
 Kept kept(const WorkingLayout& working, const Columns& names, const Columns& sums) {
-    Kept k{fieldsNamed(working.schema(), names, sums), {}};
-    for (const auto& n : names) k.from.push_back(working.column(n));
-    return k;
+    return {fieldsNamed(working.schema(), names, sums), columnsOf(working, names)};
 }
 
 int decimalsOf(const Schema& s, std::string_view column) { return s[*s.find(column)].decimals; }
@@ -61,14 +59,11 @@ Outcome generateFormat1005(const Workspace& ws, Notifier& notifier) {
     const WorkingLayout working(todos, columns);
     const Columns identity = {"nid", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun"};
     const Kept perThirdParty = kept(working, with(identity, {"vimp"}), {"vimp"});
-    auto newTotals = [&] { return TotalsPerKey(perThirdParty.schema, {"nid"}, identity, {"vimp"}); };
-    TotalsPerKey totals = newTotals();
+    TotalsPerKey totals(perThirdParty.schema, {"nid"}, identity, {"vimp"});
     DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
-    const size_t selected = selectIntoWorkingTable<TotalsPerKey>(
-        {todos, run.groupCode(), working.fields(), {}}, working, alltracon1, newTotals,
-        [&](TotalsPerKey& t, std::span<const Value> row) { t.add(row, perThirdParty.from); },
-        [&](TotalsPerKey& t) { totals.merge(std::move(t)); });
-    if (!run.requireRows(selected)) return Outcome::Stopped;
+    streamWorkingRows(todos, run.groupCode(), working, alltracon1, {{totals, perThirdParty.from}});
+    alltracon1.commit();
+    if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
 
     const Table perNid = totals.takeRows(decimalsOf(perThirdParty.schema, "vimp"));
     const size_t vimp = perNid.column("vimp");
@@ -89,15 +84,6 @@ namespace {
 const Decimal kSmallTax = Decimal::fromInt(1000000);
 
 Decimal absolute(Decimal d) { return d.isNegative() ? -d : d; }
-
-// The working rows of 1006 kept per run: identity groups and rate groups.
-struct GeneratedTaxRun {
-    TotalsPerKey identities, amounts;
-    void merge(GeneratedTaxRun&& later) {
-        identities.merge(std::move(later.identities));
-        amounts.merge(std::move(later.amounts));
-    }
-};
 
 }  // namespace
 
@@ -123,26 +109,18 @@ Outcome generateFormat1006(const Workspace& ws, Notifier& notifier) {
     Kept identities = kept(working, with(identity, {"vimp"}), {"vimp"});
     identities.schema[identity.size()] = renamed(identities.schema[identity.size()], "monto");
     const Kept amounts = kept(working, {"nid", "vimp", "porc_iva"}, {"vimp"});
-    auto newRun = [&] {
-        return GeneratedTaxRun{
-            TotalsPerKey(identities.schema, identity, {}, {"monto"}, TotalsPerKey::Identity::First),
-            TotalsPerKey(amounts.schema, {"nid", "porc_iva"}, {}, {"vimp"}, TotalsPerKey::Identity::First)};
-    };
-    GeneratedTaxRun groups = newRun();
+    TotalsPerKey identityGroups(identities.schema, identity, {}, {"monto"}, TotalsPerKey::Identity::First);
+    TotalsPerKey amountGroups(amounts.schema, {"nid", "porc_iva"}, {}, {"vimp"}, TotalsPerKey::Identity::First);
     DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
-    const size_t selected = selectIntoWorkingTable<GeneratedTaxRun>(
-        {todos, run.groupCode(), working.fields(), {}}, working, alltracon1, newRun,
-        [&](GeneratedTaxRun& g, std::span<const Value> row) {
-            g.identities.add(row, identities.from);
-            g.amounts.add(row, amounts.from);
-        },
-        [&](GeneratedTaxRun& g) { groups.merge(std::move(g)); });
-    if (!run.requireRows(selected)) return Outcome::Stopped;
+    streamWorkingRows(todos, run.groupCode(), working, alltracon1,
+                      {{identityGroups, identities.from}, {amountGroups, amounts.from}});
+    alltracon1.commit();
+    if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
 
-    const Table tmpTra = groups.identities.takeRows(decimalsOf(identities.schema, "monto"));
+    const Table tmpTra = identityGroups.takeRows(decimalsOf(identities.schema, "monto"));
     writeDbf(run.companyTable("TmpTra"), tmpTra);
     const size_t vimp = 1;
-    const Table tmpMonto = where(groups.amounts.takeRows(decimalsOf(amounts.schema, "vimp")),
+    const Table tmpMonto = where(amountGroups.takeRows(decimalsOf(amounts.schema, "vimp")),
                                  [&](const RowRef& r) { return r[vimp].asNumber().isNegative(); });
     writeDbf(run.companyTable("TmpMonto"), tmpMonto);
 
@@ -265,14 +243,15 @@ Outcome generateFormat1004(const Workspace& ws, Notifier& notifier) {
     DiscountRun discounts = newRun();
     const size_t codigo = working.column("codigo");
     DbfAppender alltracon2(run.companyTable("ALLTRACON2"), working.schema(), working.languageDriver());
-    const size_t selected = selectIntoWorkingTable<DiscountRun>(
-        {todos, run.groupCode(), working.fields(), {}}, working, alltracon2, newRun,
+    streamWorkingRows<DiscountRun>(
+        todos, run.groupCode(), working, alltracon2, newRun,
         [&](DiscountRun& d, std::span<const Value> row) {
             d.groups.add(row, perIdentity.from);
             d.accounts.emplace(row[codigo].trimmed());
         },
         [&](DiscountRun& d) { discounts.merge(std::move(d)); });
-    if (!run.requireRows(selected)) return Outcome::Stopped;
+    alltracon2.commit();
+    if (!run.requireRows(alltracon2.count())) return Outcome::Stopped;
 
     // Every row of a third party receives the payments made to it, whole.
     Table rows = discounts.groups.takeRows(decimalsOf(perIdentity.schema, "vdes"));
