@@ -72,18 +72,25 @@ Outcome storeMinimumAmounts(const Workspace& ws, int format, Decimal monto1, Dec
             return Outcome::Stopped;
         }
     }
-    StoredTable t = StoredTable::load(minimumTable(ws));
-    Table& rows = t.rows();
-    size_t nombre = rows.column("nombre"), m1 = rows.column("monto1"), m2 = rows.column("monto2"),
-           fecha = rows.column("fecha");
-    const DateTime stamp = now();
-    for (size_t r = 0; r < rows.rowCount(); ++r) {
-        if (t.deleted()[r] || !isRowOf(rows, r, nombre, format)) continue;
-        rows.at(r, m1) = Value::number(monto1.rounded(2));
-        if (second) rows.at(r, m2) = Value::number(monto2.rounded(2));
-        rows.at(r, fecha) = Value::dateTime(stamp);
+    // A table that cannot be read or rewritten is told naming it; the old
+    // file stays whole.
+    try {
+        StoredTable t = StoredTable::load(minimumTable(ws));
+        Table& rows = t.rows();
+        size_t nombre = rows.column("nombre"), m1 = rows.column("monto1"), m2 = rows.column("monto2"),
+               fecha = rows.column("fecha");
+        const DateTime stamp = now();
+        for (size_t r = 0; r < rows.rowCount(); ++r) {
+            if (t.deleted()[r] || !isRowOf(rows, r, nombre, format)) continue;
+            rows.at(r, m1) = Value::number(monto1.rounded(2));
+            if (second) rows.at(r, m2) = Value::number(monto2.rounded(2));
+            rows.at(r, fecha) = Value::dateTime(stamp);
+        }
+        t.save();
+    } catch (const TableError& e) {
+        notifier.message("Error en el archivo " + e.file().string() + ": " + e.detail(), Icon::Stop, Title::Application);
+        return Outcome::Failed;
     }
-    t.save();
     notifier.message("Con Este Monto Base se generará el Formato " + std::to_string(format), Icon::Information,
                      Title::Application);
     return Outcome::Done;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include "TableError.h"
@@ -141,12 +142,37 @@ Value decodeField(const FieldDef& f, std::string_view b, uint8_t version, bool& 
                 std::string_view t = trimAll(b);
                 if (t.empty()) return Value::number(0);
                 if (!allDigits(t)) { ok = false; return {}; }
-                return Value::number(std::stoll(std::string(t)));
+                long long n = 0;
+                if (std::from_chars(t.data(), t.data() + t.size(), n).ec != std::errc()) { ok = false; return {}; }  // beyond 64 bits
+                return Value::number(n);
             }
         default:
             ok = false;
             return {};
     }
+}
+
+std::string fieldProblem(const FieldDef& f, uint8_t version) {
+    const std::string& name = f.name;
+    if (f.length == 0) return "el campo " + name + " tiene longitud 0";
+    static const std::string kTypes = "CNFDLTIBYMGP0";
+    if (kTypes.find(f.type) == std::string::npos)
+        return "el campo " + name + " tiene un tipo desconocido (" + std::string(1, f.type) + ")";
+    int expected = 0;
+    switch (f.type) {
+        case 'D': case 'T': case 'Y': expected = 8; break;
+        case 'I': expected = 4; break;
+        case 'L': expected = 1; break;
+        case 'B': expected = variantWithDateTime(version) ? 8 : 0; break;
+        default: break;
+    }
+    if (expected && f.length != expected)
+        return "el campo " + name + " de tipo " + std::string(1, f.type) + " tiene longitud " +
+               std::to_string(f.length) + " (se esperaba " + std::to_string(expected) + ")";
+    if ((f.type == 'N' || f.type == 'F') && (f.length > 32 || f.decimals >= f.length))
+        return "el campo " + name + " tiene una longitud numérica imposible (" + std::to_string(f.length) + "," +
+               std::to_string(f.decimals) + ")";
+    return {};
 }
 
 Value RawRecord::value(size_t i) const {
@@ -200,25 +226,9 @@ DbfReader::DbfReader(std::filesystem::path file) : file_(std::move(file)) {
         int decimals = d[17];
         if (type >= 'a' && type <= 'z') type = static_cast<char>(type - 32);
         if (name.empty()) fail("un descriptor de campo no tiene nombre");
-        if (length == 0) fail("el campo " + name + " tiene longitud 0");
         bool system = type == '0' || (d[18] & 0x01 && name[0] == '_');
-        static const std::string kTypes = "CNFDLTIBYMGP0";
-        if (kTypes.find(type) == std::string::npos)
-            fail("el campo " + name + " tiene un tipo desconocido (" + std::string(1, type) + ")");
-        int expected = 0;
-        switch (type) {
-            case 'D': case 'T': case 'Y': expected = 8; break;
-            case 'I': expected = 4; break;
-            case 'L': expected = 1; break;
-            case 'B': expected = variantWithDateTime(layout_.version) ? 8 : 0; break;
-            default: break;
-        }
-        if (expected && length != expected)
-            fail("el campo " + name + " de tipo " + std::string(1, type) + " tiene longitud " + std::to_string(length) +
-                 " (se esperaba " + std::to_string(expected) + ")");
-        if ((type == 'N' || type == 'F') && (length > 32 || decimals >= length))
-            fail("el campo " + name + " tiene una longitud numérica imposible (" + std::to_string(length) + "," +
-                 std::to_string(decimals) + ")");
+        std::string problem = fieldProblem(FieldDef{name, type, length, decimals}, layout_.version);
+        if (!problem.empty()) fail(problem);
         if (!system) {
             layout_.schema.add(FieldDef{FieldDef::upper(name), type, length, (type == 'N' || type == 'F') ? decimals : 0});
             layout_.offsets.push_back(offset);

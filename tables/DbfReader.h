@@ -82,6 +82,11 @@ private:
 // The whole table at once, for the program's own small tables.
 Table readTable(const std::filesystem::path& file, const std::vector<std::string>& columns = {});
 
+// Why a field cannot stand in a table of the given variant (its type, a
+// width its type does not have); empty when it can. The reader refuses such
+// a descriptor and the writer such a field, so what one writes the other reads.
+std::string fieldProblem(const FieldDef& f, uint8_t version);
+
 // Decodes one field's bytes (used by the reader and the tests).
 Value decodeField(const FieldDef& f, std::string_view bytes, uint8_t version, bool& ok);
 

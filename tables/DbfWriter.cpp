@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <stdexcept>
 
 #include "DbfReader.h"
 #include "FileOps.h"
@@ -55,12 +56,23 @@ std::string headerBytes(const Table& t, uint8_t version, uint32_t records) {
     return h;
 }
 
-void checkSchema(const std::filesystem::path& file, const Schema& s) {
+// The whole number of a field of integers; false beyond 64 bits.
+bool wholeNumber(Decimal d, long long& n) {
+    try {
+        n = d.toInt64Rounded();
+        return true;
+    } catch (const std::overflow_error&) {
+        return false;
+    }
+}
+
+void checkSchema(const std::filesystem::path& file, const Schema& s, uint8_t version) {
     if (s.size() == 0) throw TableError(file, "una tabla necesita al menos un campo");
     if (s.recordLength() > 65535) throw TableError(file, "los registros son demasiado largos");
     for (const auto& f : s.fields()) {
         if (f.name.empty() || f.name.size() > 10) throw TableError(file, "nombre de campo inválido: " + f.name);
         if (f.length < 1 || f.length > 254) throw TableError(file, "el campo " + f.name + " tiene una longitud inválida");
+        if (std::string problem = fieldProblem(f, version); !problem.empty()) throw TableError(file, problem);
     }
 }
 
@@ -72,7 +84,7 @@ bool encodeField(const FieldDef& f, const Value& v, uint8_t version, char* out) 
         case 'C': {
             std::string_view t = v.asText();
             size_t n = std::min(t.size(), len);
-            std::memcpy(out, t.data(), n);
+            if (n) std::memcpy(out, t.data(), n);  // a cell never set has no bytes at all
             std::memset(out + n, ' ', len - n);
             return true;
         }
@@ -89,6 +101,7 @@ bool encodeField(const FieldDef& f, const Value& v, uint8_t version, char* out) 
             if (d.empty()) { std::memset(out, ' ', 8); return true; }
             int y, m, dd;
             d.toYmd(y, m, dd);
+            if (!Date::valid(y, m, dd)) return false;  // eight digits hold the years 1 to 9999 only
             char buf[16];
             std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, dd);
             std::memcpy(out, buf, 8);
@@ -96,6 +109,11 @@ bool encodeField(const FieldDef& f, const Value& v, uint8_t version, char* out) 
         }
         case 'T': {
             DateTime t = v.asDateTime();
+            // The reader's range: the years 1 to 9999, a time within the day.
+            if (!t.empty() && (t.julianDay < Date::fromYmd(1, 1, 1).julianDay ||
+                               t.julianDay > Date::fromYmd(9999, 12, 31).julianDay || t.millis < 0 ||
+                               t.millis >= 86400000))
+                return false;
             put32(out, static_cast<uint32_t>(t.julianDay));
             put32(out + 4, static_cast<uint32_t>(t.empty() ? 0 : t.millis));
             return true;
@@ -107,8 +125,8 @@ bool encodeField(const FieldDef& f, const Value& v, uint8_t version, char* out) 
             return true;
         }
         case 'I': {
-            long long n = v.asNumber().toInt64Rounded();
-            if (n < INT32_MIN || n > INT32_MAX) return false;
+            long long n;
+            if (!wholeNumber(v.asNumber(), n) || n < INT32_MIN || n > INT32_MAX) return false;
             put32(out, static_cast<uint32_t>(static_cast<int32_t>(n)));
             return true;
         }
@@ -123,6 +141,11 @@ bool encodeField(const FieldDef& f, const Value& v, uint8_t version, char* out) 
         case 'B':
             if (variantWithDateTime(version)) {
                 double d = v.asNumber().toDouble();
+                try {
+                    (void)Decimal::fromDouble(d);  // beyond what the reader takes back as an amount
+                } catch (const std::exception&) {
+                    return false;
+                }
                 std::memcpy(out, &d, 8);
                 return true;
             }
@@ -130,7 +153,8 @@ bool encodeField(const FieldDef& f, const Value& v, uint8_t version, char* out) 
         case 'M':
         case 'G':
         case 'P': {
-            long long n = v.asNumber().toInt64Rounded();
+            long long n;
+            if (!wholeNumber(v.asNumber(), n)) return false;
             if (len == 4) { put32(out, static_cast<uint32_t>(n)); return true; }
             if (n == 0) { std::memset(out, ' ', len); return true; }
             std::string s = std::to_string(n);
@@ -147,7 +171,7 @@ bool encodeField(const FieldDef& f, const Value& v, uint8_t version, char* out) 
 void writeDbf(const std::filesystem::path& file, const Table& table, const std::vector<bool>* deleted,
               DbfWriteOptions options) {
     const Schema& s = table.schema();
-    checkSchema(file, s);
+    checkSchema(file, s, options.version);
     const size_t rows = table.rowCount();
     AtomicFile out(file);
     out.write(headerBytes(table, options.version, static_cast<uint32_t>(rows)));
@@ -172,7 +196,7 @@ void writeDbf(const std::filesystem::path& file, const Table& table, const std::
 DbfAppender::DbfAppender(const std::filesystem::path& file, Schema schema, uint8_t languageDriver,
                          DbfWriteOptions options)
     : out_(file), schema_(std::move(schema)), languageDriver_(languageDriver), version_(options.version) {
-    checkSchema(file, schema_);
+    checkSchema(file, schema_, version_);
     out_.write(headerBytes(Table(schema_, languageDriver_), version_, 0));
     record_.assign(static_cast<size_t>(schema_.recordLength()), ' ');
 }

@@ -49,7 +49,8 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     __int128 frac = 0;
     int fracDigits = 0;
     bool anyDigit = false, sawPoint = false;
-    const __int128 limit = pow10(29);
+    // The largest whole part a Decimal holds, so that every value's text reads back.
+    const __int128 limit = (~static_cast<unsigned __int128>(0) >> 1) / kOne;
     for (; i < t.size(); ++i) {
         char c = t[i];
         if (c == '.' || c == ',') {
@@ -69,11 +70,8 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     }
     if (!anyDigit) throw std::invalid_argument("not a number");
     __int128 units = whole * kOne;
-    if (fracDigits > kScale) {
-        units += divRound(frac, 10);
-    } else {
-        units += frac * pow10(kScale - fracDigits);
-    }
+    const __int128 fraction = fracDigits > kScale ? divRound(frac, 10) : frac * pow10(kScale - fracDigits);
+    if (__builtin_add_overflow(units, fraction, &units)) throw std::invalid_argument("number too large");
     return fromUnits(neg ? -units : units);
 }
 
