@@ -569,10 +569,12 @@ ParameterEditor::~ParameterEditor() {
 }
 
 bool ParameterEditor::event(QEvent* event) {
-    // The close box is disabled: "Salir" is the way out.
+    // The close box is disabled: "Salir" is the way out. A child window
+    // draws its close box, and offers "Close" in its menu, with the window
+    // menu: both go.
     if (event->type() == QEvent::ParentChange)
         if (auto* holder = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            holder->setWindowFlags(holder->windowFlags() & ~Qt::WindowCloseButtonHint);
+            holder->setWindowFlags(holder->windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
     return Screen::event(event);
 }
 

@@ -55,10 +55,7 @@ PrintPreview::PrintPreview(const Table& rows, const QStringList& captions, std::
     sheet->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sheet->setSelectionBehavior(QAbstractItemView::SelectItems);
     sheet->setHorizontalHeaderLabels(captions);
-    // Rows numbered as the worksheet numbers them: its first row holds the names.
-    QStringList numbers;
-    for (size_t r = 0; r < rows.rowCount(); ++r) numbers << QString::number(r + 2);
-    sheet->setVerticalHeaderLabels(numbers);
+    sheet->verticalHeader()->hide();
     for (size_t r = 0; r < rows.rowCount(); ++r)
         for (size_t c = 0; c < rows.columnCount(); ++c) {
             const FieldDef& f = rows.schema()[c];
@@ -87,9 +84,13 @@ PrintPreview::PrintPreview(const Table& rows, const QStringList& captions, std::
     layout->addWidget(sheet, 1);
     layout->addLayout(buttons);
 
-    int width = sheet->verticalHeader()->width() + 2 * sheet->frameWidth() + 40;
+    int width = 2 * sheet->frameWidth() + 40;
     for (int c = 0; c < sheet->columnCount(); ++c) width += sheet->columnWidth(c);
-    resize(std::clamp(width, 420, 900), 420);
+    const int rowsHigh = sheet->horizontalHeader()->sizeHint().height() +
+                         sheet->verticalHeader()->defaultSectionSize() * std::max(sheet->rowCount(), 3);
+    resize(std::clamp(std::max(width, where->sizeHint().width() + 30), 420, 900),
+           std::clamp(rowsHigh + 110, 240, 600));
+    cerrar->setFocus();
 }
 
 void PrintPreview::openInSpreadsheet() {

@@ -3,19 +3,27 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "AccountPicker.h"
 #include "MainWindow.h"
+#include "ParameterEditor.h"
+#include "PrintPreview.h"
 
 namespace quenara {
 namespace {
+
+template <class W> W* found(MainWindow& window, const QString& name) { return window.findChild<W*>(name); }
 
 void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* target = QApplication::activePopupWidget();
@@ -90,6 +98,40 @@ bool startScreenshotTour(MainWindow& window) {
         {800, [] { pressKey(Qt::Key_Return); }},
         {4000, [&t] { t.shoot(QStringLiteral("format-1001-done.png")); }},
         {100, [] { pressKey(Qt::Key_Return); }},
+        // The parameter editor of 1001 and, over it, the account picker
+        // opened by F4 and filtered.
+        {500, [&t] {
+             t.window.area()->closeAllSubWindows();
+             t.window.openParameterEditor(1001);
+         }},
+        {800, [&t] { t.shoot(QStringLiteral("parameter-editor-1001.png")); }},
+        {100, [&t] {
+             if (auto* e = found<ParameterEditor>(t.window, ParameterEditor::referenceName(1001))) {
+                 e->grid()->setFocus();
+                 e->grid()->edit(e->grid()->currentIndex());
+             }
+         }},
+        {300, [] { pressKey(Qt::Key_F4); }},
+        {500, [] {
+             if (auto* picker = qobject_cast<AccountPicker*>(QApplication::activeModalWidget())) {
+                 picker->findChild<QLineEdit*>(QStringLiteral("buscarf4"))->setText(QStringLiteral("gasto"));
+                 picker->findChild<QPushButton*>(QStringLiteral("filtrar"))->click();
+             }
+         }},
+        {800, [&t] { t.shoot(QStringLiteral("account-picker.png")); }},
+        {100, [] { pressKey(Qt::Key_Escape); }},
+        // The editor of 1043 beside it, then its print.
+        {400, [&t] { t.window.openParameterEditor(1043); }},
+        {800, [&t] { t.shoot(QStringLiteral("parameter-editor-1043.png")); }},
+        {100, [&t] {
+             if (auto* e = found<ParameterEditor>(t.window, ParameterEditor::referenceName(1043)))
+                 if (auto* b = e->findChild<QPushButton*>(QStringLiteral("cmdImprimir"))) b->click();
+         }},
+        {800, [] { pressKey(Qt::Key_Return); }},
+        {1000, [&t] { t.shoot(QStringLiteral("parameter-print.png")); }},
+        {100, [&t] {
+             if (auto* preview = t.window.findChild<PrintPreview*>()) preview->close();
+         }},
         {500, [] { QCoreApplication::exit(0); }},
     };
     // The tour lives as long as the window.

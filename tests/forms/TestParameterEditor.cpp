@@ -155,7 +155,7 @@ void TestParameterEditor::closeBoxIsDisabled() {
     ParameterEditor* editor = openEditor(t, 1002);
     QMdiSubWindow* sub = holder(editor);
     QVERIFY(sub);
-    QVERIFY(!(sub->windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(sub->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
     sub->close();
     QVERIFY(!closed(t, 1002));
     QVERIFY(sub->isVisible());
