@@ -11,6 +11,7 @@
 #include "MovementSources.h"
 #include "Pipeline.h"
 #include "SmallAmountBands.h"
+#include "WorkingRows.h"
 
 namespace quenara {
 namespace {
@@ -74,16 +75,24 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
     const Schema totalsLayout = fieldsNamed(ws1, namesOf(ws1), {"sal"});
     TotalsPerKey totals(totalsLayout, {"cpt", "cta_dir"}, {}, {"sal"}, TotalsPerKey::Identity::First);
     DbfAppender alltracon1(run.companyTable("ALLTRACON1"), ws1, working.languageDriver());
-    const size_t cuenta = 0;  // the first field read
-    std::vector<Value> row;
+    constexpr size_t cuenta = 0;  // the first field read
+    struct Keyed {
+        TotalsPerKey totals;
+        std::vector<std::string> keys;  // of the index, in record order
+    };
+    const Keyed empty{totals, {}};
     for (const auto& source : {todos, balances})
-        forEachMovement({source, run.groupCode(), working.fields(), {}}, [&](const RawRecord&, std::span<const Value> m) {
-            if (!hasThirdPartyAccount(m[cuenta].asText())) return;
-            working.fill(m, row);
-            alltracon1.append(row);
-            index.add(paddedKey(text(row[cpt]), cptWidth) + paddedKey(text(row[ctaDir]), ctaWidth));
-            totals.add(row);
-        });
+        streamWorkingRows<Keyed>(
+            source, run.groupCode(), working, alltracon1, [&] { return empty; },
+            [&](Keyed& k, std::span<const Value> row) {
+                k.keys.push_back(paddedKey(text(row[cpt]), cptWidth) + paddedKey(text(row[ctaDir]), ctaWidth));
+                k.totals.add(row);
+            },
+            [&](Keyed& k) {
+                for (auto& key : k.keys) index.add(std::move(key));
+                totals.merge(std::move(k.totals));
+            },
+            [](std::span<const Value> m, std::vector<Value>&) { return hasThirdPartyAccount(m[cuenta].asText()); });
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
     index.write(resolveFile(ws.companyFolder, "CDXalltracon1.idx"));
@@ -133,23 +142,18 @@ Outcome generateFormat1007(const Workspace& ws, Notifier& notifier) {
     const Schema groupLayout = fieldsNamed(working.schema(), outputColumns, {"ing"});
     TotalsPerKey groups(groupLayout, {"nid", "cpt", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "pais"}, {},
                         {"ing", "dev"}, TotalsPerKey::Identity::First);
-    std::vector<size_t> toGroup;
-    for (const auto& c : outputColumns) toGroup.push_back(working.column(c));
     const size_t codigo = working.column("codigo"), ing = working.column("ing"), dev = working.column("dev");
 
     DbfAppender alltracon2(run.companyTable("ALLTRACON2"), working.schema(), working.languageDriver());
-    std::vector<Value> row, grouped(toGroup.size());
-    forEachMovement({todos, run.groupCode(), working.fields(), {}}, [&](const RawRecord&, std::span<const Value> m) {
-        working.fill(m, row);
-        // Returns: the amount goes, whole, to the returns column.
-        if (beginsWithAny(row[codigo].trimmed(), {"4.1.75", "4.2.75"})) {
-            row[dev] = Value::number(row[ing].asNumber().rounded(0));
-            row[ing] = Value::number(0);
-        }
-        alltracon2.append(row);
-        for (size_t i = 0; i < toGroup.size(); ++i) grouped[i] = row[toGroup[i]];
-        groups.add(grouped);
-    });
+    streamWorkingRows(todos, run.groupCode(), working, alltracon2, {{groups, columnsOf(working, outputColumns)}},
+                      [&](std::span<const Value>, std::vector<Value>& row) {
+                          // Returns: the amount goes, whole, to the returns column.
+                          if (beginsWithAny(row[codigo].trimmed(), {"4.1.75", "4.2.75"})) {
+                              row[dev] = Value::number(row[ing].asNumber().rounded(0));
+                              row[ing] = Value::number(0);
+                          }
+                          return true;
+                      });
     alltracon2.commit();
     if (!run.requireRows(alltracon2.count())) return Outcome::Stopped;
 
@@ -190,16 +194,8 @@ Outcome generateFormat1011(const Workspace& ws, Notifier& notifier) {
     // Concept totals as the working rows stream by.
     const Schema totalsLayout = fieldsNamed(working.schema(), {"cpt", "sal"}, {"sal"});
     TotalsPerKey totals(totalsLayout, {"cpt"}, {}, {"sal"}, TotalsPerKey::Identity::First);
-    const size_t cpt = working.column("cpt"), sal = working.column("sal");
     DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
-    std::vector<Value> row, total(2);
-    forEachMovement({todos, run.groupCode(), working.fields(), {}}, [&](const RawRecord&, std::span<const Value> m) {
-        working.fill(m, row);
-        alltracon1.append(row);
-        total[0] = row[cpt];
-        total[1] = row[sal];
-        totals.add(total);
-    });
+    streamWorkingRows(todos, run.groupCode(), working, alltracon1, {{totals, columnsOf(working, {"cpt", "sal"})}});
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
 

@@ -1,31 +1,43 @@
 #include "WorkingRows.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "TableError.h"
 
 namespace quenara {
 
+namespace {
+constexpr size_t kBlockBytes = size_t(1) << 20;
+}
+
 void EncodedRecords::add(std::span<const Value> row) {
     if (!failure_.empty()) return;
     const Schema& schema = *schema_;
-    const size_t at = bytes_.size();
-    bytes_.resize(at + static_cast<size_t>(schema.recordLength()), ' ');
+    const size_t length = static_cast<size_t>(schema.recordLength());
+    if (blocks_.empty() || blocks_.back().bytes.size() + length > blocks_.back().bytes.capacity()) {
+        blocks_.emplace_back();
+        blocks_.back().bytes.reserve(std::max(length, kBlockBytes / length * length));
+    }
+    Block& block = blocks_.back();
+    const size_t at = block.bytes.size();
+    block.bytes.resize(at + length, ' ');
     size_t off = at + 1;  // after the deletion mark, blank
     for (size_t c = 0; c < schema.size(); ++c) {
         // The working tables are written in the writer's own variant.
-        if (!encodeField(schema[c], row[c], DbfWriteOptions{}.version, &bytes_[off])) {
+        if (!encodeField(schema[c], row[c], DbfWriteOptions{}.version, &block.bytes[off])) {
             failure_ = "el valor " + row[c].display() + " no cabe en el campo " + schema[c].name;
-            bytes_.resize(at);
+            block.bytes.resize(at);
             return;
         }
         off += static_cast<size_t>(schema[c].length);
     }
-    ++count_;
+    ++block.count;
 }
 
 void EncodedRecords::appendTo(DbfAppender& table) {
-    table.appendEncoded(bytes_, count_);
+    for (const Block& b : blocks_) table.appendEncoded(b.bytes, b.count);
+    blocks_.clear();
     if (!failure_.empty()) throw TableError(table.file(), failure_);
 }
 

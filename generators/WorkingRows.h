@@ -30,9 +30,14 @@ public:
     void appendTo(DbfAppender& table);
 
 private:
+    // Blocks of whole records, each allocated once at its full size, so a
+    // run's records are never moved while they grow.
+    struct Block {
+        std::string bytes;
+        size_t count = 0;
+    };
     const Schema* schema_;
-    std::string bytes_;
-    size_t count_ = 0;
+    std::vector<Block> blocks_;
     std::string failure_;  // empty while every row fits
 };
 
