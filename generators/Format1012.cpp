@@ -7,6 +7,7 @@
 #include "Formats.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
+#include "WorkingRows.h"
 
 namespace quenara {
 namespace {
@@ -56,17 +57,24 @@ Outcome generateFormat1012(const Workspace& ws, Notifier& notifier) {
     const auto todos = run.companyTable("todos");
     const WorkingLayout working(todos, workingColumns());
     const size_t cpt = working.column("cpt"), codigo = working.column("codigo"), val = working.column("val");
-    std::set<std::pair<Value, std::string>> pairs;  // ascending by concept, then account
-    std::unordered_map<std::string, Decimal> totals;
+    struct Accounts {
+        std::set<std::pair<Value, std::string>> pairs;  // ascending by concept, then account
+        std::unordered_map<std::string, Decimal> totals;
+    };
+    Accounts all;
     DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
-    std::vector<Value> row;
-    forEachMovement({todos, run.groupCode(), working.fields(), {}}, [&](const RawRecord&, std::span<const Value> m) {
-        working.fill(m, row);
-        alltracon1.append(row);
-        std::string account(row[codigo].trimmed());
-        pairs.emplace(row[cpt], account);
-        totals[account] += row[val].asNumber();
-    });
+    streamWorkingRows<Accounts>(
+        todos, run.groupCode(), working, alltracon1, [] { return Accounts{}; },
+        [&](Accounts& a, std::span<const Value> row) {
+            std::string account(row[codigo].trimmed());
+            a.pairs.emplace(row[cpt], account);
+            a.totals[account] += row[val].asNumber();
+        },
+        [&](Accounts& a) {
+            all.pairs.merge(a.pairs);
+            for (const auto& [account, total] : a.totals) all.totals[account] += total;
+        });
+    auto& [pairs, totals] = all;
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
 
