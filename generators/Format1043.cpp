@@ -8,6 +8,7 @@
 #include "MovementSources.h"
 #include "PaymentRules.h"
 #include "Pipeline.h"
+#include "WorkingRows.h"
 
 namespace quenara {
 namespace {
@@ -52,18 +53,16 @@ Outcome generateFormat1043(const Workspace& ws, Notifier& notifier) {
     const bool splitting = splits(*parameters);
     const size_t deducion = parameters->column("deducion"), porcenta = parameters->column("porcenta");
     const PrefixMatcher byAccount(*parameters, "codval");
-    std::vector<size_t> matches;
 
     // The output has format 1001's columns and amounts of four decimals.
     ColumnPick toOutput(working.schema(), kOutput);
     toOutput.declare(FieldDef::numeric("pag", 20, 4)).declare(FieldDef::numeric("ded", 20, 4));
     TotalsPerKey totals(toOutput.schema(), {"cpt", "nid"}, kIdentity, {"pag", "ded"});
     DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
-    std::vector<Value> row, out;
-    forEachMovement({todos, run.groupCode(), working.fields(), {}}, [&](const RawRecord&, std::span<const Value> m) {
-        working.fill(m, row);
+    auto split = [&](std::span<const Value>, std::vector<Value>& row) {
         PaymentSplit share{row[pag].asNumber(), Decimal()};
         if (splitting) {
+            thread_local std::vector<size_t> matches;
             byAccount.match(row[codigo].trimmed(), matches);
             if (!matches.empty()) {
                 const size_t p = matches.back();  // the last matching row wins
@@ -75,10 +74,9 @@ Outcome generateFormat1043(const Workspace& ws, Notifier& notifier) {
         // the decimals of its columns.
         row[pag] = Value::number(share.pag);
         row[ded] = Value::number(share.ded);
-        alltracon1.append(row);
-        toOutput(row, out);
-        totals.add(out);
-    });
+        return true;
+    };
+    streamWorkingRows(todos, run.groupCode(), working, alltracon1, {{totals, columnsOf(working, kOutput)}}, split);
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
 
