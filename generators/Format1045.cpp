@@ -4,6 +4,7 @@
 #include "Formats.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
+#include "WorkingRows.h"
 
 namespace quenara {
 namespace {
@@ -35,13 +36,7 @@ Outcome generateFormat1045(const Workspace& ws, Notifier& notifier) {
     toOutput.declare(total);
     TotalsPerKey totals(toOutput.schema(), {"cpt", "nid"}, kIdentity, {"pag"});
     DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
-    std::vector<Value> row, out;
-    forEachMovement({todos, run.groupCode(), working.fields(), {}}, [&](const RawRecord&, std::span<const Value> m) {
-        working.fill(m, row);
-        alltracon1.append(row);
-        toOutput(row, out);
-        totals.add(out);
-    });
+    streamWorkingRows(todos, run.groupCode(), working, alltracon1, {{totals, columnsOf(working, kOutput)}});
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
 
