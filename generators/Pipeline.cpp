@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <optional>
+#include <set>
 
 #include "FileNames.h"
 #include "FileOps.h"
@@ -122,6 +124,8 @@ void forEachMovement(const MovementSelection& selection,
     const size_t grupo = reader.column("grupo");
     std::vector<size_t> fields;
     for (const auto& f : selection.fields) fields.push_back(reader.column(f));
+    requireFieldKinds(selection.source, reader.schema(), selection.fields);
+    requireFieldKinds(selection.source, reader.schema(), {"grupo", "codigo"});
     const std::string& code = selection.groupCode;
     const size_t codigo = selection.account ? reader.column("codigo") : 0;
     std::vector<Value> values(fields.size());
@@ -142,6 +146,8 @@ struct SelectionFilter {
     SelectionFilter(const MovementSelection& s, const DbfReader& reader)
         : selection(s), grupo(reader.column("grupo")), codigo(s.account ? reader.column("codigo") : 0) {
         for (const auto& f : s.fields) fields.push_back(reader.column(f));
+        requireFieldKinds(s.source, reader.schema(), s.fields);
+        requireFieldKinds(s.source, reader.schema(), {"grupo", "codigo"});
     }
     bool accepts(const RawRecord& rec) const {
         if (rec.deleted()) return false;
@@ -436,8 +442,45 @@ void replaceSmallAmounts(Table& rows, const std::function<bool(const RowRef&)>& 
 
 namespace quenara {
 
+namespace {
+
+enum class FieldKind { Text, Number, Date };
+
+std::optional<FieldKind> expectedKind(std::string_view field) {
+    static const std::set<std::string, std::less<>> numbers = {"TDOC", "DV",       "DPTO",     "MUN",
+                                                               "PAIS", "MONTO",    "PORC_RET", "PORC_IVA",
+                                                               "POR_RET"};
+    static const std::set<std::string, std::less<>> texts = {"CUENTA", "COMPROBA", "CODIGO", "TIPO", "NID",
+                                                             "REGIMEN", "APL1",    "APL2",   "NOM1", "NOM2",
+                                                             "RAZ",     "DIR",     "GRUPO",  "APLICA"};
+    const std::string name = FieldDef::upper(field);
+    if (numbers.count(name)) return FieldKind::Number;
+    if (name == "FECHA_COM") return FieldKind::Date;
+    if (texts.count(name) || (name.size() == 5 && name.starts_with("CPT"))) return FieldKind::Text;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void requireFieldKinds(const std::filesystem::path& table, const Schema& schema, const Columns& fields) {
+    for (const auto& name : fields) {
+        auto kind = expectedKind(name);
+        auto i = schema.find(name);
+        if (!kind || !i) continue;  // a missing field is named by the column lookup
+        const FieldDef& f = schema[*i];
+        const bool ok = *kind == FieldKind::Number ? f.isNumeric()
+                        : *kind == FieldKind::Date ? (f.type == 'D' || f.type == 'T')
+                                                   : f.isText();
+        if (!ok)
+            throw TableError(table, "el campo " + f.name + " es de tipo " + std::string(1, f.type) + " y debe ser " +
+                                        (*kind == FieldKind::Number ? "numérico" :
+                                         *kind == FieldKind::Date   ? "de fecha" : "de texto"));
+    }
+}
+
 Table fieldsOf(const std::filesystem::path& source, const Columns& fields) {
     DbfReader reader(source);
+    requireFieldKinds(source, reader.schema(), fields);
     std::vector<FieldDef> defs;
     for (const auto& f : fields) defs.push_back(reader.schema()[reader.column(f)]);
     return Table(Schema(std::move(defs)), reader.layout().languageDriver);

@@ -180,6 +180,13 @@ void fillSmallAmountsRow(Table& rows, size_t row);
 }  // namespace quenara
 
 namespace quenara {
+// The kind the program relies on for a column of the accounting system's
+// tables (todos, todoscxc, todoscxp, tmmae, the monthly tables): amounts and
+// codes held as numbers, dates, texts. A field of `fields` that `schema` holds
+// with another kind throws TableError naming `table` and the field, so a run
+// stops instead of reading amounts as 0 or names as blanks; names the program
+// does not know are not checked.
+void requireFieldKinds(const std::filesystem::path& table, const Schema& schema, const Columns& fields);
 // An empty table with the named fields of a table file (types, widths and
 // code page as stored), for declaring working tables before streaming.
 Table fieldsOf(const std::filesystem::path& source, const Columns& fields);
