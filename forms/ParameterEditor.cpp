@@ -338,7 +338,12 @@ public:
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         const QString text = model_.text(index.row(), index.column());
-        if (auto* combo = qobject_cast<QComboBox*>(editor)) combo->setCurrentIndex(combo->findText(text.trimmed()));
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            // A stored value outside the list is shown and kept, not lost by
+            // passing through the cell.
+            if (!text.trimmed().isEmpty() && combo->findText(text.trimmed()) < 0) combo->addItem(text.trimmed());
+            combo->setCurrentIndex(combo->findText(text.trimmed()));
+        }
         else if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(text);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {

@@ -12,8 +12,10 @@
 #include <QMenuBar>
 #include <QTableWidget>
 #include <QUrl>
+#include <fstream>
 
 #include "AmountBox.h"
+#include "CodePage.h"
 #include "EditorDriver.h"
 #include "FileOps.h"
 #include "Layouts.h"
@@ -94,6 +96,8 @@ private slots:
     void printsWriteTheColumnsAndShowThemUnderTheCaptions();
     void printThatCannotBeWrittenNamesTheFile();
     void secondOpeningBringsTheOpenEditorToTheFront();
+    void textIsShownAndStoredInTheTablesCodePage();
+    void unreadableTablesAreNamed();
     void format1001EndToEndFromTheMenu();
 };
 
@@ -624,6 +628,55 @@ void TestParameterEditor::secondOpeningBringsTheOpenEditorToTheFront() {
     // The working copy was not rebuilt under it.
     QCOMPARE(records(workingCopy(t, 1018), kPlain), QStringList{"edited||"});
     QCOMPARE(gridRows(first), QStringList{"edited||"});
+}
+
+void TestParameterEditor::textIsShownAndStoredInTheTablesCodePage() {
+    WindowTest t;
+    {
+        StoredTable form = StoredTable::load(formTable(t, 1001));
+        form.rows().setLanguageDriver(languageDriverOf(CodePage::Cp850));
+        form.rows().clearRows();
+        form.deleted().clear();
+        form.append({Value::text(fromUtf8("CAÑA", CodePage::Cp850)), Value::text("5001"), Value::text(""),
+                     Value::number(0), Value::text("pag"), Value::number(100)});
+        form.save();
+    }
+    ParameterEditor* editor = openEditor(t, 1001);
+    QCOMPARE(gridRows(editor), QStringList{QString::fromUtf8("CAÑA|5001|pag|100.00")});
+    // A stored deduction outside the list survives a pass through its cell.
+    enterCell(editor, 0, 2);
+    QVERIFY(deductionBox(editor));
+    QCOMPARE(deductionBox(editor)->currentText(), QStringLiteral("pag"));
+    tabOut(editor);
+    QVERIFY(t.shown.empty());
+    fillCell(editor, 0, 1, QString::fromUtf8("AÑO"));
+    Table copy = readTable(workingCopy(t, 1001));
+    QCOMPARE(copy.languageDriver(), languageDriverOf(CodePage::Cp850));
+    QCOMPARE(std::string(copy.at(0, 1).asText()), fromUtf8("AÑO", CodePage::Cp850));
+    QCOMPARE(std::string(copy.at(0, 2).asText()), std::string("pag"));
+}
+
+void TestParameterEditor::unreadableTablesAreNamed() {
+    WindowTest t;
+    // A parameter table that cannot be read: one message naming it, no window.
+    {
+        std::ofstream(formTable(t, 1017), std::ios::binary | std::ios::trunc) << "not a table";
+    }
+    t.window->openParameterEditor(1017);
+    QCOMPARE(t.shown.size(), size_t(1));
+    QVERIFY2(t.shown[0].text.contains("FORM1017", Qt::CaseInsensitive), qPrintable(t.shown[0].text));
+    QCOMPARE(t.shown[0].icon, QMessageBox::Critical);
+    QCOMPARE(t.window->area()->subWindowList().size(), 0);
+
+    // Without a chart of accounts a typed code cannot be accepted: the
+    // message names tmmae and the cell is emptied.
+    t.shown.clear();
+    ParameterEditor* editor = openEditor(t, 1002);
+    click(editor, "cmdNuevo");
+    fillCell(editor, 0, 0, "2.3.65");
+    QTRY_COMPARE(t.shown.size(), size_t(1));
+    QVERIFY2(t.shown[0].text.contains("tmmae", Qt::CaseInsensitive), qPrintable(t.shown[0].text));
+    QCOMPARE(gridRows(editor), QStringList{"||"});
 }
 
 void TestParameterEditor::format1001EndToEndFromTheMenu() {
