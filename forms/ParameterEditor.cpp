@@ -490,7 +490,6 @@ ParameterEditor::ParameterEditor(const ScreenContext& context, const ParameterMe
     setWindowTitle(QString::fromUtf8(member.caption));
     if (hasDeduction(member.kind)) {
         deductionColumn_ = 2;
-        percentColumn_ = 3;
         // A new opening starts without missing deductions.
         context.run->continuar = true;
     }

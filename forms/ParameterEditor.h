@@ -116,7 +116,6 @@ private:
     QPushButton* nuevo_;
     QPushButton* salir_;
     int deductionColumn_ = -1;
-    int percentColumn_ = -1;
     int lastColumn_ = 0;  // the column a row reached by the buttons shows current
     bool closing_ = false;
     struct Pending {
