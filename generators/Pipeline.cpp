@@ -322,10 +322,37 @@ void TotalsPerKey::add(std::span<const Value> source, const std::vector<size_t>&
 }
 
 void TotalsPerKey::merge(TotalsPerKey&& later) {
+    // The later entries keep their hashes and are moved over, not copied: a
+    // key not seen yet takes the later entry whole, a known one adds its sums
+    // (and takes its row, under the least identity, when that sorts first).
     for (Entry& e : later.entries_) {
-        // The later run's sums stand in its row's sum columns while it is added.
-        for (size_t s = 0; s < sums_.size(); ++s) e.row[sums_[s]] = Value::number(e.sums[s]);
-        addWith([&](size_t c) -> const Value& { return e.row[c]; });
+        auto [bucket, fresh] = buckets_.try_emplace(e.hash, UINT32_MAX);
+        Entry* known = nullptr;
+        for (uint32_t i = bucket->second; i != UINT32_MAX && !known; i = entries_[i].next) {
+            Entry& x = entries_[i];
+            if (x.hash != e.hash) continue;
+            bool same = true;
+            for (size_t k : keys_)
+                if (!(x.row[k] == e.row[k])) { same = false; break; }
+            if (same) known = &x;
+        }
+        if (!known) {
+            e.next = bucket->second;
+            bucket->second = static_cast<uint32_t>(entries_.size());
+            entries_.push_back(std::move(e));
+            continue;
+        }
+        for (size_t s = 0; s < sums_.size(); ++s) known->sums[s] += e.sums[s];
+        if (rule_ == Identity::Least) {
+            for (size_t c : identity_) {
+                auto cmp = e.row[c] <=> known->row[c];
+                if (cmp < 0) {
+                    known->row = std::move(e.row);
+                    break;
+                }
+                if (cmp > 0) break;
+            }
+        }
     }
     later.entries_.clear();
     later.buckets_.clear();
