@@ -106,7 +106,13 @@ void minimumAmounts(const Workspace& ws) {
     std::string_view name = greatest->trimmed();
     int number = leadingNumber(name.size() >= 2 ? name.substr(name.size() - 2) : name);
     if (number >= 13) return;
-    for (int n = std::max(number + 1, 1); n <= 56; ++n) t.append(minimumRow(n));
+    // The added rows follow the table's own fields, whatever their order.
+    for (int n = std::max(number + 1, 1); n <= 56; ++n) {
+        std::vector<Value> row;
+        for (const auto& f : t.rows().schema().fields()) row.push_back(Table::blankOf(f));
+        row[nombre] = Value::text("form10" + twoDigits(n));
+        t.append(std::move(row));
+    }
     t.save();
 }
 

@@ -77,8 +77,8 @@ Outcome storeMinimumAmounts(const Workspace& ws, int format, Decimal monto1, Dec
     try {
         StoredTable t = StoredTable::load(minimumTable(ws));
         Table& rows = t.rows();
-        size_t nombre = rows.column("nombre"), m1 = rows.column("monto1"), m2 = rows.column("monto2"),
-               fecha = rows.column("fecha");
+        size_t nombre = t.column("nombre"), m1 = t.column("monto1"), m2 = t.column("monto2"),
+               fecha = t.column("fecha");
         const DateTime stamp = now();
         for (size_t r = 0; r < rows.rowCount(); ++r) {
             if (t.deleted()[r] || !isRowOf(rows, r, nombre, format)) continue;

@@ -89,7 +89,8 @@ void FormatRun::exportWorksheets(const Table& output, const Columns& sortKeys) {
 void FormatRun::updateHeader(size_t count, Decimal total) {
     StoredTable header = StoredTable::load(companyTable(headerTableName(format_)));
     Table& rows = header.rows();
-    size_t cantreg = rows.column("cantreg"), valortotal = rows.column("valortotal"), formato = rows.column("formato");
+    size_t cantreg = header.column("cantreg"), valortotal = header.column("valortotal"),
+           formato = header.column("formato");
     if (header.visibleCount() == 0) {
         std::vector<Value> row;
         for (const auto& f : rows.schema().fields()) row.push_back(Table::blankOf(f));

@@ -246,6 +246,11 @@ StoredTable StoredTable::create(const std::filesystem::path& file, Schema schema
     return t;
 }
 
+size_t StoredTable::column(std::string_view name) const {
+    if (auto i = rows_.schema().find(name)) return *i;
+    throw TableError(file_, "la tabla no tiene el campo " + FieldDef::upper(name));
+}
+
 Table StoredTable::visible() const {
     Table out(rows_.schema(), rows_.languageDriver());
     for (size_t r = 0; r < rows_.rowCount(); ++r)

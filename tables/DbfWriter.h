@@ -69,6 +69,8 @@ public:
     const std::vector<bool>& deleted() const { return deleted_; }
     uint8_t version() const { return version_; }
 
+    // A field's index; a table without it throws TableError naming the file.
+    size_t column(std::string_view name) const;
     Table visible() const;                 // the rows not marked deleted
     size_t visibleCount() const;
     void append(std::vector<Value> row);   // a visible row

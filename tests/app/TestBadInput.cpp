@@ -179,6 +179,20 @@ TEST(TestBadInput, DamagedInputsAreToldAndWriteNothingOutsideTheCompany) {
         {"garbage in the start date of the control table", {"EMP01", "iniciar"},
          [](const Installation& in) { overwriteField(in.launch / "TMCTL.ORG", 0, "FECHA_INI", "20AA0101"); },
          {"TMCTL.ORG", "FECHA_INI"}, 3},
+        {"a header table without cantreg", generar,
+         [](const Installation& in) {
+             Table t(Schema({FieldDef::numeric("ano", 4), FieldDef::numeric("formato", 4),
+                             FieldDef::numeric("valortotal", 20, 4)}));
+             writeDbf(in.company / "ENCA1001.DBF", t);
+         },
+         {"ENCA1001.DBF", "CANTREG"}, 3},
+        {"a minimum-amount table without monto2, amounts given", {"EMP01", "generar", "1001", "--monto1", "5", "--monto2", "6"},
+         [](const Installation& in) {
+             Table t(Schema({FieldDef::text("nombre", 10), FieldDef::numeric("monto1", 10, 2), FieldDef::dateTime("fecha")}));
+             t.appendRow({Value::text("form1001"), Value::number(0), Value::dateTime({})});
+             writeDbf(in.company / "valormin.dbf", t);
+         },
+         {"valormin.dbf", "MONTO2"}, 3},
         {"a damaged minimum-amount table", generar,
          [](const Installation& in) {
              damage(in.company / "valormin.dbf", [](std::string& b) { b.resize(b.size() - 40); });
