@@ -1,10 +1,12 @@
 // Our own tables, written and read back: the input chooses a schema (names,
 // types, widths, decimals, the file's version and code page) and the rows
-// (values of the fields' kinds, blanks, deletion marks). Whatever writeDbf
-// accepts must come back from DbfReader as written: text cut to its width,
-// numbers rounded to their decimals. DbfAppender and StoredTable must write
-// the same bytes, and the worksheet of the table must be a well-formed
-// Excel 2.x stream with one cell per column of every row.
+// (values of the fields' kinds, blanks, deletion marks), as TableFromBytes.h
+// draws them. Whatever writeDbf accepts must come back from DbfReader as
+// written: text cut to its width, numbers rounded to their decimals; what it
+// refuses it refuses with a TableError, leaving no file. DbfAppender must
+// write the same bytes and StoredTable, loaded and saved, the same values;
+// the worksheet of the table must be a well-formed Excel 2.x stream with one
+// cell per column of every row.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
