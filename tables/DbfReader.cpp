@@ -68,7 +68,15 @@ Value decodeField(const FieldDef& f, std::string_view b, uint8_t version, bool& 
     const auto* u = reinterpret_cast<const unsigned char*>(b.data());
     switch (f.type) {
         case 'C': {
+            // Wide text fields are mostly padding: skip it eight blanks at a time.
             size_t e = b.size();
+            static const uint64_t kBlanks = 0x2020202020202020ull;
+            while (e >= 8) {
+                uint64_t w;
+                std::memcpy(&w, b.data() + e - 8, 8);
+                if (w != kBlanks) break;
+                e -= 8;
+            }
             while (e > 0 && (b[e - 1] == ' ' || b[e - 1] == '\0')) --e;
             return Value::text(b.substr(0, e));
         }

@@ -90,10 +90,13 @@ bool encodeField(const FieldDef& f, const Value& v, uint8_t version, char* out) 
         }
         case 'N':
         case 'F': {
-            std::string s = v.asNumber().toString(f.decimals);
-            if (s.size() > len) return false;
-            std::memset(out, ' ', len - s.size());
-            std::memcpy(out + len - s.size(), s.data(), s.size());
+            char buf[80];
+            char* end = buf + sizeof buf;
+            const char* text = v.asNumber().format(f.decimals, end);
+            const size_t n = static_cast<size_t>(end - text);
+            if (n > len) return false;
+            std::memset(out, ' ', len - n);
+            std::memcpy(out + len - n, text, n);
             return true;
         }
         case 'D': {

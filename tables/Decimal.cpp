@@ -24,16 +24,6 @@ __int128 divRound(__int128 a, __int128 b) {
     return q;
 }
 
-std::string unsignedDigits(unsigned __int128 v) {
-    if (v == 0) return "0";
-    std::string s;
-    while (v > 0) {
-        s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
-        v /= 10;
-    }
-    return s;
-}
-
 }  // namespace
 
 std::optional<Decimal> Decimal::parse(std::string_view text) {
@@ -93,19 +83,38 @@ Decimal Decimal::rounded(int places) const {
     return fromUnits(divRound(units_, step) * step);
 }
 
-std::string Decimal::toString(int places) const {
+char* Decimal::format(int places, char* end) const {
     if (places > kScale) places = kScale;
     if (places < 0) places = 0;
-    __int128 step = pow10(kScale - places);
-    __int128 q = divRound(units_, step);
-    bool neg = q < 0;
+    __int128 q = places == kScale ? units_ : divRound(units_, pow10(kScale - places));
+    const bool neg = q < 0;
     unsigned __int128 a = neg ? static_cast<unsigned __int128>(-q) : static_cast<unsigned __int128>(q);
-    std::string digits = unsignedDigits(a);
-    if (places > 0) {
-        if (static_cast<int>(digits.size()) <= places) digits.insert(0, places + 1 - digits.size(), '0');
-        digits.insert(digits.size() - places, ".");
-    }
-    return neg ? "-" + digits : digits;
+    char* p = end;
+    int written = 0;
+    // Whole digits fit 64 bits in every amount a table holds; the wide
+    // division is only for the rest.
+    do {
+        if (places > 0 && written == places) *--p = '.';
+        unsigned long long chunk;
+        if (a > UINT64_MAX) {
+            chunk = static_cast<unsigned long long>(a % 10);
+            a /= 10;
+        } else {
+            unsigned long long small = static_cast<unsigned long long>(a);
+            chunk = small % 10;
+            a = small / 10;
+        }
+        *--p = static_cast<char>('0' + chunk);
+        ++written;
+    } while (a != 0 || written <= places);
+    if (neg) *--p = '-';
+    return p;
+}
+
+std::string Decimal::toString(int places) const {
+    char buf[80];
+    char* end = buf + sizeof buf;
+    return std::string(format(places, end), end);
 }
 
 std::string Decimal::toString() const {

@@ -30,6 +30,9 @@ public:
     Decimal rounded(int places) const;
     // Text with exactly `places` decimals (rounded), no padding.
     std::string toString(int places) const;
+    // The same text written backwards from `end` (at most 64 bytes before
+    // it); returns where it begins. No allocation, for the table writer.
+    char* format(int places, char* end) const;
     // Shortest text that keeps the value exactly ("12.5", "-3", "0.00012").
     std::string toString() const;
     // Whole part after rounding to 0 places; throws std::overflow_error beyond int64.
