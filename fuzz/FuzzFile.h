@@ -3,8 +3,10 @@
 // (memfd) reached through /proc/self/fd, rewritten for every input, and a
 // scratch folder on tmpfs for what the writers produce.
 #include <sys/mman.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +46,18 @@ public:
     ScratchFolder() {
         std::filesystem::path base = std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm")
                                                                            : std::filesystem::temp_directory_path();
+        // Folders of processes that have ended (libFuzzer's fork mode ends
+        // its jobs without running destructors) are removed first.
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(base, ec)) {
+            const std::string name = e.path().filename().string();
+            if (!name.starts_with("quenara-fuzz-")) continue;
+            const long pid = std::strtol(name.c_str() + 13, nullptr, 10);
+            if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                std::filesystem::remove_all(e.path(), ec);
+        }
         path_ = base / ("quenara-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(path_, ec);
         std::filesystem::create_directories(path_);
     }
     ~ScratchFolder() {
