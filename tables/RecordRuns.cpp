@@ -73,7 +73,7 @@ void runInOrder(size_t n, size_t threads, const std::function<void(size_t)>& wor
         }
         return;
     }
-    const size_t window = threads * 2;  // runs finished ahead of done()
+    const size_t window = threads + 2;  // runs finished ahead of done(): bounds the memory they hold
     std::mutex m;
     std::condition_variable cv;
     std::vector<char> finished(n, 0);
