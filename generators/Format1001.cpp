@@ -4,7 +4,7 @@
 // the small amounts reported together as "CUANTIAS MENORES".
 #include "Formats.h"
 #include "Pipeline.h"
-#include "TableError.h"
+#include "WorkingRows.h"
 
 namespace quenara {
 namespace {
@@ -45,18 +45,6 @@ Table workingLayout(const Table& movement, const Table& parameters) {
     return Table(Schema(std::move(f)), movement.languageDriver());
 }
 
-// A working row encoded as a record of its table, added to `records`.
-void appendRecord(std::string& records, const Schema& schema, std::span<const Value> row, const DbfAppender& table) {
-    size_t at = records.size();
-    records.resize(at + static_cast<size_t>(schema.recordLength()), ' ');
-    size_t off = at + 1;
-    for (size_t c = 0; c < schema.size(); ++c) {
-        if (!encodeField(schema[c], row[c], 0x30, &records[off]))
-            throw TableError(table.file(), "el valor " + row[c].display() + " no cabe en el campo " + schema[c].name);
-        off += static_cast<size_t>(schema[c].length);
-    }
-}
-
 Schema outputLayout(const Schema& working) {
     std::vector<FieldDef> f;
     for (const auto& name : kOutput) f.push_back(working[*working.find(name)]);
@@ -93,14 +81,14 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
     // Each run of records keeps its working rows, encoded, and its totals;
     // they are taken up in table order.
     struct Run {
-        std::string records;
-        size_t count = 0;
+        EncodedRecords records;
         TotalsPerKey totals;
     };
     MovementSelection selection{todos, "01", kMovementFields,
                                 [&](std::string_view account) { return byAccount.matchesAny(account); }};
     forEachMovementInRuns<Run>(
-        selection, [&] { return Run{{}, 0, TotalsPerKey(output, {"cpt", "nid"}, kIdentity, {"pag", "ded"})}; },
+        selection,
+        [&] { return Run{EncodedRecords(alltracon1.schema()), TotalsPerKey(output, {"cpt", "nid"}, kIdentity, {"pag", "ded"})}; },
         [&](Run& r, const RawRecord&, std::span<const Value> m) {
             thread_local std::vector<size_t> matches;
             thread_local std::vector<Value> row;
@@ -115,13 +103,12 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
                 row[19] = Value::number(s.ded);
                 row[20] = parameters->at(p, 1);
                 row[21] = parameters->at(p, 2);
-                appendRecord(r.records, workingSchema, row, alltracon1);
-                ++r.count;
+                r.records.add(row);
                 r.totals.add(row, toOutput);
             }
         },
         [&](Run& r) {
-            alltracon1.appendEncoded(r.records, r.count);
+            r.records.appendTo(alltracon1);
             totals.merge(std::move(r.totals));
         });
     alltracon1.commit();
