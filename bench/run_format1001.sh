@@ -2,7 +2,8 @@
 # Format 1001 through the batch program on demo companies of 1,000,000 and
 # 2,000,000 movements. Reports, from one run: the generator's wall time beside
 # copying todos.dbf (a read and a write of every byte), its peak memory beside
-# the size of todos.dbf, and how the time grows from 1M to 2M movements.
+# the size of todos.dbf, and how the time grows from 1M to 2M movements
+# (best of three runs of each; the peak is the largest of the three).
 # Usage: bench/run_format1001.sh [SCRATCH_DIR]   (needs the build in build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,10 +20,18 @@ for n in 1000000 2000000; do
   todos="$dir/EMP01/todos.dbf"
   size=$(stat -c %s "$todos")
   (cd "$dir" && "$BIN/quenara-cli" EMP01 iniciar >/dev/null)
-  cat "$todos" >/dev/null  # both runs start from a warm page cache
-  read -r cp_wall _ < <(seconds cp "$todos" "$SCRATCH/copy.dbf")
-  rm -f "$SCRATCH/copy.dbf"
-  read -r gen_wall gen_kb < <(cd "$dir" && seconds "$BIN/quenara-cli" EMP01 generar 1001)
+  sync; cat "$todos" >/dev/null  # both runs start from a warm page cache, nothing left to write back
+  # Best of three of each, taken alternately, so a busy disk weighs on both alike.
+  cp_wall=999999; gen_wall=999999; gen_kb=0
+  for _ in 1 2 3; do
+    read -r w _ < <(seconds cp "$todos" "$SCRATCH/copy.dbf")
+    rm -f "$SCRATCH/copy.dbf"; sync
+    cp_wall=$(awk -v a="$cp_wall" -v b="$w" 'BEGIN { print (b < a ? b : a) }')
+    read -r w kb < <(cd "$dir" && seconds "$BIN/quenara-cli" EMP01 generar 1001)
+    sync
+    gen_wall=$(awk -v a="$gen_wall" -v b="$w" 'BEGIN { print (b < a ? b : a) }')
+    gen_kb=$(awk -v a="$gen_kb" -v b="$kb" 'BEGIN { print (b > a ? b : a) }')
+  done
   WALL[$n]=$gen_wall
   rows=$(cd "$dir/EMP01" && ls exogena/form1001*.xls | wc -l)
   awk -v n="$n" -v size="$size" -v cpw="$cp_wall" -v gw="$gen_wall" -v kb="$gen_kb" -v files="$rows" 'BEGIN {
