@@ -184,7 +184,9 @@ void checkWritten(const std::filesystem::path& file, const Table& table, const s
         // Loaded and saved again, a table keeps its values and marks (text
         // padded with NULs comes back padded with blanks). An older variant
         // becomes the one with date-time fields when a field needs it.
-        std::filesystem::copy_file(file, scratch / "stored.dbf", std::filesystem::copy_options::overwrite_existing);
+        // Copied through the engine, which retries a read or write that a
+        // signal interrupts (libFuzzer's timer sends them).
+        fileops::copyFile(file, scratch / "stored.dbf");
         StoredTable::load(scratch / "stored.dbf").save();
         StoredTable first = StoredTable::load(file), second = StoredTable::load(scratch / "stored.dbf");
         expect(first.deleted() == deleted && second.deleted() == deleted, "StoredTable lost deletion marks");
