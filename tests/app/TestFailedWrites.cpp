@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <functional>
@@ -60,7 +61,7 @@ private:
         return EACCES;
     }
     int failAt_;
-    int operations_ = 0;
+    std::atomic<int> operations_ = 0;  // the generators read and write from several threads
     std::string operation_;
     fs::path file_;
 };
