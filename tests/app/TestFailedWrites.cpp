@@ -24,6 +24,7 @@
 #include "FileOps.h"
 #include "FolderSnapshot.h"
 #include "Generators.h"
+#include "ParameterTable.h"
 #include "Layouts.h"
 #include "MinimumAmounts.h"
 #include "Startup.h"
@@ -144,8 +145,10 @@ std::vector<std::string> losses(const fs::path& root, const std::map<std::string
             lost.push_back(name + (isThere ? ": neither as it was nor as the run writes it" : ": gone"));
         } else if (isThere) {
             if (shouldBe && same(name, n->second, a->second)) continue;
-            // A working table that the run removes at its end may stay behind, whole.
-            if (!shouldBe && isTableFile(name) && readsWhole(root / name)) continue;
+            // A working table new to this run may stay behind whole: one the run
+            // removes at its end, or one it rewrites later (the editor's working
+            // copy after a row was added). Nothing the user had is lost with it.
+            if (isTableFile(name) && readsWhole(root / name)) continue;
             lost.push_back(name + ": new and not whole");
         }
     }
@@ -293,6 +296,37 @@ TEST(TestFailedWrites, NoFailedOperationLosesATable) {
          [](CompanyFixture& c) {
              Recorder notes;
              return fromOutcome(generate(1001, c.ws(), notes), notes);
+         }},
+        {"parameter editor: the working copy and Guardar",
+         [](CompanyFixture& c) {
+             c.writeParameters(1002, {{{"codvret", "2.3.65.15"}, {"cptvret", "1302"}},
+                                      {{"codvret", "2.3.65.25"}, {"cptvret", "1303"}}});
+         },
+         [](CompanyFixture& c) {
+             // What the editor does: the working copy built, a row added, the save.
+             try {
+                 StoredTable copy = buildWorkingCopy(c.company(), 1002, {"codvret", "cptvret", "tipovret"});
+                 copy.append({Value::text("2.4.08.05"), Value::text("1304"), Value::text("")});
+                 copy.save();
+                 saveParameters(parameterTablePath(c.company(), 1002), copy);
+                 return Attempt{false, ""};
+             } catch (const TableError& e) {
+                 return Attempt{true, e.what()};  // the editor shows this text in a stop message
+             }
+         }},
+        {"parameter editor: packing on close",
+         [](CompanyFixture& c) {
+             c.writeParameters(1002, {{{"codvret", "2.3.65.15"}, {"cptvret", "1302"}},
+                                      {{"codvret", "2.3.65.25"}, {"cptvret", "1303"}}});
+             deleteAccountRows(parameterTablePath(c.company(), 1002), "codvret", "2.3.65.15");
+         },
+         [](CompanyFixture& c) {
+             try {
+                 packTable(parameterTablePath(c.company(), 1002));
+                 return Attempt{false, ""};
+             } catch (const TableError& e) {
+                 return Attempt{true, e.what()};
+             }
          }},
         {"batch program: start-up, amounts and format 1001",
          [](CompanyFixture& c) {
