@@ -3,6 +3,7 @@
 // split between payment and deduction, totalled per third party and concept,
 // the small amounts reported together as "CUANTIAS MENORES".
 #include "Formats.h"
+#include "PaymentRules.h"
 #include "Pipeline.h"
 #include "WorkingRows.h"
 
@@ -14,19 +15,6 @@ const Columns kMovementFields = {"cuenta", "comproba", "codigo", "tipo", "cpt01"
 const Columns kIdentity = {"nid", "cpt", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun", "pais"};
 const Columns kOutput = {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun", "pais",
                          "pag", "ded"};
-
-// The movement's amount split by the parameter row: `porcenta` per cent to
-// the side `deducion` names, the rest to the other; a side that is neither
-// gives the rest to both.
-struct Split {
-    Decimal pag, ded;
-};
-Split split(Decimal monto, std::string_view deducion, Decimal porcenta) {
-    static const Decimal hundred = Decimal::fromInt(100);
-    const Decimal named = monto * porcenta / hundred;
-    const Decimal rest = monto * (hundred - porcenta) / hundred;
-    return {deducion == "PAG" ? named : rest, deducion == "DED" ? named : rest};
-}
 
 // ALLTRACON1: the movement's columns under their working names, then the
 // country, the two sides and the parameter row's split.
@@ -95,7 +83,7 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
             row.resize(workingSchema.size());
             byAccount.match(m[codigo].asText(), matches);
             for (size_t p : matches) {
-                Split s = split(m[monto].asNumber(), parameters->at(p, 1).asText(), parameters->at(p, 2).asNumber());
+                PaymentSplit s = splitPayment(m[monto].asNumber(), parameters->at(p, 1).asText(), parameters->at(p, 2).asNumber());
                 for (size_t i = 0; i < 17; ++i) row[i] = m[i];
                 row[6] = Value::text(m[6].trimmed());
                 row[17] = Value::number(kColombia);
@@ -119,16 +107,7 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
     Table rows = totals.takeRows(4);
     writeDbf(run.companyTable("alltracon1001"), rows);
 
-    const Value first = Value::text("5001"), from = Value::text("5002"), to = Value::text("5018");
-    replaceSmallAmounts(
-        rows,
-        [&](const RowRef& r) {
-            const Value& cpt = r[0];
-            Decimal pag = r[13].asNumber();
-            if (cpt == first) return pag < minimum->monto1;
-            return cpt >= from && cpt <= to && pag < minimum->monto2;
-        },
-        {"pag", "ded"});
+    replaceSmallAmounts(rows, smallPayment(*minimum, rows.column("cpt"), rows.column("pag")), {"pag", "ded"});
 
     run.writeOutput(rows);
     run.exportWorksheets(rows, {"cpt", "nid"});
