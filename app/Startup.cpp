@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "CompanyCodePage.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
 #include "FileNames.h"
@@ -195,6 +196,7 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
             return result;
         }
         ws.windowsLayout = tableExists(ws.companyFolder, "TRACON00.DBF");
+        useCompanyCodePage(ws);
 
         std::vector<Provision> plan;
         if (!planProvisioning(ws, plan, notifier)) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "CompanyCodePage.h"
 #include "CompoundKeyIndex.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
@@ -162,6 +163,7 @@ public:
         notifier_.notice(kNoticeAlltracon);
         windows_ = detectWindowsLayout(ws_.companyFolder);
         ws_.windowsLayout = windows_;
+        useCompanyCodePage(ws_);
         if (m1 < 1 || m1 > 12 || m2 < 1 || m2 > 12 || m1 >= m2) {
             notifier_.message(kBadRange, Icon::Information);
             return Outcome::Stopped;
@@ -214,6 +216,11 @@ private:
             months.push_back(months_.back().get());
         }
         opening_ = std::make_unique<MovementSource>(openingFile_);
+        // Everything consolidated is written in the code page of the first
+        // month; the other tables' text is read into it.
+        ld_ = months_.front()->reader->layout().languageDriver;
+        for (auto* m : months) m->reader->decodeTextAs(ld_);
+        opening_->reader->decodeTextAs(ld_);
         for (auto* m : months) toRead_ += m->reader->layout().recordCount;
         toRead_ += opening_->reader->layout().recordCount;
         monthsSchema_ = withAddedColumns(movementLayout(months));
@@ -253,7 +260,7 @@ private:
     // the first part of alltracony, in one pass over each month.
     void joinMonths() {
         const bool firstPart = first_ <= kLastMonthOfFirstPart && last_ > kLastMonthOfFirstPart;
-        const uint8_t ld = months_.front()->reader->layout().languageDriver;
+        const uint8_t ld = ld_;
         std::unique_ptr<DbfAppender> parte1;
         if (firstPart) {
             std::vector<FieldDef> thirteen(monthsSchema_.fields().begin(),
@@ -282,8 +289,7 @@ private:
     // ALLTRACONX: every opening balance, zero amounts included; then the
     // second part of alltracony.
     void openingBalances() {
-        DbfAppender alltraconx(companyTable(ws_, "ALLTRACONX"), openingSchema_,
-                               opening_->reader->layout().languageDriver);
+        DbfAppender alltraconx(companyTable(ws_, "ALLTRACONX"), openingSchema_, ld_);
         stream(*opening_, false, [&](std::span<const Value> row) {
             alltraconx.append(row);
             both_->append(row);
@@ -298,6 +304,7 @@ private:
     void directory() {
         const auto& layout = directoryColumns(windows_);
         DbfReader reader(directoryFile_);
+        reader.decodeTextAs(ld_);
         Columns sources, names;
         for (const auto& c : layout)
             if (c.source) {
@@ -324,16 +331,15 @@ private:
     // case in the directory's code page), so the last row of a name wins.
     void cityCodes(Table& dir) {
         DbfReader reader(cityFile_);
+        reader.decodeTextAs(dir.languageDriver());
         Table cities = reader.read({"dpto", "ciudad", "codigo"});
         const CodePage dirPage = codePageOf(dir.languageDriver());
-        const CodePage cityPage = codePageOf(cities.languageDriver());
         struct Codes {
             std::string dpto, mun;
         };
         std::unordered_map<std::string, Codes> byName;
         for (size_t r = 0; r < cities.rowCount(); ++r) {
             std::string name(cities.at(r, 1).trimmed());
-            if (cityPage != dirPage) name = fromUtf8(toUtf8(name, cityPage), dirPage);
             byName[upperCase(name, dirPage)] = {codeText(cities.at(r, 0)), codeText(cities.at(r, 2))};
         }
         const size_t munx = dir.column("munx"), dpto = dir.column("dpto"), mun = dir.column("mun");
@@ -358,6 +364,7 @@ private:
     Workspace& ws_;
     Notifier& notifier_;
     bool windows_ = false;
+    uint8_t ld_ = kCompanyLanguageDriver;  // the code page of everything written
     int first_ = 0, last_ = 0;
     std::vector<std::filesystem::path> monthFiles_;
     std::filesystem::path openingFile_, directoryFile_, cityFile_;

@@ -31,12 +31,14 @@ struct AccountNames {
     FieldDef field;
     std::unordered_map<std::string, Value> byCode;
 };
-AccountNames accountNames(const std::filesystem::path& tmmae, const std::unordered_map<std::string, Decimal>& totals) {
+AccountNames accountNames(const std::filesystem::path& tmmae, const std::unordered_map<std::string, Decimal>& totals,
+                          uint8_t textLanguageDriver) {
     DbfReader reader(tmmae);
+    reader.decodeTextAs(textLanguageDriver);
     const size_t codigo = reader.column("codigo"), aplica = reader.column("aplica");
     AccountNames names{renamed(reader.schema()[reader.column("nombre")], "raz"), {}};
     const Table named = reader.read({"codigo", "nombre"}, [&](const RawRecord& r) {
-        return trimBlanks(r.field(aplica)).empty() && totals.count(std::string(trimBlanks(r.field(codigo))));
+        return trimBlanks(r.field(aplica)).empty() && totals.count(std::string(r.value(codigo).trimmed()));
     });
     for (size_t r = 0; r < named.rowCount(); ++r)
         names.byCode.try_emplace(std::string(named.at(r, 0).trimmed()), named.at(r, 1));
@@ -80,7 +82,7 @@ Outcome generateFormat1012(const Workspace& ws, Notifier& notifier) {
 
     // One row per named pair with its account's total; an account the chart
     // lacks, or marks in `aplica`, is left out with its amounts.
-    const AccountNames names = accountNames(run.companyTable("tmmae"), totals);
+    const AccountNames names = accountNames(run.companyTable("tmmae"), totals, working.languageDriver());
     const Schema& w = working.schema();
     const FieldDef total = sumField(w[val]);
     Table rows(Schema({w[cpt], w[working.column("tdoc")], FieldDef::text("nid", kBlankNidWidth),

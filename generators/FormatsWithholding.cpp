@@ -94,7 +94,7 @@ Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Not
     // Base of each account group, from the rate of its account.
     Table accounts = accountGroups.takeRows(groupLayout[*groupLayout.find("vret")].decimals);
     {
-        const WithheldBase base(run.companyTable("tmmae"), f.specialAccounts);
+        const WithheldBase base(run.companyTable("tmmae"), f.specialAccounts, working.languageDriver());
         const size_t codigo = accounts.column("codigo"), fecha = accounts.column("fecha_com"),
                      vret = accounts.column("vret"), vabo = accounts.column("vabo");
         for (size_t r = 0; r < accounts.rowCount(); ++r)

@@ -1,5 +1,6 @@
 #include "Generators.h"
 
+#include "CompanyCodePage.h"
 #include "Formats.h"
 #include "TableError.h"
 
@@ -59,6 +60,7 @@ Outcome generate(int format, const Workspace& ws, Notifier& notifier) {
             // A file that cannot be read or written stops the run; what was
             // written before stays as it is.
             try {
+                useCompanyCodePage(ws);
                 return runGenerator(format, ws, notifier);
             } catch (const TableError& e) {
                 notifier.message("Error en el archivo " + e.file().string() + ": " + e.detail(), Icon::Stop);

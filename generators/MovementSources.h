@@ -63,7 +63,7 @@ private:
     Schema schema_;
     std::vector<int> fieldOf_;  // per working column: index into fields(), or -1 for a constant
     size_t nid_ = SIZE_MAX;
-    uint8_t languageDriver_ = kDefaultLanguageDriver;
+    uint8_t languageDriver_ = kCompanyLanguageDriver;
 };
 
 // The account test of the formats that report per third party's account: the

@@ -109,7 +109,12 @@ bool accountExists(const std::filesystem::path& companyFolder, std::string_view 
     std::string wanted(trimBlanks(code));
     const CodePage from = codePageOf(languageDriver);
     const CodePage to = codePageOf(chart.layout().languageDriver);
-    if (from != to) wanted = fromUtf8(toUtf8(wanted, from), to);
+    if (from != to) {
+        // A code with a character the chart's code page lacks is in no row of it.
+        auto converted = convertText(wanted, from, to);
+        if (!converted) return false;
+        wanted = *converted;
+    }
     const size_t c = chart.column("codigo");
     bool found = false;
     // Compared on the stored bytes; nothing is kept.

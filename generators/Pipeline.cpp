@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "CodePage.h"
 #include "FileNames.h"
 #include "FileOps.h"
 #include "RecordRuns.h"
@@ -31,6 +32,11 @@ std::filesystem::path FormatRun::outputTable(std::string_view name) const {
     return resolveTable(ws_.outputFolder, name);
 }
 
+uint8_t FormatRun::textLanguageDriver() const {
+    auto todos = findTable(ws_.companyFolder, "todos");
+    return markOf(todos ? storedLanguageDriver(*todos) : 0);
+}
+
 bool FormatRun::requireTable(std::string_view table, const std::string& message) {
     if (tableExists(ws_.companyFolder, table)) return true;
     notifier_.message(message, Icon::Information);
@@ -39,7 +45,7 @@ bool FormatRun::requireTable(std::string_view table, const std::string& message)
 
 std::optional<Table> FormatRun::parameters(const std::vector<std::string>& columns) {
     auto file = findTable(ws_.companyFolder, parameterTableName(format_));
-    Table rows = file ? readTable(*file, columns) : Table();
+    Table rows = file ? readTable(*file, columns, textLanguageDriver()) : Table();
     if (rows.empty()) {
         notifier_.message("Debe Parametrizar Primero El Formato", Icon::Information);
         return std::nullopt;
@@ -122,6 +128,7 @@ void FormatRun::finish(const std::string& message) { notifier_.message(message, 
 void forEachMovement(const MovementSelection& selection,
                      const std::function<void(const RawRecord&, std::span<const Value>)>& visit) {
     DbfReader reader(selection.source);
+    if (selection.textLanguageDriver) reader.decodeTextAs(selection.textLanguageDriver);
     const size_t grupo = reader.column("grupo");
     std::vector<size_t> fields;
     for (const auto& f : selection.fields) fields.push_back(reader.column(f));
@@ -170,6 +177,7 @@ void forEachMovementInRuns(const MovementSelection& selection, const std::functi
                            const std::function<void(size_t run, const RawRecord&, std::span<const Value>)>& visit,
                            const std::function<void(size_t run)>& done) {
     DbfReader reader(selection.source);
+    if (selection.textLanguageDriver) reader.decodeTextAs(selection.textLanguageDriver);
     const SelectionFilter filter(selection, reader);
     const auto runs = recordRuns(reader.layout().recordCount, kRecordsPerRun);
     prepare(runs.size());
@@ -192,6 +200,7 @@ Table selectMovements(const MovementSelection& selection) {
     // second decodes every run straight into its place, so the table is
     // allocated once at its size and nothing is copied.
     DbfReader reader(selection.source);
+    if (selection.textLanguageDriver) reader.decodeTextAs(selection.textLanguageDriver);
     const SelectionFilter filter(selection, reader);
     const auto runs = recordRuns(reader.layout().recordCount, kRecordsPerRun);
     std::vector<size_t> first(runs.size() + 1, 0);

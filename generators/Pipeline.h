@@ -38,6 +38,10 @@ public:
     std::string groupCode() const;  // the format number's last two digits
     std::filesystem::path companyTable(std::string_view name) const;
     std::filesystem::path outputTable(std::string_view name) const;
+    // The language driver of the run's text: that of the movement table
+    // todos (the company's when it carries no mark). Text of the other
+    // tables a run reads (parameters, chart of accounts) is read into it.
+    uint8_t textLanguageDriver() const;
 
     // Movements present: the table exists in the company folder, else the
     // message (information icon) and false.
@@ -82,6 +86,9 @@ struct MovementSelection {
     std::string groupCode;
     std::vector<std::string> fields;
     std::function<bool(std::string_view)> account;
+    // The code page the decoded text is wanted in (that of the table read
+    // with this one into one working table); 0 keeps the source's.
+    uint8_t textLanguageDriver = 0;
 };
 void forEachMovement(const MovementSelection& selection,
                      const std::function<void(const RawRecord&, std::span<const Value>)>& visit);

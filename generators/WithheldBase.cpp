@@ -22,15 +22,17 @@ Decimal wholeBase(Decimal amount, Decimal percent) {
     return Decimal::fromUnits(units);
 }
 
-WithheldBase::WithheldBase(const std::filesystem::path& chartOfAccounts, std::vector<std::string> specialAccounts)
+WithheldBase::WithheldBase(const std::filesystem::path& chartOfAccounts, std::vector<std::string> specialAccounts,
+                           uint8_t textLanguageDriver)
     : special_(std::move(specialAccounts)) {
     DbfReader chart(chartOfAccounts);
+    chart.decodeTextAs(textLanguageDriver);
     const size_t codigo = chart.column("codigo"), rate = chart.column("por_ret");
     chart.scan([&](const RawRecord& rec) {
         if (rec.deleted()) return;
         Decimal r = rec.value(rate).asNumber();
         // The first row of a code with a positive rate gives the rate.
-        if (r > Decimal()) rates_.try_emplace(std::string(trimBlanks(rec.field(codigo))), r);
+        if (r > Decimal()) rates_.try_emplace(std::string(rec.value(codigo).trimmed()), r);
     });
 }
 

@@ -23,7 +23,9 @@ Decimal wholeBase(Decimal amount, Decimal percent);
 class WithheldBase {
 public:
     // `specialAccounts`: account codes that begin the special accounts.
-    WithheldBase(const std::filesystem::path& chartOfAccounts, std::vector<std::string> specialAccounts);
+    // `textLanguageDriver`: the code page of the movements whose accounts are looked up.
+    WithheldBase(const std::filesystem::path& chartOfAccounts, std::vector<std::string> specialAccounts,
+                 uint8_t textLanguageDriver);
 
     // The whole base of `withheld` booked on `account` on `date`; 0 when the
     // account has no positive rate.

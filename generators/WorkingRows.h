@@ -62,7 +62,7 @@ void streamWorkingRows(const std::filesystem::path& source, const std::string& g
         std::vector<Value> row;
     };
     forEachMovementInRuns<Run>(
-        MovementSelection{source, groupCode, working.fields(), {}},
+        MovementSelection{source, groupCode, working.fields(), {}, working.languageDriver()},
         [&] { return Run{EncodedRecords(table.schema()), make(), {}}; },
         [&](Run& r, const RawRecord&, std::span<const Value> movement) {
             working.fill(movement, r.row);

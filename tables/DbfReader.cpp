@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "CodePage.h"
 #include "TableError.h"
 
 namespace quenara {
@@ -189,6 +190,18 @@ Value RawRecord::value(size_t i) const {
     if (!ok)
         throw TableError(*file_, "el campo " + layout_->schema[i].name + " del registro " + std::to_string(number_) +
                                      " tiene un valor inválido: \"" + std::string(trimAll(field(i))) + "\"");
+    if (layout_->textLanguageDriver != layout_->languageDriver && v.kind() == Value::Kind::Text) {
+        const CodePage from = codePageOf(layout_->languageDriver), to = codePageOf(layout_->textLanguageDriver);
+        if (needsConversion(v.asText(), from, to)) {
+            auto converted = convertText(v.asText(), from, to);
+            if (!converted)
+                throw TableError(*file_, "el campo " + layout_->schema[i].name + " del registro " +
+                                             std::to_string(number_) + " tiene un carácter que el código de página " +
+                                             std::to_string(codePageNumber(to)) + " no puede representar: \"" +
+                                             toUtf8(v.asText(), from) + "\"");
+            v = Value::text(*converted);
+        }
+    }
     return v;
 }
 
@@ -214,7 +227,9 @@ DbfReader::DbfReader(std::filesystem::path file) : file_(std::move(file)) {
     layout_.recordCount = le32(h + 4);
     layout_.headerLength = le16(h + 8);
     layout_.recordLength = le16(h + 10);
-    layout_.languageDriver = h[29];
+    layout_.storedLanguageDriver = h[29];
+    layout_.languageDriver = markOf(h[29]);
+    layout_.textLanguageDriver = layout_.languageDriver;
     if (layout_.headerLength < 33) fail("la cabecera declara una longitud imposible (" +
                                         std::to_string(layout_.headerLength) + ")");
     if (layout_.headerLength > fileSize_) fail("archivo truncado: la cabecera no cabe en el archivo");
@@ -261,6 +276,8 @@ DbfReader::~DbfReader() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+void DbfReader::decodeTextAs(uint8_t languageDriver) { layout_.textLanguageDriver = markOf(languageDriver); }
+
 size_t DbfReader::column(std::string_view name) const {
     if (auto i = layout_.schema.find(name)) return *i;
     throw TableError(file_, "la tabla no tiene el campo " + FieldDef::upper(name));
@@ -296,7 +313,7 @@ Table DbfReader::read(const std::vector<std::string>& columns, const RawFilter& 
         for (const auto& c : columns) idx.push_back(column(c));
     }
     for (size_t i : idx) defs.push_back(layout_.schema[i]);
-    Table out{Schema(std::move(defs)), layout_.languageDriver};
+    Table out{Schema(std::move(defs)), layout_.textLanguageDriver};
     std::vector<Value> row(idx.size());
     scan([&](const RawRecord& rec) {
         if (rec.deleted()) return;
@@ -307,9 +324,21 @@ Table DbfReader::read(const std::vector<std::string>& columns, const RawFilter& 
     return out;
 }
 
-Table readTable(const std::filesystem::path& file, const std::vector<std::string>& columns) {
+Table readTable(const std::filesystem::path& file, const std::vector<std::string>& columns,
+                uint8_t textLanguageDriver) {
     DbfReader r(file);
+    if (textLanguageDriver) r.decodeTextAs(textLanguageDriver);
     return r.read(columns);
+}
+
+uint8_t storedLanguageDriver(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return 0;
+    struct stat st{};
+    unsigned char h[32];
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && preadAll(fd, h, sizeof h, 0);
+    ::close(fd);
+    return ok ? h[29] : 0;
 }
 
 }  // namespace quenara

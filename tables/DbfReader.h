@@ -18,7 +18,9 @@ namespace quenara {
 
 struct DbfLayout {
     uint8_t version = 0x30;
-    uint8_t languageDriver = kDefaultLanguageDriver;
+    uint8_t languageDriver = kCompanyLanguageDriver;  // as stored, 0 resolved to the company's
+    uint8_t storedLanguageDriver = 0;                  // the header's byte itself
+    uint8_t textLanguageDriver = kCompanyLanguageDriver;  // the code page values decode text into
     uint32_t recordCount = 0;
     uint16_t headerLength = 0;
     uint16_t recordLength = 0;
@@ -61,6 +63,11 @@ public:
     DbfReader& operator=(const DbfReader&) = delete;
 
     const DbfLayout& layout() const { return layout_; }
+    // Text values decoded from here on are in the code page of
+    // `languageDriver` (the table read into its tables' code page);
+    // a character that code page lacks throws TableError naming the file,
+    // field and record. Stored bytes (RawRecord::field) are untouched.
+    void decodeTextAs(uint8_t languageDriver);
     const Schema& schema() const { return layout_.schema; }
     const std::filesystem::path& file() const { return file_; }
     size_t column(std::string_view name) const;  // throws TableError naming the file and field
@@ -80,7 +87,15 @@ private:
 };
 
 // The whole table at once, for the program's own small tables.
-Table readTable(const std::filesystem::path& file, const std::vector<std::string>& columns = {});
+// The language-driver byte stored in a table file's header; 0 when the file
+// carries none, is missing, is not a regular file or is too short (only the
+// mark is wanted: reading the table reports what is wrong with it).
+uint8_t storedLanguageDriver(const std::filesystem::path& file);
+
+// The visible rows of a table; with `textLanguageDriver`, its text read into
+// that driver's code page (see DbfReader::decodeTextAs).
+Table readTable(const std::filesystem::path& file, const std::vector<std::string>& columns = {},
+                uint8_t textLanguageDriver = 0);
 
 // Why a field cannot stand in a table of the given variant (its type, a
 // width its type does not have); empty when it can. The reader refuses such

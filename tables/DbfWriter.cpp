@@ -4,6 +4,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "CodePage.h"
 #include "DbfReader.h"
 #include "FileOps.h"
 #include "TableError.h"
@@ -39,7 +40,7 @@ std::string headerBytes(const Table& t, uint8_t version, uint32_t records) {
     bool memo = false;
     for (const auto& f : s.fields()) memo = memo || f.type == 'M' || f.type == 'G';
     if (dt && memo) h[28] = 0x02;
-    h[29] = static_cast<char>(t.languageDriver());
+    h[29] = static_cast<char>(markOf(t.languageDriver()));
     uint32_t offset = 1;
     for (size_t i = 0; i < s.size(); ++i) {
         const FieldDef& f = s[i];

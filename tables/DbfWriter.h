@@ -28,7 +28,7 @@ void writeDbf(const std::filesystem::path& file, const Table& table, const std::
 // record count is set when the file is committed.
 class DbfAppender {
 public:
-    DbfAppender(const std::filesystem::path& file, Schema schema, uint8_t languageDriver = kDefaultLanguageDriver,
+    DbfAppender(const std::filesystem::path& file, Schema schema, uint8_t languageDriver = kCompanyLanguageDriver,
                 DbfWriteOptions options = {});
     const Schema& schema() const { return schema_; }
     const std::filesystem::path& file() const { return out_.target(); }
@@ -60,7 +60,7 @@ class StoredTable {
 public:
     static StoredTable load(const std::filesystem::path& file);  // deleted rows included
     static StoredTable create(const std::filesystem::path& file, Schema schema,
-                              uint8_t languageDriver = kDefaultLanguageDriver);
+                              uint8_t languageDriver = kCompanyLanguageDriver);
 
     const std::filesystem::path& file() const { return file_; }
     Table& rows() { return rows_; }

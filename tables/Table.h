@@ -12,9 +12,10 @@
 
 namespace quenara {
 
-// dBase language-driver byte of the tables the program writes itself:
-// Windows ANSI (code page 1252), the character set of the demo company.
-constexpr uint8_t kDefaultLanguageDriver = 0x03;
+// Language-driver byte of text that has no table of its own to take the mark
+// from (no mark): it is in the company's code page, whose mark the table is
+// given when written.
+constexpr uint8_t kCompanyLanguageDriver = 0x00;
 
 class Table;
 
@@ -34,7 +35,7 @@ private:
 class Table {
 public:
     Table() = default;
-    explicit Table(Schema schema, uint8_t languageDriver = kDefaultLanguageDriver)
+    explicit Table(Schema schema, uint8_t languageDriver = kCompanyLanguageDriver)
         : schema_(std::move(schema)), languageDriver_(languageDriver) {}
 
     const Schema& schema() const { return schema_; }
@@ -75,7 +76,7 @@ private:
     Schema schema_;
     std::vector<Value> cells_;
     size_t rows_ = 0;  // only used while the schema has no columns
-    uint8_t languageDriver_ = kDefaultLanguageDriver;
+    uint8_t languageDriver_ = kCompanyLanguageDriver;
 };
 
 }  // namespace quenara

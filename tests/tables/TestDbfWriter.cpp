@@ -48,7 +48,7 @@ TEST(TestDbfWriter, WritesTheDateTimeVariantHeader) {
     EXPECT_EQ(static_cast<unsigned char>(b[4]), 2);  // record count
     EXPECT_EQ(u16(b, 8), headerLength);
     EXPECT_EQ(u16(b, 10), recLen);
-    EXPECT_EQ(static_cast<unsigned char>(b[29]), kDefaultLanguageDriver);
+    EXPECT_EQ(static_cast<unsigned char>(b[29]), 0x03);  // text without a mark of its own: the company's (1252 here)
     EXPECT_EQ(b.substr(32, 6), std::string("NOMBRE", 6));  // stored in upper case
     EXPECT_EQ(b[32 + 11], 'C');
     EXPECT_EQ(static_cast<unsigned char>(b[32 + 32 + 12]), 13);  // offset of MONTO within the record

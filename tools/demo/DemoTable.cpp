@@ -62,7 +62,7 @@ DemoTable::DemoTable(std::filesystem::path file, Schema schema, uint8_t version,
     h[3] = static_cast<char>(d);
     put16(&h[8], static_cast<uint16_t>(headerLength_));
     put16(&h[10], static_cast<uint16_t>(schema_.recordLength()));
-    h[29] = static_cast<char>(kDefaultLanguageDriver);
+    h[29] = static_cast<char>(kCompanyLanguageDriver);
     size_t offset = 1;
     blank_.assign(static_cast<size_t>(schema_.recordLength()), ' ');
     for (size_t i = 0; i < schema_.size(); ++i) {
