@@ -32,7 +32,8 @@ CompanyFixture::CompanyFixture(const std::string& code, int startYear) {
     ws_ = *start.workspace;
 }
 
-void CompanyFixture::writeMovements(const std::vector<Movement>& movements, const std::string& table) const {
+void CompanyFixture::writeMovements(const std::vector<Movement>& movements, const std::string& table,
+                                    uint8_t languageDriver) const {
     std::vector<FieldDef> f = {FieldDef::text("cuenta", 10), FieldDef::text("comproba", 10),
                                FieldDef::text("codigo", 24), FieldDef::text("tipo", 2)};
     const char* groups[] = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "43", "44", "45"};
@@ -45,7 +46,7 @@ void CompanyFixture::writeMovements(const std::vector<Movement>& movements, cons
                    FieldDef::numeric("porc_ret", 6, 2), FieldDef::numeric("porc_iva", 6, 2),
                    FieldDef::text("grupo", 40)})
         f.push_back(d);
-    Table t{Schema(f)};
+    Table t{Schema(f), languageDriver};
     for (const auto& m : movements) {
         std::vector<Value> row = {textValue(m.cuenta), textValue("V1"), textValue(m.codigo), textValue(m.tipo)};
         for (const char* g : groups) {
@@ -63,7 +64,14 @@ void CompanyFixture::writeMovements(const std::vector<Movement>& movements, cons
             row.push_back(v);
         t.appendRow(std::move(row));
     }
-    writeDbf(resolveTable(ws_.companyFolder, table), t);
+    const auto file = resolveTable(ws_.companyFolder, table);
+    writeDbf(file, t);
+    if (languageDriver == 0) {
+        // The writer always marks its tables; an unmarked one is made by hand.
+        std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
+        io.seekp(29);
+        io.put('\0');
+    }
 }
 
 void CompanyFixture::writeParameters(int format, const std::vector<std::map<std::string, std::string>>& rows) const {
@@ -99,6 +107,16 @@ void CompanyFixture::writeChartRates(const std::vector<std::pair<std::string, st
                     FieldDef::numeric("por_ret", 6, 2)}));
     for (const auto& [codigo, rate] : rates)
         t.appendRow({textValue(codigo), textValue("CUENTA " + codigo), textValue(""), numberValue(rate)});
+    writeDbf(resolveTable(ws_.companyFolder, "tmmae"), t);
+}
+
+void CompanyFixture::writeChartNames(const std::vector<std::pair<std::string, std::string>>& names,
+                                     uint8_t languageDriver) const {
+    Table t(Schema({FieldDef::text("codigo", 24), FieldDef::text("nombre", 40), FieldDef::text("aplica", 1),
+                    FieldDef::numeric("por_ret", 6, 2)}),
+            languageDriver);
+    for (const auto& [codigo, nombre] : names)
+        t.appendRow({textValue(codigo), textValue(nombre), textValue(""), numberValue("0")});
     writeDbf(resolveTable(ws_.companyFolder, "tmmae"), t);
 }
 

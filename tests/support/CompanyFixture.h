@@ -56,13 +56,18 @@ public:
     const std::filesystem::path& company() const { return ws_.companyFolder; }
     const std::filesystem::path& output() const { return ws_.outputFolder; }
 
-    // Writes todos (or todoscxc, todoscxp) with the given movements.
-    void writeMovements(const std::vector<Movement>& movements, const std::string& table = "todos") const;
+    // Writes todos (or todoscxc, todoscxp) with the given movements, text
+    // given as bytes of the code page of `languageDriver` (0: a table
+    // without a mark).
+    void writeMovements(const std::vector<Movement>& movements, const std::string& table = "todos",
+                        uint8_t languageDriver = 0x03) const;
     // Replaces the rows of FORMnnnn (visible rows, the table's own columns by name).
     void writeParameters(int format, const std::vector<std::map<std::string, std::string>>& rows) const;
     void setMinimum(int format, const std::string& monto1, const std::string& monto2) const;
     // Writes the chart of accounts tmmae: one row per (codigo, por_ret).
     void writeChartRates(const std::vector<std::pair<std::string, std::string>>& rates) const;
+    // Writes tmmae with one row per (codigo, nombre), names as bytes of `languageDriver`.
+    void writeChartNames(const std::vector<std::pair<std::string, std::string>>& names, uint8_t languageDriver) const;
     // Writes a month table of the accounting system (TRACON00.DBF, TMTRACON.00, ...)
     // with the rows (codigo, monto).
     void writeMonthTable(const std::string& name, const std::vector<std::pair<std::string, std::string>>& rows) const;

@@ -197,7 +197,7 @@ private:
     void writeChart() {
         Schema s({FieldDef::text("codigo", 24), FieldDef::text("nombre", 60), FieldDef::text("aplica", 1),
                   FieldDef::numeric("por_ret", 6, 2), FieldDef::numeric("nivel", 1), FieldDef::text("naturaleza", 1)});
-        DemoTable t(folder_ / "tmmae.dbf", s, accountingVersion_, stamp_);
+        DemoTable t(folder_ / "tmmae.dbf", s, accountingVersion_, stamp_, plan_.languageDriver);
         for (const auto& a : chart_.accounts()) {
             t.text(0, a.code);
             t.text(1, a.name);
@@ -221,7 +221,7 @@ private:
             f.push_back(d);
         if (win)
             for (const char* n : {"apellido1", "apellido2", "nombre1", "nombre2"}) f.push_back(FieldDef::text(n, 20));
-        DemoTable t(folder_ / "tmdir.dbf", Schema(f), accountingVersion_, stamp_);
+        DemoTable t(folder_ / "tmdir.dbf", Schema(f), accountingVersion_, stamp_, plan_.languageDriver);
         Rng rng = rng_.fork(2);
         auto row = [&](const Party& p, const std::string& dir) {
             t.text(t.field("clave"), p.clave);
@@ -254,7 +254,7 @@ private:
     void writeErrors() {
         Schema s({FieldDef::text("clave", 10), FieldDef::text("nid", 20), FieldDef::text("nombre", 80),
                   FieldDef::text("problema", 80)});
-        DemoTable t(folder_ / "errores.dbf", s, accountingVersion_, stamp_);
+        DemoTable t(folder_ / "errores.dbf", s, accountingVersion_, stamp_, plan_.languageDriver);
         int cityRows = 0, addressRows = 0, foreignRows = 0;
         for (const auto& p : parties_.all) {
             std::string problem;
@@ -478,20 +478,21 @@ private:
 
     void writeMovements() {
         const size_t n = plan_.movements;
-        DemoTable todos(folder_ / "todos.dbf", movementSchema(), accountingVersion_, stamp_);
+        DemoTable todos(folder_ / "todos.dbf", movementSchema(), accountingVersion_, stamp_, plan_.languageDriver);
         MovementFields mf = movementFields(todos);
         encodeParties(todos, mf);
 
         std::vector<std::unique_ptr<DemoTable>> months;
         for (int m = 1; m <= 12; ++m)
             months.push_back(std::make_unique<DemoTable>(folder_ / monthFile(m), monthSchema(plan_.windowsLayout),
-                                                         accountingVersion_, stamp_));
+                                                         accountingVersion_, stamp_, plan_.languageDriver));
         MonthFields monthF = monthFields(*months[0]);
         std::unique_ptr<DemoTable> consolidated;
         MonthFields consF{};
         size_t consCpt = 0, consTdoc = 0;
         if (plan_.consolidated) {
-            consolidated = std::make_unique<DemoTable>(folder_ / "ALLTRACON.DBF", consolidatedSchema(), kFoxPro, stamp_);
+            consolidated = std::make_unique<DemoTable>(folder_ / "ALLTRACON.DBF", consolidatedSchema(), kFoxPro, stamp_,
+                                                       plan_.languageDriver);
             consF = monthFields(*consolidated);
             consCpt = consolidated->field("cpt");
             consTdoc = consolidated->field("tdoc");
@@ -1073,7 +1074,7 @@ private:
     // --- balances ------------------------------------------------------
     void writeBalances(bool receivables) {
         const char* name = receivables ? "todoscxc.dbf" : "todoscxp.dbf";
-        DemoTable t(folder_ / name, movementSchema(), accountingVersion_, stamp_);
+        DemoTable t(folder_ / name, movementSchema(), accountingVersion_, stamp_, plan_.languageDriver);
         MovementFields mf = movementFields(t);
         encodeParties(t, mf);
         Rng rng = rng_.fork(receivables ? 4 : 5);
@@ -1144,7 +1145,7 @@ private:
     // The month-00 table: the opening balances, which add up to nothing.
     void writeOpening() {
         std::string file = plan_.windowsLayout ? "TRACON00.DBF" : "TMTRACON.00";
-        DemoTable t(folder_ / file, monthSchema(plan_.windowsLayout), accountingVersion_, stamp_);
+        DemoTable t(folder_ / file, monthSchema(plan_.windowsLayout), accountingVersion_, stamp_, plan_.languageDriver);
         MonthFields f = monthFields(t);
         Rng rng = rng_.fork(6);
         Voucher v;

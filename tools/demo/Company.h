@@ -15,6 +15,7 @@ namespace quenara::demo {
 struct CompanyPlan {
     int year = 2011;  // the reported year
     bool windowsLayout = true;
+    uint8_t languageDriver = 0x03;  // of the accounting system's tables: 0x03 Windows ANSI, 0x02 DOS 850
     size_t movements = 20000;  // rows of todos
     uint64_t seed = 1;
     bool consolidated = false;  // also ALLTRACON.DBF

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "CodePage.h"
 #include "DbfWriter.h"
 
 namespace quenara::demo {
@@ -49,8 +50,8 @@ bool formatNumber(char* out, int length, int decimals, int64_t units, int unitDe
     return true;
 }
 
-DemoTable::DemoTable(std::filesystem::path file, Schema schema, uint8_t version, Date stamp)
-    : out_(std::move(file)), schema_(std::move(schema)), version_(version) {
+DemoTable::DemoTable(std::filesystem::path file, Schema schema, uint8_t version, Date stamp, uint8_t languageDriver)
+    : out_(std::move(file)), schema_(std::move(schema)), version_(version), languageDriver_(languageDriver) {
     const bool foxPro = version_ == kFoxPro;
     headerLength_ = 32 + 32 * schema_.size() + 1 + (foxPro ? 263 : 0);
     std::string h(headerLength_, '\0');
@@ -62,7 +63,7 @@ DemoTable::DemoTable(std::filesystem::path file, Schema schema, uint8_t version,
     h[3] = static_cast<char>(d);
     put16(&h[8], static_cast<uint16_t>(headerLength_));
     put16(&h[10], static_cast<uint16_t>(schema_.recordLength()));
-    h[29] = static_cast<char>(kCompanyLanguageDriver);
+    h[29] = static_cast<char>(languageDriver_);
     size_t offset = 1;
     blank_.assign(static_cast<size_t>(schema_.recordLength()), ' ');
     for (size_t i = 0; i < schema_.size(); ++i) {
@@ -89,8 +90,17 @@ size_t DemoTable::field(std::string_view name) const {
     throw std::logic_error("la tabla " + file().string() + " no tiene el campo " + std::string(name));
 }
 
-void DemoTable::text(size_t f, std::string_view bytes) {
+std::string DemoTable::translated(std::string_view bytes) const {
+    const CodePage to = codePageOf(languageDriver_);
+    if (!needsConversion(bytes, CodePage::Cp1252, to)) return std::string(bytes);
+    auto out = convertText(bytes, CodePage::Cp1252, to);
+    if (!out) throw std::logic_error("\"" + std::string(bytes) + "\" no cabe en el código de página de " + file().string());
+    return *out;
+}
+
+void DemoTable::text(size_t f, std::string_view text) {
     const FieldDef& d = schema_[f];
+    const std::string bytes = translated(text);
     if (bytes.size() > static_cast<size_t>(d.length))
         throw std::logic_error("\"" + std::string(bytes) + "\" no cabe en " + d.name);
     std::memcpy(&rec_[offsets_[f]], bytes.data(), bytes.size());
@@ -114,7 +124,8 @@ void DemoTable::date(size_t f, Date day) {
     std::memcpy(&rec_[offsets_[f]], lastDayText_, 8);
 }
 
-void DemoTable::value(size_t f, const Value& v) {
+void DemoTable::value(size_t f, const Value& given) {
+    const Value v = given.kind() == Value::Kind::Text ? Value::text(translated(given.asText())) : given;
     if (!encodeField(schema_[f], v, version_, &rec_[offsets_[f]]))
         throw std::logic_error(v.display() + " no cabe en " + schema_[f].name);
 }
@@ -138,8 +149,8 @@ void DemoTable::commit() {
 uint64_t DemoTable::bytes() const { return headerLength_ + count_ * rec_.size() + 1; }
 
 void writeRows(const std::filesystem::path& file, const Schema& schema, uint8_t version, Date stamp,
-               const std::vector<std::vector<Value>>& rows) {
-    DemoTable t(file, schema, version, stamp);
+               const std::vector<std::vector<Value>>& rows, uint8_t languageDriver) {
+    DemoTable t(file, schema, version, stamp, languageDriver);
     for (const auto& row : rows) {
         for (size_t i = 0; i < row.size(); ++i) t.value(i, row[i]);
         t.append();

@@ -19,7 +19,9 @@ constexpr uint8_t kDBaseIII = 0x03;  // the DOS layout
 
 class DemoTable {
 public:
-    DemoTable(std::filesystem::path file, Schema schema, uint8_t version, Date stamp);
+    // The demo's texts are Windows ANSI; a table of another code page
+    // (`languageDriver`) gets them translated into it.
+    DemoTable(std::filesystem::path file, Schema schema, uint8_t version, Date stamp, uint8_t languageDriver = 0x03);
 
     const Schema& schema() const { return schema_; }
     size_t field(std::string_view name) const;
@@ -42,9 +44,11 @@ public:
     uint64_t bytes() const;
 
 private:
+    std::string translated(std::string_view bytes) const;
     AtomicFile out_;
     Schema schema_;
     uint8_t version_;
+    uint8_t languageDriver_;
     std::vector<size_t> offsets_;
     std::string blank_;
     std::string rec_;
@@ -56,7 +60,7 @@ private:
 
 // A whole small table at once.
 void writeRows(const std::filesystem::path& file, const Schema& schema, uint8_t version, Date stamp,
-               const std::vector<std::vector<Value>>& rows);
+               const std::vector<std::vector<Value>>& rows, uint8_t languageDriver = 0x03);
 
 // Right-aligned fixed-point text of `units` (with `decimals` decimals) in a
 // field of `length` bytes; false when it does not fit.

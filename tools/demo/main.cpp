@@ -2,7 +2,8 @@
 //
 // Writes a complete demo installation: the launch folder with the control
 // table, the templates and the city table, and two companies, EMP01 in the
-// Windows data layout and EMP02 in the DOS layout, whose movements exercise
+// Windows data layout (code page 1252) and EMP02 in the DOS layout (code
+// page 850, with accented names), whose movements exercise
 // every developed format. The same seed always gives the same tables.
 #include <charconv>
 #include <cstdio>
@@ -31,7 +32,8 @@ constexpr size_t kMaxMovements = 5000000;
 const char* const kUsage =
     "uso: quenara-demo CARPETA [--movimientos N] [--semilla S]\n"
     "  Escribe en CARPETA una instalación de demostración: TMCTL.ORG, las plantillas,\n"
-    "  tmciudad y las empresas EMP01 (datos Windows) y EMP02 (datos DOS).\n"
+    "  tmciudad y las empresas EMP01 (datos Windows, código de página 1252) y EMP02\n"
+    "  (datos DOS, código de página 850).\n"
     "  --movimientos N  movimientos de todos.dbf de EMP01 (20000; de 200 a 5000000);\n"
     "                   EMP02 recibe la cuarta parte\n"
     "  --semilla S      semilla de los datos (1); la misma semilla da las mismas tablas\n";
@@ -136,12 +138,15 @@ int main(int argc, char** argv) {
             CompanyPlan plan;
             plan.year = i == 0 ? 2011 : 2012;
             plan.windowsLayout = i == 0;
+            // DOS-era data are in code page 850.
+            plan.languageDriver = i == 0 ? 0x03 : 0x02;
             plan.consolidated = i == 0;
             plan.capitalAccount = i == 0 ? "3.1.05.05" : "3.1.15.05";
             plan.movements = i == 0 ? movements : std::max<uint64_t>(std::min<uint64_t>(movements, 1000), movements / 4);
             plan.seed = seeds.fork(static_cast<uint64_t>(i + 1)).next();
-            std::printf("  %s  %s, datos %s, inicio %04d-%02d-%02d, año %d\n", c.code, c.name,
-                        plan.windowsLayout ? "Windows" : "DOS", c.y, c.m, c.d, plan.year);
+            std::printf("  %s  %s, datos %s (código de página %d), inicio %04d-%02d-%02d, año %d\n", c.code, c.name,
+                        plan.windowsLayout ? "Windows" : "DOS", codePageNumber(codePageOf(plan.languageDriver)), c.y,
+                        c.m, c.d, plan.year);
             for (const auto& t : writeCompany(dir / c.code, plan, chart)) line(t.name, t.rows, t.bytes);
         }
     } catch (const TableError& e) {
