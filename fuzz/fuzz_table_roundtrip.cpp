@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CodePage.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
 #include "FileOps.h"
@@ -136,7 +137,7 @@ void checkWritten(const std::filesystem::path& file, const Table& table, const s
     DbfReader reader(file);
     const DbfLayout& layout = reader.layout();
     expect(layout.version == version, "version");
-    expect(layout.languageDriver == languageDriver, "language driver");
+    expect(layout.languageDriver == markOf(languageDriver), "language driver");  // unmarked text gets the company's mark
     expect(layout.recordCount == table.rowCount(), "record count");
     expect(layout.schema.size() == fields.size(), "field count");
     for (size_t c = 0; c < fields.size(); ++c) {
