@@ -39,7 +39,9 @@ std::vector<std::string> provisionedTables() {
     return names;
 }
 
-// False, after telling the user, when a needed template is missing.
+// False, after telling the user, when a needed template is missing; throws
+// TableError naming a source that cannot be read (a folder or a pipe in its
+// place), so that start-up stops before it writes anything.
 bool planProvisioning(const Workspace& ws, std::vector<Provision>& plan, Notifier& notifier) {
     for (const std::string& name : provisionedTables()) {
         Provision p{name, std::nullopt, false};
@@ -54,6 +56,7 @@ bool planProvisioning(const Workspace& ws, std::vector<Provision>& plan, Notifie
                                  Icon::Stop);
                 return false;
             }
+            fileops::checkReadable(*p.from);
         }
         plan.push_back(std::move(p));
     }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "CodePage.h"
+#include "FileOps.h"
 #include "TableError.h"
 
 namespace quenara {
@@ -206,13 +207,13 @@ Value RawRecord::value(size_t i) const {
 }
 
 DbfReader::DbfReader(std::filesystem::path file) : file_(std::move(file)) {
-    fd_ = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw TableError(file_, std::string("no se pudo abrir la tabla (") + std::strerror(errno) + ")");
+    fd_ = fileops::openForReading(file_);
     struct stat st{};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd_, &st) != 0) {
+        const int err = errno;
         ::close(fd_);
         fd_ = -1;
-        throw TableError(file_, "no es un archivo de tabla");
+        throw TableError(file_, std::string("no se pudo leer la tabla (") + std::strerror(err) + ")");
     }
     fileSize_ = static_cast<uint64_t>(st.st_size);
     auto fail = [&](const std::string& what) {

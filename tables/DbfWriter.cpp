@@ -1,5 +1,6 @@
 #include "DbfWriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
@@ -31,7 +32,8 @@ std::string headerBytes(const Table& t, uint8_t version, uint32_t records) {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
-    h[1] = static_cast<char>(tm.tm_year % 100);
+    // The last update's year counts from 1900 (126 for 2026); readers add 1900.
+    h[1] = static_cast<char>(std::clamp(tm.tm_year, 0, 255));
     h[2] = static_cast<char>(tm.tm_mon + 1);
     h[3] = static_cast<char>(tm.tm_mday);
     put32(&h[4], records);
@@ -135,7 +137,13 @@ bool encodeField(const FieldDef& f, const Value& v, uint8_t version, char* out) 
             return true;
         }
         case 'Y': {
-            __int128 u = v.asNumber().rounded(4).units() / (Decimal::kOne / 10000);
+            Decimal d;
+            try {
+                d = v.asNumber().rounded(4);
+            } catch (const std::overflow_error&) {
+                return false;  // rounded up past the greatest amount
+            }
+            __int128 u = d.units() / (Decimal::kOne / 10000);
             if (u > INT64_MAX || u < INT64_MIN) return false;
             auto n = static_cast<uint64_t>(static_cast<int64_t>(u));
             put32(out, static_cast<uint32_t>(n));

@@ -12,17 +12,21 @@ __int128 pow10(int n) {
     return r;
 }
 
-// a / b rounded half away from zero.
+// a / b rounded half away from zero; b is never the most negative value.
+// The remainder is compared with what is left of |b|, as twice a remainder
+// of a divisor beyond 2^126 does not fit.
 __int128 divRound(__int128 a, __int128 b) {
     __int128 q = a / b;
     __int128 r = a % b;
     if (r != 0) {
         __int128 ar = r < 0 ? -r : r;
         __int128 ab = b < 0 ? -b : b;
-        if (2 * ar >= ab) q += ((a < 0) != (b < 0)) ? -1 : 1;
+        if (ar >= ab - ar) q += ((a < 0) != (b < 0)) ? -1 : 1;
     }
     return q;
 }
+
+[[noreturn]] void outOfRange() { throw std::overflow_error(Decimal::kOutOfRange); }
 
 }  // namespace
 
@@ -80,7 +84,10 @@ Decimal Decimal::rounded(int places) const {
     if (places >= kScale) return *this;
     if (places < 0) places = 0;
     __int128 step = pow10(kScale - places);
-    return fromUnits(divRound(units_, step) * step);
+    __int128 units;
+    // Near the maximum, rounding up passes it.
+    if (__builtin_mul_overflow(divRound(units_, step), step, &units)) outOfRange();
+    return fromUnits(units);
 }
 
 char* Decimal::format(int places, char* end) const {
@@ -88,7 +95,8 @@ char* Decimal::format(int places, char* end) const {
     if (places < 0) places = 0;
     __int128 q = places == kScale ? units_ : divRound(units_, pow10(kScale - places));
     const bool neg = q < 0;
-    unsigned __int128 a = neg ? static_cast<unsigned __int128>(-q) : static_cast<unsigned __int128>(q);
+    // The magnitude in unsigned arithmetic, where negation is defined for every value.
+    unsigned __int128 a = neg ? -static_cast<unsigned __int128>(q) : static_cast<unsigned __int128>(q);
     char* p = end;
     int written = 0;
     // Whole digits fit 64 bits in every amount a table holds; the wide
@@ -134,25 +142,29 @@ long long Decimal::toInt64Rounded() const {
 }
 
 Decimal& Decimal::operator+=(Decimal o) {
-    if (__builtin_add_overflow(units_, o.units_, &units_)) throw std::overflow_error("sum too large");
+    __int128 sum;
+    if (__builtin_add_overflow(units_, o.units_, &sum)) outOfRange();
+    *this = fromUnits(sum);
     return *this;
 }
 
 Decimal& Decimal::operator-=(Decimal o) {
-    if (__builtin_sub_overflow(units_, o.units_, &units_)) throw std::overflow_error("difference too large");
+    __int128 difference;
+    if (__builtin_sub_overflow(units_, o.units_, &difference)) outOfRange();
+    *this = fromUnits(difference);
     return *this;
 }
 
 Decimal operator*(Decimal a, Decimal b) {
     __int128 p;
-    if (__builtin_mul_overflow(a.units_, b.units_, &p)) throw std::overflow_error("product too large");
+    if (__builtin_mul_overflow(a.units_, b.units_, &p)) outOfRange();
     return Decimal::fromUnits(divRound(p, Decimal::kOne));
 }
 
 Decimal operator/(Decimal a, Decimal b) {
     if (b.units_ == 0) throw std::domain_error("division by zero");
     __int128 n;
-    if (__builtin_mul_overflow(a.units_, Decimal::kOne, &n)) throw std::overflow_error("quotient too large");
+    if (__builtin_mul_overflow(a.units_, Decimal::kOne, &n)) outOfRange();
     return Decimal::fromUnits(divRound(n, b.units_));
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // Exact decimal amounts: a signed 128-bit integer of hundred-millionths.
 // Wide enough for N(20,4) sums and for shares such as monto * porcenta / 100
-// held without rounding; rounding is half away from zero.
+// held without rounding; rounding is half away from zero. The range is
+// symmetric, ±(2^127 - 1) units, so that every value has a negation; a result
+// beyond it throws std::overflow_error instead of wrapping.
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -13,9 +16,18 @@ class Decimal {
 public:
     static constexpr int kScale = 8;
     static constexpr __int128 kOne = 100000000;  // 10^kScale
+    static constexpr __int128 kMaxUnits = static_cast<__int128>(~static_cast<unsigned __int128>(0) >> 1);
+    // What the overflow_error of an amount out of range says; the user sees it.
+    static constexpr const char* kOutOfRange = "un importe excede el máximo que el programa maneja";
 
     constexpr Decimal() = default;
-    static constexpr Decimal fromUnits(__int128 units) { Decimal d; d.units_ = units; return d; }
+    // Throws std::overflow_error for the one 128-bit value outside the range.
+    static constexpr Decimal fromUnits(__int128 units) {
+        if (units < -kMaxUnits) throw std::overflow_error(kOutOfRange);
+        Decimal d;
+        d.units_ = units;
+        return d;
+    }
     static Decimal fromInt(long long v) { return fromUnits(static_cast<__int128>(v) * kOne); }
     // Reads "-123.45", "  12", "1e3" is not accepted; empty or blank gives nullopt.
     static std::optional<Decimal> parse(std::string_view text);

@@ -1,6 +1,7 @@
 #include "FileOps.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +19,13 @@ FailureHook& hook() {
     return h;
 }
 std::string sysError(int err) { return std::strerror(err); }
+// What stands where a file was expected, for the message.
+std::string kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return " (es una carpeta)";
+    if (S_ISFIFO(mode)) return " (es una tubería)";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return " (es un dispositivo)";
+    return "";
+}
 }  // namespace
 
 void setFailureHook(FailureHook h) { hook() = std::move(h); }
@@ -48,9 +56,36 @@ void removeFile(const std::filesystem::path& file) {
     if (ec) throw TableError(file, "no se pudo borrar (" + ec.message() + ")");
 }
 
-std::string readFile(const std::filesystem::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+int openForReading(const std::filesystem::path& file) {
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that never comes.
+    int fd;
+    do fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
     if (fd < 0) throw TableError(file, "no se pudo abrir (" + sysError(errno) + ")");
+    // Checked on the descriptor, so nothing can be put in the file's place after the check.
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw TableError(file, "no se pudo abrir (" + sysError(err) + ")");
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw TableError(file, "no es un archivo de tabla" + kindOf(st.st_mode));
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw TableError(file, "no se pudo abrir (" + sysError(err) + ")");
+    }
+    return fd;
+}
+
+void checkReadable(const std::filesystem::path& file) { ::close(openForReading(file)); }
+
+std::string readFile(const std::filesystem::path& file) {
+    int fd = openForReading(file);
     std::string out;
     char buf[1 << 16];
     for (;;) {

@@ -30,6 +30,13 @@ void copyFile(const std::filesystem::path& from, const std::filesystem::path& to
 void moveFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // Reads a whole file; throws TableError naming it.
 std::string readFile(const std::filesystem::path& file);
+// Opens an existing file for reading, only when it is a regular file: a
+// folder, a named pipe or a device in its place is refused at once, without
+// waiting for a pipe's writer. Returns the descriptor; throws TableError
+// naming the file.
+int openForReading(const std::filesystem::path& file);
+// Throws what openForReading would, else leaves the file closed again.
+void checkReadable(const std::filesystem::path& file);
 
 }  // namespace fileops
 

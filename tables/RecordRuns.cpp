@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "FileOps.h"
 #include "TableError.h"
 
 namespace quenara {
@@ -26,8 +27,7 @@ std::vector<RecordRun> recordRuns(uint32_t records, uint32_t perRun) {
 
 void scanRun(const std::filesystem::path& file, const DbfLayout& layout, RecordRun run,
              const std::function<void(const RawRecord&)>& visit) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw TableError(file, std::string("no se pudo abrir la tabla (") + std::strerror(errno) + ")");
+    int fd = fileops::openForReading(file);
     const size_t recLen = layout.recordLength;
     const size_t perBlock = std::max<size_t>(1, (size_t(1) << 20) / recLen);
     std::string block(std::min<size_t>(perBlock, run.count) * recLen, '\0');

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "Cli.h"
 #include "CompanyFixture.h"
+#include "ConsolidationTables.h"
 #include "DbfBytes.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
@@ -36,13 +38,28 @@ Movement payment(const std::string& nid, const std::string& monto) {
     return m;
 }
 
+void readyFor1001(const CompanyFixture& c) {
+    c.writeParameters(1001, {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
+    c.setMinimum(1001, "0", "0");
+    c.writeMovements({payment("900", "100.00"), payment("901", "250.50"), payment("902", "7.25")});
+}
+
 // A company ready to generate format 1001, as a snapshot of its launch folder.
 const std::map<std::string, std::string>& readyCompany() {
     static const auto state = [] {
         CompanyFixture c;
-        c.writeParameters(1001, {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
-        c.setMinimum(1001, "0", "0");
-        c.writeMovements({payment("900", "100.00"), payment("901", "250.50"), payment("902", "7.25")});
+        readyFor1001(c);
+        return snapshot(c.launch());
+    }();
+    return state;
+}
+
+// The same company, ready to consolidate January and February too (DOS layout).
+const std::map<std::string, std::string>& readyToConsolidate() {
+    static const auto state = [] {
+        CompanyFixture c;
+        readyFor1001(c);
+        writeConsolidationTables(c, false, 1, 2);
         return snapshot(c.launch());
     }();
     return state;
@@ -54,8 +71,8 @@ struct Installation {
     TempDir root;
     fs::path launch = root / "inst";
     fs::path company = launch / "EMP01";
-    Installation() {
-        for (const auto& [name, bytes] : readyCompany()) {
+    explicit Installation(const std::map<std::string, std::string>& state = readyCompany()) {
+        for (const auto& [name, bytes] : state) {
             if (bytes == "<dir>") {
                 fs::create_directories(launch / name);
             } else {
@@ -245,4 +262,51 @@ TEST(TestBadInput, StartsWhileAnotherProcessHoldsTheControlTable) {
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("aviso: Las Tablas de los reportes se guardaran En "), std::string::npos) << output;
     EXPECT_NE(output.find("Transacción Realizada Con Exito Para Formato 1001 "), std::string::npos) << output;
+}
+
+// A named pipe or a folder where a table is expected: the run ends at once
+// with a message naming the file, and nothing waits for a pipe's writer.
+TEST(TestBadInput, APipeOrFolderInPlaceOfATableEndsTheRunAtOnce) {
+    const std::vector<std::string> generar = {"EMP01", "generar", "1001"}, iniciar = {"EMP01", "iniciar"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string table;  // below the launch folder
+        bool folder;        // a folder in its place, else a named pipe
+        std::string company = "EMP01/FORM1002.DBF";  // removed first, so that start-up provisions it
+    };
+    const std::vector<Case> cases = {
+        {"a parameter table", iniciar, "EMP01/FORM1001.DBF", false},
+        {"the control table", iniciar, "TMCTL.ORG", false},
+        {"a monthly table", {"EMP01", "consolidar", "1", "2"}, "EMP01/TMTRACON.01", false},
+        {"a header table", generar, "EMP01/ENCA1001.DBF", false},
+        {"the minimum-amount table", generar, "EMP01/valormin.dbf", false},
+        {"a template", iniciar, "FORM1002.ORG", false},
+        {"a table left in the launch folder", iniciar, "FORM1002.DBF", false},
+        {"a folder as parameter table", iniciar, "EMP01/FORM1001.DBF", true},
+        {"a folder as template", iniciar, "FORM1002.ORG", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation in(readyToConsolidate());
+        fs::remove(in.launch / c.company);
+        const fs::path table = in.launch / c.table;
+        fs::remove(table);
+        if (c.folder)
+            fs::create_directory(table);
+        else
+            ASSERT_EQ(::mkfifo(table.c_str(), 0644), 0);
+
+        std::string args;
+        for (const auto& a : c.args) args += " " + a;
+        std::string output;
+        // A run that waits on the pipe is ended by the guard, with status 124.
+        const int status = runCommand("cd '" + in.launch.string() + "' && timeout -k 5 30 '" +
+                                          std::string(QUENARA_BIN_DIR) + "/quenara-cli'" + args + " 2>&1",
+                                      &output);
+        EXPECT_EQ(status, 3) << output;
+        EXPECT_NE(output.find(table.string() + ": no es un archivo de tabla"), std::string::npos) << output;
+        EXPECT_TRUE(c.folder ? fs::is_directory(table) : fs::is_fifo(table));
+        EXPECT_TRUE(temporaryFiles(in.root.path()).empty());
+    }
 }

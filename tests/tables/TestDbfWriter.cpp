@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "DbfBytes.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
@@ -58,6 +60,28 @@ TEST(TestDbfWriter, WritesTheDateTimeVariantHeader) {
     EXPECT_EQ(b.substr(headerLength, 25), " Ana              1234.50");
 }
 
+// The last update is today, its year counted from 1900, as python3-dbf reads it.
+TEST(TestDbfWriter, TheLastUpdateIsToday) {
+    TempDir dir;
+    writeDbf(dir / "OUT.DBF", sampleTable());
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    const std::string b = readBytes(dir / "OUT.DBF");
+    EXPECT_EQ(static_cast<unsigned char>(b[1]), today.tm_year);
+    EXPECT_EQ(static_cast<unsigned char>(b[2]), today.tm_mon + 1);
+    EXPECT_EQ(static_cast<unsigned char>(b[3]), today.tm_mday);
+    std::string output;
+    ASSERT_EQ(runPython(dir.path(), "date.py",
+                        "import dbf\nfrom dbfread import DBF\n"
+                        "print(dbf.Table('OUT.DBF').last_update.year, DBF('OUT.DBF').date.year)\n",
+                        output),
+              0)
+        << output;
+    const std::string year = std::to_string(today.tm_year + 1900);
+    EXPECT_EQ(output, year + " " + year + "\n");
+}
+
 TEST(TestDbfWriter, EveryFieldTypeReadsBackAsWritten) {
     Table t(Schema({FieldDef::text("c", 8), FieldDef::numeric("n", 12, 4), FieldDef{"F", 'F', 10, 3},
                     FieldDef::date("d"), FieldDef::logical("l"), FieldDef::dateTime("t"), FieldDef{"I", 'I', 4, 0},
@@ -105,6 +129,8 @@ TEST(TestDbfWriter, AValueThatDoesNotFitLeavesTheOldFileWhole) {
         {"negative amount above the width", FieldDef::numeric("monto", 4), Value::number(-1000)},
         {"rounding carries past the width", FieldDef::numeric("monto", 4, 2), Value::number(dec("9.999"))},
         {"integer beyond 32 bits", FieldDef{"CANT", 'I', 4, 0}, Value::number(3000000000LL)},
+        {"currency whose rounding passes the greatest amount", FieldDef{"SALDO", 'Y', 8, 4},
+         Value::number(Decimal::fromUnits(Decimal::kMaxUnits))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

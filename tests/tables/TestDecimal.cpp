@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
 #include "Decimal.h"
 
 using quenara::Decimal;
@@ -35,4 +39,48 @@ TEST(TestDecimal, SharesStayExactThroughSums) {
     Decimal big = *Decimal::parse("9999999999999999.9999");
     EXPECT_EQ((big + big).toString(4), "19999999999999999.9998");
     EXPECT_THROW(Decimal::fromInt(1) / Decimal(), std::domain_error);
+}
+
+// The range is ±(2^127 - 1) units: what passes either end, the most negative
+// 128-bit value included, throws instead of wrapping, and what stays inside
+// is exact up to the last unit.
+TEST(TestDecimal, RefusesWhatPassesEitherEndOfTheRange) {
+    const Decimal max = Decimal::fromUnits(Decimal::kMaxUnits), min = -max, unit = Decimal::fromUnits(1);
+    struct Case {
+        const char* what;
+        std::function<std::string()> compute;
+        const char* text;  // nullptr: std::overflow_error
+    };
+    const std::vector<Case> cases = {
+        {"the maximum", [&] { return max.toString(8); }, "1701411834604692317316873037158.84105727"},
+        {"the minimum", [&] { return min.toString(8); }, "-1701411834604692317316873037158.84105727"},
+        {"the maximum to whole units", [&] { return max.toString(0); }, "1701411834604692317316873037159"},
+        {"the minimum to whole units", [&] { return min.toString(0); }, "-1701411834604692317316873037159"},
+        {"the minimum negated", [&] { return (-min).toString(); }, "1701411834604692317316873037158.84105727"},
+        {"a sum reaching 2^127", [&] { return (max + unit).toString(); }, nullptr},
+        {"a sum reaching -2^127", [&] { return (min + -unit).toString(); }, nullptr},
+        {"a difference reaching -2^127", [&] { return (min - unit).toString(); }, nullptr},
+        {"a difference at the minimum", [&] { return (min + unit - unit).toString(); },
+         "-1701411834604692317316873037158.84105727"},
+        {"the most negative units", [&] { return Decimal::fromUnits(-Decimal::kMaxUnits - 1).toString(); }, nullptr},
+        {"the maximum rounded down", [&] { return max.rounded(2).toString(); }, "1701411834604692317316873037158.84"},
+        {"the maximum rounded up past itself", [&] { return max.rounded(0).toString(); }, nullptr},
+        {"the minimum rounded up past itself", [&] { return min.rounded(0).toString(); }, nullptr},
+        {"a product past the maximum", [&] { return (max * Decimal::fromInt(2)).toString(); }, nullptr},
+        {"a quotient past the maximum", [&] { return (max / *Decimal::parse("0.5")).toString(); }, nullptr},
+        // The remainder is above half the divisor, and twice it does not fit.
+        {"a quotient by the maximum", [&] { return (Decimal::fromUnits(Decimal::kMaxUnits / Decimal::kOne - 7) / max).toString(); },
+         "0.00000001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.text)
+            EXPECT_EQ(c.compute(), c.text);
+        else
+            EXPECT_THROW(c.compute(), std::overflow_error);
+    }
+    // A refused sum leaves the amount as it was.
+    Decimal sum = min;
+    EXPECT_THROW(sum -= unit, std::overflow_error);
+    EXPECT_EQ(sum, min);
 }
