@@ -215,6 +215,11 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
             throw TableError(*output, "existe pero no es una carpeta");
         notifier.notice("Las Tablas de los reportes se guardaran En " + ws.outputFolderText());
 
+        // A run the system killed leaves the temporary files of its writes
+        // (hundreds of MB after a consolidation); nothing else removes them.
+        for (const auto& folder : {ws.launchFolder, ws.companyFolder, ws.outputFolder})
+            fileops::removeAbandonedTemporaries(folder);
+
         for (const Provision& p : plan) provision(ws, p);
         minimumAmounts(ws);
         upgradeLayout(ws, 1001);

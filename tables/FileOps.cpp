@@ -1,10 +1,12 @@
 #include "FileOps.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -103,6 +105,59 @@ std::string readFile(const std::filesystem::path& file) {
     return out;
 }
 
+namespace {
+constexpr std::string_view kTemporaryMark = ".tmp";
+
+// The number `text` begins with, 1 to `most` digits and no leading zero,
+// followed by `stop` ('\0': by the end of the text); consumed from `text`.
+std::optional<long> takeNumber(std::string_view& text, char stop, size_t most) {
+    size_t n = 0;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
+    if (n == 0 || n > most || (n > 1 && text[0] == '0')) return std::nullopt;
+    if (stop ? n == text.size() || text[n] != stop : n != text.size()) return std::nullopt;
+    long value = 0;
+    for (size_t i = 0; i < n; ++i) value = value * 10 + (text[i] - '0');
+    text.remove_prefix(stop ? n + 1 : n);
+    return value;
+}
+}  // namespace
+
+std::optional<long> temporaryFileWriter(std::string_view fileName) {
+    // NAME.tmpPID_COUNTER_RANDOM, as AtomicFile names them.
+    const size_t mark = fileName.rfind(kTemporaryMark);
+    if (mark == std::string_view::npos || mark == 0) return std::nullopt;
+    std::string_view rest = fileName.substr(mark + kTemporaryMark.size());
+    const auto pid = takeNumber(rest, '_', 9);
+    if (!pid || *pid == 0 || !takeNumber(rest, '_', 10) || !takeNumber(rest, '\0', 5)) return std::nullopt;
+    return pid;
+}
+
+bool processRuns(long pid) {
+    if (pid <= 0 || pid > INT_MAX) return false;
+    // POSIX: signal 0 only asks. A process of another user answers EPERM and
+    // still runs; anything but "no such process" counts as running.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+size_t removeAbandonedTemporaries(const std::filesystem::path& folder) {
+    size_t removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto pid = temporaryFileWriter(it->path().filename().string());
+        if (!pid || processRuns(*pid)) continue;
+        std::error_code kind;
+        if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;  // never a folder, a pipe or a link
+        try {
+            check("remove", it->path());
+        } catch (const std::exception&) {
+            continue;
+        }
+        std::error_code gone;
+        if (std::filesystem::remove(it->path(), gone)) ++removed;
+    }
+    return removed;
+}
+
 void copyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     check("copy", to);
     std::string bytes = readFile(from);
@@ -125,7 +180,7 @@ constexpr size_t kBufferSize = 1 << 20;
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
     static std::atomic<unsigned> counter{0};
     std::random_device rd;
-    std::string suffix = ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" +
+    std::string suffix = std::string(fileops::kTemporaryMark) + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" +
                          std::to_string(rd() % 100000);
     temp_ = target_;
     temp_ += suffix;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,18 @@ std::string readFile(const std::filesystem::path& file);
 int openForReading(const std::filesystem::path& file);
 // Throws what openForReading would, else leaves the file closed again.
 void checkReadable(const std::filesystem::path& file);
+
+// A write that never finished (the system killed the run) leaves its
+// temporary file, named NAME.tmpPID_N_R beside its target. The id of the
+// process that wrote `fileName` when the name is one of ours, else nullopt.
+std::optional<long> temporaryFileWriter(std::string_view fileName);
+// Whether a process of this machine with this id still runs; the program's
+// one check of processes, for a port to replace.
+bool processRuns(long pid);
+// Removes, from `folder` itself, the temporary files of ours whose process is
+// gone; returns how many. Nothing else is touched, and what cannot be removed
+// stays.
+size_t removeAbandonedTemporaries(const std::filesystem::path& folder);
 
 }  // namespace fileops
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <sstream>
 
 #include "Cli.h"
@@ -171,6 +174,51 @@ TEST(TestStartup, ASecondStartChangesNothing) {
     EXPECT_EQ(snapshot(f.launch), before);  // every file, byte for byte
     ASSERT_EQ(n.entries.size(), 1u);
     EXPECT_EQ(n.entries[0].text, "Las Tablas de los reportes se guardaran En " + again.workspace->outputFolderText());
+}
+
+// A run the system killed leaves the temporary files of its writes; start-up
+// removes those whose process is gone from the launch, company and output
+// folders, and nothing else: not a running process's, not a similar name.
+TEST(TestStartup, RemovesTheTemporaryFilesOfRunsThatAreGone) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string gone = std::to_string(child), running = std::to_string(::getpid());
+    LaunchFolder f;
+    const fs::path output = f.company / "exogena";
+    fs::create_directory(output);
+    struct Leftover {
+        fs::path file;
+        bool removed;
+    };
+    const std::vector<Leftover> leftovers = {
+        {f.launch / ("FORM1001.DBF.tmp" + gone + "_0_4711"), true},
+        {f.company / ("ALLTRACON.DBF.tmp" + gone + "_12_0"), true},
+        {output / ("form1001.xls.tmp" + gone + "_3_99999"), true},
+        {f.company / ("ALLTRACON1.DBF.tmp" + running + "_0_4711"), false},
+        {output / ("form1001.xls.tmp" + running + "_3_99999"), false},
+        {f.company / "notas.tmp", false},
+        {f.company / ("notas.tmp" + gone), false},
+        {f.company / ("notas.tmp" + gone + "_1"), false},
+        {f.company / ("notas.tmp" + gone + "_1_2.bak"), false},
+        {f.company / ("notas.tmp" + gone + "_1_123456"), false},
+        {f.company / ("notas.tmp0" + gone + "_1_2"), false},
+        {f.company / ("notas.TMP" + gone + "_1_2"), false},
+        {f.company / (".tmp" + gone + "_1_2"), false},
+    };
+    for (const auto& l : leftovers) writeBytes(l.file, "restos");
+    // A folder of that name, and a file below the folders, are not ours either.
+    const fs::path folder = f.company / ("viejo.tmp" + gone + "_0_1"), below = output / "anexos";
+    fs::create_directories(folder);
+    fs::create_directories(below);
+    writeBytes(below / ("form1001.xls.tmp" + gone + "_0_1"), "restos");
+
+    RecordingNotifier n;
+    ASSERT_EQ(start(f, n).outcome, Outcome::Done);
+    for (const auto& l : leftovers) EXPECT_EQ(fs::exists(l.file), !l.removed) << l.file;
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::exists(below / ("form1001.xls.tmp" + gone + "_0_1")));
 }
 
 TEST(TestStartup, StartYearComesFromTheFirstRecordBeginningWithTheCode) {
