@@ -196,7 +196,7 @@ std::unordered_map<std::string, Decimal> paymentsTo(const std::filesystem::path&
         runs.size(), readerThreads(),
         [&](size_t i) {
             auto& sums = perRun[i];
-            scanRun(alltracon, reader.layout(), runs[i], [&](const RawRecord& rec) {
+            scanRun(reader, runs[i], [&](const RawRecord& rec) {
                 if (rec.deleted()) return;
                 const std::string_view type = trimBlanks(rec.field(tipo));
                 if (std::find(kPaymentTypes.begin(), kPaymentTypes.end(), type) == kPaymentTypes.end()) return;

@@ -1,6 +1,7 @@
 #include "Pipeline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <numeric>
 #include <optional>
@@ -169,6 +170,9 @@ struct SelectionFilter {
 };
 
 constexpr uint32_t kRecordsPerRun = 32768;
+// A selection kept whole reads shorter runs: fewer decoded rows wait ahead of
+// the result.
+constexpr uint32_t kRecordsPerSelectedRun = 8192;
 
 }  // namespace
 
@@ -186,7 +190,7 @@ void forEachMovementInRuns(const MovementSelection& selection, const std::functi
         [&](size_t i) {
             begin(i);
             std::vector<Value> values(filter.fields.size());
-            scanRun(selection.source, reader.layout(), runs[i], [&](const RawRecord& rec) {
+            scanRun(reader, runs[i], [&](const RawRecord& rec) {
                 if (!filter.accepts(rec)) return;
                 for (size_t f = 0; f < values.size(); ++f) values[f] = rec.value(filter.fields[f]);
                 visit(i, rec, values);
@@ -196,37 +200,48 @@ void forEachMovementInRuns(const MovementSelection& selection, const std::functi
 }
 
 Table selectMovements(const MovementSelection& selection) {
-    // Two passes over the runs: the first counts what each run selects, the
-    // second decodes every run straight into its place, so the table is
-    // allocated once at its size and nothing is copied.
+    // One pass over the runs: each decodes what it selects into rows of its
+    // own, taken up into the result in table order.
     DbfReader reader(selection.source);
     if (selection.textLanguageDriver) reader.decodeTextAs(selection.textLanguageDriver);
     const SelectionFilter filter(selection, reader);
-    const auto runs = recordRuns(reader.layout().recordCount, kRecordsPerRun);
-    std::vector<size_t> first(runs.size() + 1, 0);
-    runInOrder(
-        runs.size(), readerThreads(),
-        [&](size_t i) {
-            size_t n = 0;
-            scanRun(selection.source, reader.layout(), runs[i], [&](const RawRecord& rec) { n += filter.accepts(rec); });
-            first[i + 1] = n;
-        },
-        [&](size_t i) { first[i + 1] += first[i]; });
+    const auto runs = recordRuns(reader.layout().recordCount, kRecordsPerSelectedRun);
     std::vector<FieldDef> defs;
     for (size_t f : filter.fields) defs.push_back(reader.schema()[f]);
     Table out(Schema(std::move(defs)), reader.layout().languageDriver);
-    out.resizeRows(first.back());
+    std::vector<Table> perRun(runs.size());
+    // Room is made ahead from the share of records selected so far, so that
+    // rows seldom move in memory while a run's rows and the result grow.
+    std::atomic<uint64_t> scanned{0}, selected{0};
+    auto projected = [&](uint64_t records) {
+        const uint64_t s = scanned.load();
+        return s ? static_cast<size_t>(records * selected.load() / s + records / 64) : 0;
+    };
+    size_t room = 0;
     runInOrder(
         runs.size(), readerThreads(),
         [&](size_t i) {
-            size_t r = first[i];
-            scanRun(selection.source, reader.layout(), runs[i], [&](const RawRecord& rec) {
+            Table rows(out.schema(), out.languageDriver());
+            rows.reserve(projected(runs[i].count));
+            std::vector<Value> values(filter.fields.size());
+            scanRun(reader, runs[i], [&](const RawRecord& rec) {
                 if (!filter.accepts(rec)) return;
-                for (size_t f = 0; f < filter.fields.size(); ++f) out.at(r, f) = rec.value(filter.fields[f]);
-                ++r;
+                for (size_t f = 0; f < values.size(); ++f) values[f] = rec.value(filter.fields[f]);
+                rows.appendRow(std::move(values));  // moves the cells; the vector serves the next record
             });
+            scanned += runs[i].count;
+            selected += rows.rowCount();
+            perRun[i] = std::move(rows);
         },
-        [](size_t) {});
+        [&](size_t i) {
+            const size_t needed = out.rowCount() + perRun[i].rowCount();
+            if (needed > room) {
+                room = std::max(needed, projected(reader.layout().recordCount) * 5 / 4);
+                out.reserve(room);
+            }
+            out.appendRows(std::move(perRun[i]));
+            perRun[i] = Table();
+        });
     return out;
 }
 

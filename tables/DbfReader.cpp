@@ -285,20 +285,33 @@ size_t DbfReader::column(std::string_view name) const {
 }
 
 void DbfReader::scan(const std::function<void(const RawRecord&)>& visit) {
-    const size_t recLen = layout_.recordLength;
     // Blocks of about 4 MB; a small table gets a buffer of its own size.
-    const size_t perBlock =
-        std::max<size_t>(1, std::min<size_t>(layout_.recordCount, (size_t(4) << 20) / recLen));
+    scanBlocks(0, layout_.recordCount, size_t(4) << 20, visit);
+}
+
+void DbfReader::scanRecords(uint32_t first, uint32_t count, const std::function<void(const RawRecord&)>& visit) const {
+    if (uint64_t(first) + count > layout_.recordCount)
+        throw TableError(file_, "no existen los registros " + std::to_string(uint64_t(first) + 1) + " a " +
+                                    std::to_string(uint64_t(first) + count) + ": la tabla tiene " +
+                                    std::to_string(layout_.recordCount));
+    // Blocks of about 1 MB: several threads read ranges at once.
+    scanBlocks(first, count, size_t(1) << 20, visit);
+}
+
+void DbfReader::scanBlocks(uint32_t first, uint32_t count, size_t blockBytes,
+                           const std::function<void(const RawRecord&)>& visit) const {
+    const size_t recLen = layout_.recordLength;
+    const size_t perBlock = std::max<size_t>(1, std::min<size_t>(count, blockBytes / recLen));
     std::string block(perBlock * recLen, '\0');
     uint32_t done = 0;
-    while (done < layout_.recordCount) {
-        size_t n = std::min<size_t>(perBlock, layout_.recordCount - done);
-        uint64_t off = layout_.headerLength + uint64_t(done) * recLen;
+    while (done < count) {
+        size_t n = std::min<size_t>(perBlock, count - done);
+        uint64_t off = layout_.headerLength + uint64_t(first + done) * recLen;
         if (!preadAll(fd_, block.data(), n * recLen, off))
-            throw TableError(file_, "no se pudo leer el registro " + std::to_string(done + 1));
+            throw TableError(file_, "no se pudo leer el registro " + std::to_string(first + done + 1));
         for (size_t i = 0; i < n; ++i) {
             RawRecord rec(layout_, std::string_view(block.data() + i * recLen, recLen), file_);
-            rec.setRecordNumber(done + static_cast<uint32_t>(i) + 1);
+            rec.setRecordNumber(first + done + static_cast<uint32_t>(i) + 1);
             visit(rec);
         }
         done += static_cast<uint32_t>(n);

@@ -75,11 +75,20 @@ public:
     // Every record in stored order, deleted ones too, with its number (1-based).
     void scan(const std::function<void(const RawRecord&)>& visit);
 
+    // The records first+1 to first+count as scan() gives them. They are read
+    // from the file opened here with the layout read then, so a table that is
+    // replaced or grows meanwhile still gives the records counted at open; a
+    // range beyond them throws TableError. Several threads may read at once.
+    void scanRecords(uint32_t first, uint32_t count, const std::function<void(const RawRecord&)>& visit) const;
+
     // The records not marked deleted for which `keep` holds (all when empty),
     // decoded into the asked columns (all when empty), in stored order.
     Table read(const std::vector<std::string>& columns = {}, const RawFilter& keep = {});
 
 private:
+    void scanBlocks(uint32_t first, uint32_t count, size_t blockBytes,
+                    const std::function<void(const RawRecord&)>& visit) const;
+
     std::filesystem::path file_;
     int fd_ = -1;
     uint64_t fileSize_ = 0;

@@ -1,19 +1,11 @@
 #include "RecordRuns.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
-
-#include "FileOps.h"
-#include "TableError.h"
 
 namespace quenara {
 
@@ -25,36 +17,8 @@ std::vector<RecordRun> recordRuns(uint32_t records, uint32_t perRun) {
     return runs;
 }
 
-void scanRun(const std::filesystem::path& file, const DbfLayout& layout, RecordRun run,
-             const std::function<void(const RawRecord&)>& visit) {
-    int fd = fileops::openForReading(file);
-    const size_t recLen = layout.recordLength;
-    const size_t perBlock = std::max<size_t>(1, (size_t(1) << 20) / recLen);
-    std::string block(std::min<size_t>(perBlock, run.count) * recLen, '\0');
-    uint32_t done = 0;
-    try {
-        while (done < run.count) {
-            size_t n = std::min<size_t>(perBlock, run.count - done);
-            uint64_t off = layout.headerLength + uint64_t(run.first + done) * recLen;
-            size_t want = n * recLen, got = 0;
-            while (got < want) {
-                ssize_t r = ::pread(fd, block.data() + got, want - got, static_cast<off_t>(off + got));
-                if (r < 0 && errno == EINTR) continue;
-                if (r <= 0) throw TableError(file, "no se pudo leer el registro " + std::to_string(run.first + done + 1));
-                got += static_cast<size_t>(r);
-            }
-            for (size_t i = 0; i < n; ++i) {
-                RawRecord rec(layout, std::string_view(block.data() + i * recLen, recLen), file);
-                rec.setRecordNumber(run.first + done + static_cast<uint32_t>(i) + 1);
-                visit(rec);
-            }
-            done += static_cast<uint32_t>(n);
-        }
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
+void scanRun(const DbfReader& reader, RecordRun run, const std::function<void(const RawRecord&)>& visit) {
+    reader.scanRecords(run.first, run.count, visit);
 }
 
 size_t readerThreads() {

@@ -1,9 +1,8 @@
 #pragma once
 // A large table read by several threads at once: its records are cut into
-// runs, each read through a handle of its own, and the runs' results are
-// taken up in table order.
+// runs, all read from the one file its reader opened, and the runs' results
+// are taken up in table order.
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -18,10 +17,9 @@ struct RecordRun {
 
 std::vector<RecordRun> recordRuns(uint32_t records, uint32_t perRun);
 
-// Reads the records of one run, deleted ones too; safe to call from several
-// threads at once.
-void scanRun(const std::filesystem::path& file, const DbfLayout& layout, RecordRun run,
-             const std::function<void(const RawRecord&)>& visit);
+// Reads the records of one run, deleted ones too, from the table as the
+// reader opened it; safe to call from several threads at once.
+void scanRun(const DbfReader& reader, RecordRun run, const std::function<void(const RawRecord&)>& visit);
 
 // Runs work(i) for every i below n on up to `threads` threads and calls
 // done(i) on the calling thread in ascending order of i, each as soon as its

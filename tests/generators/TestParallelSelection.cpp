@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include "CompanyFixture.h"
+#include "DbfBytes.h"
 #include "DbfReader.h"
+#include "DbfWriter.h"
 #include "FileNames.h"
 #include "Pipeline.h"
 #include "RecordRuns.h"
@@ -35,7 +42,100 @@ std::filesystem::path manyMovements(const CompanyFixture& c, int n) {
     return file;
 }
 
+// Puts `bytes` in place of `file` as another program saving a table does: a
+// new file renamed over the old one.
+void replaceFile(const std::filesystem::path& file, const std::string& bytes) {
+    auto temp = file;
+    temp += ".new";
+    writeBytes(temp, bytes);
+    std::filesystem::rename(temp, file);
+}
+
+// Every record undeleted, in group 01 and on account 2.3.65.15, the layout kept.
+void selectEveryRecord(const std::filesystem::path& file) {
+    std::string b = readBytes(file);
+    DbfReader reader(file);
+    const DbfLayout& l = reader.layout();
+    const int grupo = l.offsets[reader.column("grupo")], codigo = l.offsets[reader.column("codigo")];
+    const size_t codigoWidth = static_cast<size_t>(l.schema[reader.column("codigo")].length);
+    for (size_t r = 0; r < l.recordCount; ++r) {
+        char* rec = b.data() + l.headerLength + r * l.recordLength;
+        rec[0] = ' ';
+        std::memcpy(rec + grupo, "01", 2);
+        std::string account = "2.3.65.15";
+        account.resize(codigoWidth, ' ');
+        std::memcpy(rec + codigo, account.data(), codigoWidth);
+    }
+    replaceFile(file, b);
+}
+
+// The same rows with the fields in reverse order: every offset moves.
+void reverseFields(const std::filesystem::path& file) {
+    Table t = readTable(file);
+    std::vector<FieldDef> fields(t.schema().fields().rbegin(), t.schema().fields().rend());
+    Table reversed{Schema(fields), t.languageDriver()};
+    for (size_t r = 0; r < t.rowCount(); ++r) {
+        auto row = t.row(r);
+        reversed.appendRow(std::vector<Value>(row.rbegin(), row.rend()));
+    }
+    writeDbf(file, reversed);
+}
+
+// Copies of the first records appended in place, the count in the header raised.
+void appendRecords(const std::filesystem::path& file) {
+    DbfReader reader(file);
+    const DbfLayout& l = reader.layout();
+    const uint32_t added = 20000;
+    const std::string b = readBytes(file);
+    std::string more = b.substr(l.headerLength, size_t(added) * l.recordLength) + "\x1A";
+    const int fd = ::open(file.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const off_t end = static_cast<off_t>(l.headerLength + uint64_t(l.recordCount) * l.recordLength);
+    ASSERT_EQ(::pwrite(fd, more.data(), more.size(), end), ssize_t(more.size()));
+    const std::string count = le32(l.recordCount + added);
+    ASSERT_EQ(::pwrite(fd, count.data(), 4, 4), 4);
+    ::close(fd);
+}
+
 }  // namespace
+
+// Another program replaces or grows the table while it is being selected:
+// the selection gives the records of the table it opened, as they were then.
+TEST(TestParallelSelection, TheTableAsOpenedWhenItChangesMeanwhile) {
+    CompanyFixture c;
+    const std::string original = readBytes(manyMovements(c, 30000));
+    const std::vector<std::string> fields = {"nid", "cpt01", "raz", "monto", "codigo"};
+    const struct {
+        const char* what;
+        void (*change)(const std::filesystem::path&);
+    } cases[] = {
+        {"replaced by one whose every record is selected", selectEveryRecord},
+        {"replaced by one of another layout", reverseFields},
+        {"grown in place", appendRecords},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        const auto file = dir / "todos.dbf";
+        writeBytes(file, original);
+        DbfReader reader(file);
+        const size_t grupo = reader.column("grupo"), codigo = reader.column("codigo");
+        const Table expected = reader.read(fields, [&](const RawRecord& rec) {
+            return rec.field(grupo).find("01") != std::string_view::npos && rec.field(codigo).substr(0, 4) == "2.3.";
+        });
+        // The table changes at the first account the selection looks at.
+        std::once_flag once;
+        MovementSelection sel{file, "01", fields, [&](std::string_view account) {
+                                  std::call_once(once, [&] { k.change(file); });
+                                  return account.substr(0, 4) == "2.3.";
+                              }};
+        const Table got = selectMovements(sel);
+        ASSERT_TRUE(readBytes(file) != original) << "the table did not change";
+        ASSERT_EQ(got.rowCount(), expected.rowCount());
+        for (size_t r = 0; r < expected.rowCount(); ++r)
+            for (size_t col = 0; col < fields.size(); ++col) ASSERT_EQ(got.at(r, col), expected.at(r, col)) << r;
+    }
+}
 
 TEST(TestParallelSelection, SameRowsInTheSameOrderAsOneReader) {
     CompanyFixture c;
