@@ -180,8 +180,8 @@ constexpr size_t kBufferSize = 1 << 20;
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
     static std::atomic<unsigned> counter{0};
     std::random_device rd;
-    std::string suffix = std::string(fileops::kTemporaryMark) + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" +
-                         std::to_string(rd() % 100000);
+    std::string suffix = std::string(fileops::kTemporaryMark) + std::to_string(::getpid()) + "_" +
+                         std::to_string(counter++) + "_" + std::to_string(rd() % 100000);
     temp_ = target_;
     temp_ += suffix;
     fileops::check("open", target_);

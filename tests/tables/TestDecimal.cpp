@@ -69,8 +69,8 @@ TEST(TestDecimal, RefusesWhatPassesEitherEndOfTheRange) {
         {"a product past the maximum", [&] { return (max * Decimal::fromInt(2)).toString(); }, nullptr},
         {"a quotient past the maximum", [&] { return (max / *Decimal::parse("0.5")).toString(); }, nullptr},
         // The remainder is above half the divisor, and twice it does not fit.
-        {"a quotient by the maximum", [&] { return (Decimal::fromUnits(Decimal::kMaxUnits / Decimal::kOne - 7) / max).toString(); },
-         "0.00000001"},
+        {"a quotient by the maximum",
+         [&] { return (Decimal::fromUnits(Decimal::kMaxUnits / Decimal::kOne - 7) / max).toString(); }, "0.00000001"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
