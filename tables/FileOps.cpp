@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cerrno>
 #include <cstring>
@@ -147,6 +148,11 @@ size_t removeAbandonedTemporaries(const std::filesystem::path& folder) {
         if (!pid || processRuns(*pid)) continue;
         std::error_code kind;
         if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;  // never a folder, a pipe or a link
+        // A process of another machine sharing the folder is not seen here,
+        // but its writes keep its file fresh: only a file left untouched
+        // for an hour is abandoned.
+        const auto written = it->last_write_time(kind);
+        if (kind || std::filesystem::file_time_type::clock::now() - written < std::chrono::hours(1)) continue;
         try {
             check("remove", it->path());
         } catch (const std::exception&) {

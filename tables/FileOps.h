@@ -47,8 +47,9 @@ std::optional<long> temporaryFileWriter(std::string_view fileName);
 // one check of processes, for a port to replace.
 bool processRuns(long pid);
 // Removes, from `folder` itself, the temporary files of ours whose process is
-// gone; returns how many. Nothing else is touched, and what cannot be removed
-// stays.
+// gone and that nothing has written for an hour (a run of another machine on
+// a shared folder is not seen by processRuns); returns how many. Nothing else
+// is touched, and what cannot be removed stays.
 size_t removeAbandonedTemporaries(const std::filesystem::path& folder);
 
 }  // namespace fileops

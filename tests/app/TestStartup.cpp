@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -207,7 +209,16 @@ TEST(TestStartup, RemovesTheTemporaryFilesOfRunsThatAreGone) {
         {f.company / ("notas.TMP" + gone + "_1_2"), false},
         {f.company / (".tmp" + gone + "_1_2"), false},
     };
-    for (const auto& l : leftovers) writeBytes(l.file, "restos");
+    const auto twoHoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const auto& l : leftovers) {
+        writeBytes(l.file, "restos");
+        fs::last_write_time(l.file, twoHoursAgo);
+    }
+    // One written a minute ago may belong to a run of another machine that
+    // shares the folder: it stays.
+    const fs::path fresh = f.company / ("TMDIRX1.DBF.tmp" + gone + "_0_7");
+    writeBytes(fresh, "restos");
+    fs::last_write_time(fresh, fs::file_time_type::clock::now() - std::chrono::minutes(1));
     // A folder of that name, and a file below the folders, are not ours either.
     const fs::path folder = f.company / ("viejo.tmp" + gone + "_0_1"), below = output / "anexos";
     fs::create_directories(folder);
@@ -217,6 +228,7 @@ TEST(TestStartup, RemovesTheTemporaryFilesOfRunsThatAreGone) {
     RecordingNotifier n;
     ASSERT_EQ(start(f, n).outcome, Outcome::Done);
     for (const auto& l : leftovers) EXPECT_EQ(fs::exists(l.file), !l.removed) << l.file;
+    EXPECT_TRUE(fs::exists(fresh));
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::exists(below / ("form1001.xls.tmp" + gone + "_0_1")));
 }
