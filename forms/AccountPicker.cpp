@@ -171,7 +171,13 @@ void AccountPicker::setPosition(std::optional<size_t> row) {
 }
 
 void AccountPicker::locate(const QString& text) {
-    const std::string prefix(trimBlanks(textToTable(text, languageDriver())));
+    // No stored value begins with a character the chart's code page lacks.
+    const std::optional<std::string> bytes = textToTableExact(text, languageDriver());
+    if (!bytes) {
+        setPosition(std::nullopt);
+        return;
+    }
+    const std::string prefix(trimBlanks(*bytes));
     setPosition(firstRowStartingWith(currentList(), searchField_ == SearchField::Codigo ? 0 : 1, prefix));
 }
 
@@ -203,7 +209,10 @@ void AccountPicker::filtrar() {
         case AccountFilter::Kind::Clear: display(false, 0); break;
         case AccountFilter::Kind::Build:
             if (showingFiltered_) model_->setList(nullptr);
-            filtered_ = filterAccounts(full_, filter.terms);
+            // A term with a character the chart's code page lacks is in no row.
+            filtered_ = textToTableExact(search_->text(), languageDriver())
+                            ? filterAccounts(full_, filter.terms)
+                            : Table(full_.schema(), full_.languageDriver());
             hasFiltered_ = true;
             display(true, 0);
             break;

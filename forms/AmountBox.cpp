@@ -33,18 +33,7 @@ AmountBox::AmountBox(QWidget* parent) : QLineEdit(parent) {
     setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("999,999,999.99")) + 24);
 }
 
-QString AmountBox::format(Decimal amount) {
-    std::string plain = amount.toString(2);
-    bool negative = !plain.empty() && plain[0] == '-';
-    if (negative) plain.erase(0, 1);
-    std::string whole = plain.substr(0, plain.find('.'));
-    std::string grouped;
-    for (size_t i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
-        grouped += whole[i];
-    }
-    return QString::fromStdString((negative ? "-" : "") + grouped + plain.substr(plain.find('.')));
-}
+QString AmountBox::format(Decimal amount) { return QString::fromStdString(groupedAmount(amount)); }
 
 void AmountBox::setAmount(std::optional<Decimal> amount) { setText(amount ? format(*amount) : QString()); }
 

@@ -1,5 +1,7 @@
 #include "DateBox.h"
 
+#include <QRegularExpression>
+
 namespace quenara {
 namespace {
 
@@ -46,6 +48,13 @@ void DateBox::display(Date date) {
 
 void DateBox::takeTyped() {
     if (auto typed = readShown(displayText())) taken_ = *typed;
+}
+
+void DateBox::mousePressEvent(QMouseEvent* event) {
+    QLineEdit::mousePressEvent(event);
+    // The click leaves the cursor where it fell, past the blanks of the mask
+    // if it fell there, and what was typed then went nowhere.
+    if (!displayText().contains(QRegularExpression(QStringLiteral("[0-9]")))) setCursorPosition(0);
 }
 
 void DateBox::focusOutEvent(QFocusEvent* event) {

@@ -19,6 +19,8 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+    // A click into an empty box starts the typing at its first digit.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void takeTyped();

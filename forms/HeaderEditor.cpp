@@ -200,6 +200,11 @@ HeaderEditor::HeaderEditor(const ScreenContext& context, const HeaderMember& mem
     buttons->addWidget(editar_);
     buttons->addWidget(guardar_);
 
+    // Tab follows the screen from the top down; the locked boxes take no focus.
+    const std::vector<QWidget*> tabOrder = {ano_,      insercion_,  reemplazo_, version_, numenvio_,
+                                            fecenvio_, fecinicial_, fecfinal_,   editar_,  guardar_};
+    for (size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 12);
     layout->addLayout(grid);
@@ -210,6 +215,20 @@ HeaderEditor::HeaderEditor(const ScreenContext& context, const HeaderMember& mem
     setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 140);
 
     load(stored.visible());
+    connect(&context.run->events, &ScreenEvents::generatorEnded, this, [this](int format) {
+        if (format == member_.format) refreshFigures();
+    });
+}
+
+void HeaderEditor::refreshFigures() {
+    try {
+        const Table visible = StoredTable::load(table_).visible();
+        if (visible.empty() || visible.columnCount() < kColumns) return;
+        valortotal_->setText(totalText(visible.at(0, Valortotal)));
+        cantreg_->setText(numberText(visible.at(0, Cantreg)));
+    } catch (const std::exception& e) {
+        tellFailure(notifier(), e);
+    }
 }
 
 void HeaderEditor::load(const Table& visible) {

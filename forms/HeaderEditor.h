@@ -55,6 +55,8 @@ private:
     HeaderEditor(const ScreenContext& context, const HeaderMember& member, std::filesystem::path table,
                  const StoredTable& stored);
     void load(const Table& visible);
+    // The record count and total the format's generator has just stored.
+    void refreshFigures();
     void enterState(State state);
     void edit();
     void save();

@@ -314,6 +314,7 @@ public:
     }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        editor_.cellEntered(index);
         QWidget* editor;
         if (index.column() == deductionColumn_) {
             auto* combo = new QComboBox(parent);
@@ -337,7 +338,7 @@ public:
         return editor;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        const QString text = model_.text(index.row(), index.column());
+        const QString text = editor_.refusedText(index).value_or(model_.text(index.row(), index.column()));
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             // A stored value outside the list is shown and kept, not lost by
             // passing through the cell.
@@ -449,6 +450,7 @@ protected:
     }
 
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+        if (hint == QAbstractItemDelegate::RevertModelCache) editor_.cellReverted();
         // Tab and Backtab leave the cell for the next one.
         if ((hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) &&
             !editor_.mayLeaveCell())
@@ -456,7 +458,21 @@ protected:
         QTableView::closeEditor(editor, hint);
     }
 
+    // Tab goes no further than the last cell, Backtab no further back than
+    // the first: the grid does not wrap around to its other end.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        const QModelIndex current = currentIndex();
+        if (current.isValid()) {
+            const bool last =
+                current.row() == model()->rowCount() - 1 && current.column() == model()->columnCount() - 1;
+            const bool first = current.row() == 0 && current.column() == 0;
+            if ((action == MoveNext && last) || (action == MovePrevious && first)) return {};
+        }
+        return QTableView::moveCursor(action, modifiers);
+    }
+
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        editor_.currentMoved(current);
         QTableView::currentChanged(current, previous);
         // Moving within the grid edits the cell reached, as typing into it
         // would; a move made by a button leaves the focus on the button.
@@ -614,6 +630,9 @@ bool ParameterEditor::saveWorkingCopy() {
 }
 
 void ParameterEditor::tellLater(std::string text, Icon icon, Title title) {
+    // A refusal is told once, however many ways the cell was left at once.
+    for (const Pending& p : pending_)
+        if (p.text == text && p.icon == icon && p.title == title) return;
     if (pending_.empty()) QTimer::singleShot(0, this, &ParameterEditor::tellPending);
     pending_.push_back({std::move(text), icon, title});
 }
@@ -624,13 +643,43 @@ void ParameterEditor::tellPending() {
     for (const Pending& p : now) notifier().message(p.text, p.icon, p.title);
 }
 
-void ParameterEditor::finishCell() {
+bool ParameterEditor::finishCell() {
     grid_->commitOpenEditor();
     tellPending();
+    return !refused_;
+}
+
+void ParameterEditor::keepInCell(const QModelIndex& cell) {
+    QTimer::singleShot(0, this, [this, cell = QPersistentModelIndex(cell)] {
+        if (!cell.isValid()) return;
+        if (delegate_->openIndex() == QModelIndex(cell)) {
+            delegate_->openEditor()->setFocus();
+            return;
+        }
+        grid_->setCurrentIndex(cell);
+        grid_->setFocus();
+        grid_->edit(cell);
+    });
+}
+
+void ParameterEditor::cellEntered(const QModelIndex& cell) { enteredCell_ = cell; }
+
+void ParameterEditor::currentMoved(const QModelIndex& current) {
+    if (QModelIndex(enteredCell_) != current) enteredCell_ = QPersistentModelIndex();
+    if (refused_ && QModelIndex(refused_->cell) != current) refused_.reset();
+}
+
+void ParameterEditor::cellReverted() { refused_.reset(); }
+
+std::optional<QString> ParameterEditor::refusedText(const QModelIndex& cell) const {
+    if (refused_ && QModelIndex(refused_->cell) == cell) return refused_->text;
+    return std::nullopt;
 }
 
 void ParameterEditor::storeCell(int row, int column, const QString& typed) {
     if (row < 0 || row >= model_->rowCount()) return;
+    const QModelIndex cell = model_->index(row, column);
+    if (refusedText(cell)) refused_.reset();
     // A cell passed through without typing keeps what it holds untested.
     if (typed == model_->text(row, column)) return;
     const FieldDef& f = model_->field(column);
@@ -639,7 +688,16 @@ void ParameterEditor::storeCell(int row, int column, const QString& typed) {
     if (f.isNumeric()) {
         value = Value::number(numberFromText(typed).rounded(std::min(f.decimals, Decimal::kScale)));
     } else {
-        std::string bytes = textToTable(typed, ld);
+        std::optional<std::string> exact = textToTableExact(typed, ld);
+        if (!exact) {
+            // Nothing is stored; the cell shows the text as typed until it is
+            // corrected.
+            refused_ = Refused{cell, typed};
+            tellLater(unstorableTextMessage(typed), Icon::Stop, Title::Application);
+            keepInCell(cell);
+            return;
+        }
+        std::string bytes = std::move(*exact);
         if (column == 0 && member_.accountTest && !trimBlanks(bytes).empty()) {
             bool exists = false;
             try {
@@ -657,24 +715,29 @@ void ParameterEditor::storeCell(int row, int column, const QString& typed) {
 }
 
 bool ParameterEditor::mayLeaveCell() {
-    if (deductionColumn_ < 0) return true;
     const QModelIndex current = grid_->currentIndex();
-    if (!current.isValid() || current.column() != deductionColumn_) return true;
-    const QString text =
-        delegate_->openIndex() == current ? delegate_->openText() : model_->text(current.row(), current.column());
+    if (!current.isValid()) return true;
+    const bool open = delegate_->openIndex() == current;
+    const QString text = open ? delegate_->openText() : model_->text(current.row(), current.column());
+    // A text the table cannot store keeps the cell until it is corrected.
+    std::optional<QString> unstorable;
+    if (open) {
+        if (!model_->field(current.column()).isNumeric() && !textToTableExact(text, model_->languageDriver()))
+            unstorable = text;
+    } else {
+        unstorable = refusedText(current);
+    }
+    if (unstorable) {
+        tellLater(unstorableTextMessage(*unstorable), Icon::Stop, Title::Application);
+        keepInCell(current);
+        return false;
+    }
+    // A blank deduction is refused on leaving a cell the user went into; a
+    // cell that a button made current was never entered.
+    if (current.column() != deductionColumn_ || QModelIndex(enteredCell_) != current) return true;
     if (!text.trimmed().isEmpty()) return true;
     tellLater("Esta Columna NO Tiene un Nombre Válido", Icon::Stop, Title::Application);
-    // The focus stays in the cell.
-    QTimer::singleShot(0, this, [this, cell = QPersistentModelIndex(current)] {
-        if (!cell.isValid()) return;
-        if (delegate_->openIndex() == QModelIndex(cell)) {
-            delegate_->openEditor()->setFocus();
-            return;
-        }
-        grid_->setCurrentIndex(cell);
-        grid_->setFocus();
-        grid_->edit(cell);
-    });
+    keepInCell(current);
     return false;
 }
 
@@ -727,22 +790,19 @@ void ParameterEditor::setMustSave(bool mustSave) {
 }
 
 void ParameterEditor::first() {
-    if (!mayLeaveCell()) return;
-    finishCell();
+    if (!mayLeaveCell() || !finishCell()) return;
     moveTo(0);
 }
 
 void ParameterEditor::previous() {
-    if (!mayLeaveCell()) return;
-    finishCell();
+    if (!mayLeaveCell() || !finishCell()) return;
     const int row = currentRow();
     // From past the last row, back to the last one.
     moveTo(row < 0 ? model_->rowCount() - 1 : std::max(0, row - 1));
 }
 
 void ParameterEditor::next() {
-    if (!mayLeaveCell()) return;
-    finishCell();
+    if (!mayLeaveCell() || !finishCell()) return;
     const int row = currentRow();
     if (row < 0) return;
     // From the last row, past it: no row is current.
@@ -750,14 +810,12 @@ void ParameterEditor::next() {
 }
 
 void ParameterEditor::last() {
-    if (!mayLeaveCell()) return;
-    finishCell();
+    if (!mayLeaveCell() || !finishCell()) return;
     moveTo(model_->rowCount() - 1);
 }
 
 void ParameterEditor::addRow() {
-    if (!mayLeaveCell()) return;
-    finishCell();
+    if (!mayLeaveCell() || !finishCell()) return;
     const int row = model_->appendBlank();
     saveWorkingCopy();
     tellPending();
@@ -766,8 +824,11 @@ void ParameterEditor::addRow() {
 }
 
 void ParameterEditor::deleteRow() {
-    finishCell();
+    const bool stored = finishCell();
     const int row = currentRow();
+    // A refused text goes with the row that holds it.
+    if (!stored && refused_->cell.row() != row) return;
+    refused_.reset();
     if (row < 0) return;
     const std::string code(model_->value(row, 0).asText());
     model_->markDeleted(row);
@@ -784,7 +845,7 @@ void ParameterEditor::deleteRow() {
 }
 
 void ParameterEditor::save() {
-    finishCell();
+    if (!finishCell()) return;
     StoredTable& copy = model_->copy();
     const std::string code = member_.fields[0];
     bool& continuar = context().run->continuar;
@@ -830,7 +891,7 @@ void ParameterEditor::save() {
 }
 
 void ParameterEditor::leave() {
-    finishCell();
+    if (!finishCell()) return;
     const std::string code = member_.fields[0];
     // The working copy loses its blank rows too, except in the plain editors
     // and 1044, whose copy keeps them for the next look.
@@ -878,7 +939,7 @@ void ParameterEditor::closeWindow() {
 }
 
 void ParameterEditor::print() {
-    finishCell();
+    if (!finishCell()) return;
     const std::vector<std::string> columns(member_.printColumns.begin(), member_.printColumns.end());
     Table written;
     std::filesystem::path file;

@@ -5,10 +5,12 @@
 // An editor works on the working copy TmpFormatonnnn, rebuilt at each
 // opening, and writes the parameter table FORMnnnn back on "Guardar";
 // "Eliminar" also removes that account's rows from FORMnnnn at once.
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "DbfWriter.h"
@@ -71,9 +73,18 @@ public:
     // the cell is left.
     void takeAccountCode(const QString& code);
 
-    // Whether the current cell may be left for another one: a blank
-    // deduction cell may not (the refusal is told).
+    // Whether the current cell may be left for another one: not while it
+    // holds a text its table cannot store, nor a blank deduction cell the
+    // user is in (the refusal is told and the focus stays in the cell).
     bool mayLeaveCell();
+    // The grid's reports: an editor opened in a cell (the user is in it),
+    // the current cell moved, a cell's typing dropped with Esc.
+    void cellEntered(const QModelIndex& cell);
+    void currentMoved(const QModelIndex& current);
+    void cellReverted();
+    // The text typed in `cell` and refused for its table, which the cell
+    // shows again when it is reopened.
+    std::optional<QString> refusedText(const QModelIndex& cell) const;
     // F4 in a cell of `column`.
     void pressedF4(int column);
     // A cell's typed text, as the grid hands it over when the cell is left.
@@ -101,8 +112,11 @@ private:
     void setMustSave(bool mustSave);
     bool saveWorkingCopy();
     std::filesystem::path tablePath() const;
-    // Commits the cell being edited and shows what its leaving had to tell.
-    void finishCell();
+    // Commits the cell being edited and shows what its leaving had to tell;
+    // false when the cell keeps a text its table cannot store.
+    bool finishCell();
+    // The focus goes back into `cell`, its editor open.
+    void keepInCell(const QModelIndex& cell);
     // Messages of a cell being left wait until the grid is done with it.
     void tellLater(std::string text, Icon icon, Title title);
     void tellPending();
@@ -118,6 +132,12 @@ private:
     int deductionColumn_ = -1;
     int lastColumn_ = 0;  // the column a row reached by the buttons shows current
     bool closing_ = false;
+    QPersistentModelIndex enteredCell_;  // the cell the user went into, while it stays current
+    struct Refused {
+        QPersistentModelIndex cell;
+        QString text;
+    };
+    std::optional<Refused> refused_;
     struct Pending {
         std::string text;
         Icon icon;

@@ -14,6 +14,20 @@ std::string textToTable(const QString& text, uint8_t languageDriver) {
     return fromUtf8(text.toStdString(), codePageOf(languageDriver));
 }
 
+std::optional<std::string> textToTableExact(const QString& text, uint8_t languageDriver) {
+    const CodePage cp = codePageOf(languageDriver);
+    // Composed first: an accent typed as a combining mark is the letter the
+    // code page holds.
+    const std::string utf8 = text.normalized(QString::NormalizationForm_C).toStdString();
+    std::string bytes = fromUtf8(utf8, cp);
+    if (toUtf8(bytes, cp) != utf8) return std::nullopt;
+    return bytes;
+}
+
+std::string unstorableTextMessage(const QString& text) {
+    return "El texto «" + text.toStdString() + "» tiene caracteres que la tabla no puede guardar";
+}
+
 void tellFailure(Notifier& notifier, const std::exception& error) {
     notifier.message(error.what(), Icon::Stop);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,15 @@
 #include "Workspace.h"
 
 namespace quenara {
+
+// What happens elsewhere in the run that open screens follow.
+class ScreenEvents : public QObject {
+    Q_OBJECT
+signals:
+    // A format's generator has ended, whatever its outcome: the format's
+    // header may hold a new record count and total.
+    void generatorEnded(int format);
+};
 
 // What the screens share among themselves for the whole run.
 struct ScreenRunState {
@@ -27,6 +37,7 @@ struct ScreenRunState {
     // account picker hands its code, and what a second opening brings to
     // the front.
     std::map<int, QPointer<QWidget>> parameterEditors;
+    ScreenEvents events;
 };
 
 struct ScreenContext {
@@ -42,6 +53,12 @@ struct ScreenContext {
 // Table text is kept in the table's code page; a person reads Unicode.
 QString textFromTable(std::string_view bytes, uint8_t languageDriver);
 std::string textToTable(const QString& text, uint8_t languageDriver);
+// The text in the table's code page, or nullopt when one of its characters
+// has no place there ("€" in a code page 850 table): such a text is refused,
+// never stored with "?" in its place.
+std::optional<std::string> textToTableExact(const QString& text, uint8_t languageDriver);
+// The refusal of such a text, naming it.
+std::string unstorableTextMessage(const QString& text);
 
 // Tells a failed read or write (naming the file) with a stop message.
 void tellFailure(Notifier& notifier, const std::exception& error);

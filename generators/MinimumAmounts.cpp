@@ -49,6 +49,20 @@ std::optional<MinimumAmounts> readMinimumAmounts(const Workspace& ws, int format
     return std::nullopt;
 }
 
+std::string groupedAmount(Decimal amount) {
+    std::string plain = amount.toString(2);
+    const bool negative = !plain.empty() && plain[0] == '-';
+    if (negative) plain.erase(0, 1);
+    const size_t point = plain.find('.');
+    const std::string whole = plain.substr(0, point);
+    std::string grouped;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
+        grouped += whole[i];
+    }
+    return (negative ? "-" : "") + grouped + (point == std::string::npos ? "" : plain.substr(point));
+}
+
 std::optional<Decimal> parseAmount(const std::string& text) {
     std::string plain;
     for (char c : text)
@@ -67,8 +81,9 @@ Outcome storeMinimumAmounts(const Workspace& ws, int format, Decimal monto1, Dec
     for (int i = 0; i < (second ? 2 : 1); ++i) {
         const Decimal v = given[i];
         if (v > limit || v < -limit) {
-            notifier.message("El monto " + v.toString(2) + " es mayor que el permitido (9,999,999.99)", Icon::Stop,
-                             Title::Application);
+            notifier.message(
+                "El monto " + groupedAmount(v) + " es mayor que el permitido (" + groupedAmount(limit) + ")",
+                Icon::Stop, Title::Application);
             return Outcome::Stopped;
         }
     }

@@ -29,6 +29,9 @@ Decimal largestMinimumAmount();
 // An amount beyond +/-9,999,999.99 is refused with a message, nothing stored.
 Outcome storeMinimumAmounts(const Workspace& ws, int format, Decimal monto1, Decimal monto2, Notifier& notifier);
 
+// An amount as the prompt shows it: "1234567.5" -> "1,234,567.50".
+std::string groupedAmount(Decimal amount);
+
 // Reads an amount as typed ("1,234.50", "1234.5"); nullopt when it is no number.
 std::optional<Decimal> parseAmount(const std::string& text);
 

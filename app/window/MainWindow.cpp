@@ -44,7 +44,7 @@ MainWindow::MainWindow(const Workspace& workspace, WindowNotifier& notifier, QWi
       workspace_(workspace),
       notifier_(notifier),
       runner_(this, workspace, notifier),
-      context_{workspace, notifier, [this](int format) { runner_.run(format); }} {
+      context_{workspace, notifier, [this](int format) { runGenerator(format); }} {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QString::fromUtf8(texts::kMainCaption));
     QApplication::setWindowIcon(programIcon());
@@ -115,7 +115,11 @@ void MainWindow::openMinimumAmountPrompt(const QString& format, const QString& c
     MinimumAmountPrompt::open(context_, format, concept1, concept2, this);
 }
 
-void MainWindow::runGenerator(int format) { runner_.run(format); }
+void MainWindow::runGenerator(int format) {
+    runner_.run(format);
+    // Open screens of the format show what the run stored.
+    emit context_.run->events.generatorEnded(format);
+}
 
 void MainWindow::quit() { QCoreApplication::exit(0); }
 

@@ -100,6 +100,17 @@ void WindowNotifier::showMessage(const QString& text, Icon icon, Title title) {
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
     }
+    // A message told in lines keeps them: each is as wide as it runs, as
+    // far as the screen allows, rather than wrapped to the box's usual width.
+    if (text.contains(QLatin1Char('\n')))
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            int widest = 0;
+            for (const QString& line : text.split(QLatin1Char('\n')))
+                widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+            const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+            const int room = screen ? screen->availableGeometry().width() - 200 : widest;
+            label->setMinimumWidth(std::min(widest + 2, room));
+        }
     if (hook_) hook_(box);
     else box.exec();
 }

@@ -67,7 +67,9 @@ TEST(TestCliGenerar, ExitStatusTellsHowItEnded) {
     };
     std::vector<Case> cases = {
         {{"generar", "1001"}, 1, "info: Debe Ejecutar el proceso 'TODOS'\n"},
-        {{"generar", "1001", "--monto1", "10000000"}, 1, "alto: El monto 10000000.00"},
+        {{"generar", "1001", "--monto1", "10000000"},
+         1,
+         "alto: El monto 10,000,000.00 es mayor que el permitido (9,999,999.99)\n"},
         {{"generar", "1001", "--monto1", "12x"}, 2, ""},
         {{"generar", "1099"}, 2, ""},
         {{"generar", "abc"}, 2, ""},

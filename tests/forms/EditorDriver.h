@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AccountPicker.h"
+#include "CodePage.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
 #include "FileNames.h"
@@ -23,13 +24,25 @@
 
 namespace quenara::test {
 
-// tmmae with one row per {codigo, nombre, aplica}.
-inline void writeChart(const CompanyFixture& company, const std::vector<std::array<std::string, 3>>& rows) {
+// tmmae with one row per {codigo, nombre, aplica}, given in UTF-8 and
+// stored in the code page of `languageDriver`.
+inline void writeChart(const CompanyFixture& company, const std::vector<std::array<std::string, 3>>& rows,
+                       uint8_t languageDriver = kDefaultLanguageDriver) {
     Table t(Schema({FieldDef::text("codigo", 20), FieldDef::text("nombre", 40), FieldDef::text("aplica", 1),
-                    FieldDef::numeric("por_ret", 6, 2)}));
+                    FieldDef::numeric("por_ret", 6, 2)}),
+            languageDriver);
+    const CodePage cp = codePageOf(languageDriver);
     for (const auto& [codigo, nombre, aplica] : rows)
-        t.appendRow({Value::text(codigo), Value::text(nombre), Value::text(aplica), Value::number(0)});
+        t.appendRow({Value::text(fromUtf8(codigo, cp)), Value::text(fromUtf8(nombre, cp)), Value::text(aplica),
+                     Value::number(0)});
     writeDbf(resolveTable(company.company(), "tmmae"), t);
+}
+
+// Marks a table's text as being in `cp` (its rows hold ASCII only).
+inline void markCodePage(const std::filesystem::path& table, CodePage cp) {
+    StoredTable stored = StoredTable::load(table);
+    stored.rows().setLanguageDriver(languageDriverOf(cp));
+    stored.save();
 }
 
 // Opens a format's editor as its menu entry does.
@@ -68,6 +81,11 @@ inline void enterCell(ParameterEditor* editor, int row, int column) {
     if (grid->currentIndex() == cell && !cellBox(editor) && !deductionBox(editor)) grid->edit(cell);
 }
 
+// Types as the keyboard does, letters beyond Latin-1 included.
+inline void typeText(QWidget* w, const QString& text) {
+    for (QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 // Replaces a cell's text by typing, without leaving the cell.
 inline void typeInCell(ParameterEditor* editor, int row, int column, const QString& text) {
     enterCell(editor, row, column);
@@ -75,7 +93,7 @@ inline void typeInCell(ParameterEditor* editor, int row, int column, const QStri
     QVERIFY(box);
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::keyClicks(box, text);
+    typeText(box, text);
 }
 
 // Leaves the current cell with Tab, as the user moves on.

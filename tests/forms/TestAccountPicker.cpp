@@ -92,6 +92,7 @@ private slots:
     void enterInTheSearchBoxHandsBackAndStays();
     void enterInTheListAndTheCloseBox();
     void eachOpeningReadsTheChartAnew();
+    void chartInCodePage850();
 };
 
 void TestAccountPicker::opensModalOverTheFullList() {
@@ -330,6 +331,37 @@ void TestAccountPicker::eachOpeningReadsTheChartAnew() {
     QVERIFY(again);
     QCOMPARE(codes(again), QStringList{"3.1.05"});
     again->close();
+}
+
+void TestAccountPicker::chartInCodePage850() {
+    WindowTest t;
+    writeChart(t.company,
+               {{"1.1.05", "CAJA PEQUEÑA", ""}, {"1.1.10", "BANCOS", ""}, {"5.1.05", "GASTOS DE ÁREA", ""},
+                {"5.1.10", "OTROS ?", ""}},
+               languageDriverOf(CodePage::Cp850));
+    markCodePage(formTable(t, 1002), CodePage::Cp850);
+    Opened o = openFrom(t, 1002);
+    AccountPicker* p = o.picker;
+    QVERIFY(p);
+    QCOMPARE(list(p)->model()->index(0, 1).data().toString(), QString::fromUtf8("CAJA PEQUEÑA"));
+    QCOMPARE(list(p)->model()->index(2, 1).data().toString(), QString::fromUtf8("GASTOS DE ÁREA"));
+    // Typed letters are looked for as the chart stores them; "FILTRAR"
+    // puts ñ in upper case too.
+    clickHeader(p, 1);
+    typeText(searchBox(p), QString::fromUtf8("GASTOS DE Á"));
+    QCOMPARE(current(p), QStringLiteral("5.1.05"));
+    searchBox(p)->clear();
+    typeText(searchBox(p), QString::fromUtf8("pequeña"));
+    QTest::mouseClick(button(p, "filtrar"), Qt::LeftButton);
+    QCOMPARE(codes(p), QStringList{"1.1.05"});
+    // A character the chart's code page lacks is in no name, not even in
+    // one holding a "?".
+    searchBox(p)->clear();
+    typeText(searchBox(p), QString::fromUtf8("€"));
+    QCOMPARE(p->position(), -1);
+    QTest::mouseClick(button(p, "filtrar"), Qt::LeftButton);
+    QCOMPARE(codes(p), QStringList{});
+    p->close();
 }
 
 QTEST_MAIN(TestAccountPicker)

@@ -1,6 +1,7 @@
 // The header editor on a fixture company: its three states, both save paths
 // with the copy in the output folder, the number-from-text rule, the date
 // boxes, and the total and count a generator stores meanwhile.
+#include <QApplication>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -10,12 +11,14 @@
 #include <QTest>
 #include <filesystem>
 
+#include "CodePage.h"
 #include "DateBox.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
 #include "FileNames.h"
 #include "HeaderEditor.h"
 #include "Layouts.h"
+#include "MinimumAmountPrompt.h"
 #include "WindowTest.h"
 
 using namespace quenara;
@@ -106,6 +109,11 @@ private slots:
     void unknownConceptShowsNeitherAndIsKept();
     void rowAppearedAfterOpeningIsOverwrittenKeepingTheGeneratorsFigures();
     void closeBoxStoresNothing();
+    void tableInCodePage850KeepsItsMark();
+    void figuresFollowTheFormatsGenerator();
+    void tabFollowsTheScreen();
+    void clickIntoAnEmptyDateBoxTypesFromItsStart_data();
+    void clickIntoAnEmptyDateBoxTypesFromItsStart();
     void captionsOfTheTwelve();
 };
 
@@ -268,6 +276,89 @@ void TestHeaderEditor::closeBoxStoresNothing() {
     QTRY_VERIFY(!t.window->findChild<HeaderEditor*>());
     QCOMPARE(rowsOf(headerFile(t, 1012)), std::vector<std::string>{});
     QVERIFY(!std::filesystem::exists(copyOf(t, 1012)));
+}
+
+void TestHeaderEditor::tableInCodePage850KeepsItsMark() {
+    WindowTest t;
+    {
+        StoredTable stored = StoredTable::load(headerFile(t, 1009));
+        stored.rows().setLanguageDriver(languageDriverOf(CodePage::Cp850));
+        stored.save();
+    }
+    HeaderEditor* editor = openEditor(t, 1009);
+    QTest::keyClicks(part<QLineEdit>(editor, "ano"), "2012");
+    QTest::mouseClick(part<QPushButton>(editor, "guardar"), Qt::LeftButton);
+    QCOMPARE(readTable(headerFile(t, 1009)).languageDriver(), uint8_t(0x02));
+    QCOMPARE(readTable(copyOf(t, 1009)).languageDriver(), uint8_t(0x02));
+}
+
+void TestHeaderEditor::figuresFollowTheFormatsGenerator() {
+    WindowTest t;
+    writeHeader(t, 1002, {HeaderRow{2011, 1, 1002, 1, 1, {}, {}, {}, "10", 1}});
+    writeHeader(t, 1004, {HeaderRow{2011, 1, 1004, 1, 1, {}, {}, {}, "20", 2}});
+    // The generator stores its count and total in the header of the format it runs.
+    t.window->runner().setGenerator([&t](int format, const Workspace&, Notifier&) {
+        writeHeader(t, format, {HeaderRow{2011, 1, format, 1, 1, {}, {}, {}, "1234.5", 42}});
+        return Outcome::Done;
+    });
+    HeaderEditor* e1002 = openEditor(t, 1002);
+    QTest::mouseClick(part<QPushButton>(e1002, "editar"), Qt::LeftButton);
+    retype(part<QLineEdit>(e1002, "ano"), "2013");
+    HeaderEditor* e1004 = openEditor(t, 1004);
+    HeaderEditor* e1008 = openEditor(t, 1008);
+    QCOMPARE(e1008->state(), HeaderEditor::State::Entry);
+
+    // From the menu: the open editor of that format shows the new figures,
+    // keeping what was typed; another format's editor is left alone.
+    t.window->runGenerator(1002);
+    QCOMPARE(part<QLineEdit>(e1002, "valortotal")->text(), QStringLiteral("1,234.50"));
+    QCOMPARE(part<QLineEdit>(e1002, "cantreg")->text(), QStringLiteral("42"));
+    QCOMPARE(part<QLineEdit>(e1002, "ano")->text(), QStringLiteral("2013"));
+    QCOMPARE(e1002->state(), HeaderEditor::State::Editing);
+    QCOMPARE(part<QLineEdit>(e1004, "valortotal")->text(), QStringLiteral("20.00"));
+
+    // Through the minimum-amount prompt, onto an editor opened on an empty table.
+    t.window->openMinimumAmountPrompt("1008", "", "");
+    auto* prompt = t.window->findChild<MinimumAmountPrompt*>();
+    QVERIFY(prompt);
+    QTest::mouseClick(part<QPushButton>(prompt, "aceptar"), Qt::LeftButton);
+    QCOMPARE(part<QLineEdit>(e1008, "cantreg")->text(), QStringLiteral("42"));
+    QCOMPARE(part<QLineEdit>(e1008, "valortotal")->text(), QStringLiteral("1,234.50"));
+}
+
+void TestHeaderEditor::tabFollowsTheScreen() {
+    WindowTest t;
+    HeaderEditor* editor = openEditor(t, 1004);
+    QCOMPARE(QApplication::focusWidget(), part<QLineEdit>(editor, "ano"));
+    QStringList order;
+    for (int i = 0; i < 8; ++i) {
+        order << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(order, (QStringList{"ano", "insercion", "version", "numenvio", "fecenvio", "fecinicial", "fecfinal",
+                                 "guardar"}));
+}
+
+void TestHeaderEditor::clickIntoAnEmptyDateBoxTypesFromItsStart_data() {
+    QTest::addColumn<double>("where");  // across the box, 0 its left edge and 1 its right
+    QTest::newRow("past the mask") << 0.95;
+    QTest::newRow("on the month") << 0.45;
+    QTest::newRow("on the first digit") << 0.05;
+}
+
+void TestHeaderEditor::clickIntoAnEmptyDateBoxTypesFromItsStart() {
+    QFETCH(double, where);
+    WindowTest t;
+    HeaderEditor* editor = openEditor(t, 1004);
+    auto* box = part<DateBox>(editor, "fecinicial");
+    const QPoint at(int(box->width() * where), box->height() / 2);
+    QTest::mouseClick(box, Qt::LeftButton, {}, at);
+    QTest::keyClicks(box, "20120315");
+    QCOMPARE(box->text(), QStringLiteral("2012-03-15"));
+    // In a box that holds a date the click leaves the cursor where it falls.
+    part<QLineEdit>(editor, "ano")->setFocus();
+    QTest::mouseClick(box, Qt::LeftButton, {}, at);
+    QCOMPARE(box->cursorPosition() > 0, where > 0.1);
 }
 
 void TestHeaderEditor::captionsOfTheTwelve() {

@@ -207,6 +207,8 @@ void TestMinimumAmountPrompt::tooLargeAnAmountKeepsThePromptOpen() {
     typeInto(box(prompt, "txtMonto2"), "10000000");
     QTest::mouseClick(prompt->findChild<QPushButton*>("aceptar"), Qt::LeftButton);
     QCOMPARE(t.shown.size(), size_t(1));
+    // Both amounts grouped alike.
+    QCOMPARE(t.shown[0].text, QStringLiteral("El monto 10,000,000.00 es mayor que el permitido (9,999,999.99)"));
     QCOMPARE(t.shown[0].icon, QMessageBox::Critical);
     QVERIFY(prompt->isVisible());
     QVERIFY(tmpMontoExists(t));

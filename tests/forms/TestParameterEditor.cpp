@@ -6,6 +6,8 @@
 // opening, and format 1001 kept and generated end to end.
 #include <QDesktopServices>
 #include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -53,6 +55,26 @@ bool closed(WindowTest& t, int format) {
     return !t.window->findChild<ParameterEditor*>(ParameterEditor::referenceName(format));
 }
 
+// The lines a message box shows its text in, as it lays itself out when shown.
+int shownLines(QMessageBox& box) {
+    box.show();
+    auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    const int lines = label ? label->height() / label->fontMetrics().lineSpacing() : 0;
+    box.hide();
+    return lines;
+}
+
+// The sheet's rows as Python writes them, non-ASCII letters escaped.
+QString sheetRows(const std::filesystem::path& file) {
+    std::string out;
+    if (runCommand(systemPython() + " -c \"import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0);"
+                                    " print(ascii([s.row_values(r) for r in range(s.nrows)]))\" '" +
+                       file.string() + "'",
+                   &out) != 0)
+        return "(unreadable)";
+    return QString::fromStdString(out).trimmed();
+}
+
 QMdiSubWindow* holder(ParameterEditor* editor) { return qobject_cast<QMdiSubWindow*>(editor->parentWidget()); }
 
 QAction* menuEntry(WindowTest& t, const QString& list, const QString& text) {
@@ -88,6 +110,8 @@ private slots:
     void navigationGoesPastTheLastRow();
     void f4FillsTheAccountCellThroughThePicker();
     void format1001RefusesBlankDeductionsAndLeavingWithoutThem();
+    void blankDeductionIsRefusedOnLeavingNotOnEntering();
+    void tabStopsAtTheEndsOfTheGrid();
     void format1043WarnsOnceAndLeavesAnyway();
     void continuarIsSharedWithThePromptAndTheOtherEditor();
     void plainEditorTakesAnyTextAndKeepsBlankRowsInItsCopy();
@@ -97,6 +121,9 @@ private slots:
     void printThatCannotBeWrittenNamesTheFile();
     void secondOpeningBringsTheOpenEditorToTheFront();
     void textIsShownAndStoredInTheTablesCodePage();
+    void company850KeepsItsLettersThroughSavePrintAndReopening();
+    void textTheTableCannotHoldIsRefusedAndKeptAsTyped_data();
+    void textTheTableCannotHoldIsRefusedAndKeptAsTyped();
     void unreadableTablesAreNamed();
     void format1001EndToEndFromTheMenu();
 };
@@ -392,8 +419,13 @@ void TestParameterEditor::format1001RefusesBlankDeductionsAndLeavingWithoutThem(
     // The fields the editor does not keep hold blanks and zeros.
     QCOMPARE(visibleRows(formTable(t, 1001), {"tipoval", "montoval"}), (QStringList{"|0", "|0", "|0"}));
     t.shown.clear();
+    // Its two lines are shown as two, not wrapped into more.
+    int lines = 0;
+    t.onMessage = [&](QMessageBox& box) { lines = shownLines(box); };
     click(editor, "cmdSalir");
+    t.onMessage = nullptr;
     QCOMPARE(t.messageTexts(), QStringList{kCannotLeave1001});
+    QCOMPARE(lines, 2);
     QVERIFY(!closed(t, 1001));
     QCOMPARE(gridRows(editor), (QStringList{"2.3.65|5002|PAG|100.00", "5.1.05|5001|DED|40.00"}));
     QCOMPARE(visibleRows(formTable(t, 1001), kDeduction), (QStringList{"2.3.65|5002|PAG|100", "5.1.05|5001|DED|40"}));
@@ -406,6 +438,57 @@ void TestParameterEditor::format1001RefusesBlankDeductionsAndLeavingWithoutThem(
     QTRY_VERIFY(closed(t, 1001));
     QCOMPARE(records(formTable(t, 1001), kDeduction), (QStringList{"2.3.65|5002|PAG|100", "5.1.05|5001|DED|40"}));
     QCOMPARE(records(workingCopy(t, 1001), kDeduction), records(formTable(t, 1001), kDeduction));
+}
+
+void TestParameterEditor::blankDeductionIsRefusedOnLeavingNotOnEntering() {
+    WindowTest t;
+    chart(t);
+    t.company.writeParameters(1001, {{{"codval", "2.3.65"}, {"cptval", "5001"}, {"deducion", "PAG"}},
+                                     {{"codval", "5.1.05"}, {"cptval", "5002"}},
+                                     {{"codval", "2.3.65.01"}, {"cptval", "5003"}}});
+    ParameterEditor* editor = openEditor(t, 1001);
+    // A button moves onto a blank deduction: that cell was never entered,
+    // so a click into another one is no leaving of it.
+    enterCell(editor, 0, 2);
+    click(editor, "cmdSiguiente");
+    QCOMPARE(editor->grid()->currentIndex(), editor->grid()->model()->index(1, 2));
+    enterCell(editor, 2, 2);
+    QTest::qWait(1);
+    QVERIFY(t.shown.empty());
+    QCOMPARE(editor->grid()->currentIndex(), editor->grid()->model()->index(2, 2));
+    QVERIFY(deductionBox(editor) && deductionBox(editor)->hasFocus());
+    // Entered, it is refused when left blank, and the focus stays.
+    enterCell(editor, 2, 1);
+    QTRY_COMPARE(t.messageTexts(), QStringList{kBlankDeductionCell});
+    QTRY_VERIFY(deductionBox(editor) && deductionBox(editor)->hasFocus());
+    QCOMPARE(editor->grid()->currentIndex(), editor->grid()->model()->index(2, 2));
+}
+
+void TestParameterEditor::tabStopsAtTheEndsOfTheGrid() {
+    WindowTest t;
+    std::vector<std::map<std::string, std::string>> rows;
+    for (int i = 0; i < 200; ++i) rows.push_back({{"codval", "c" + std::to_string(i)}});
+    t.company.writeParameters(1017, rows);
+    ParameterEditor* editor = openEditor(t, 1017);
+    QScrollBar* scroll = editor->grid()->verticalScrollBar();
+    // Tab from the last cell stays on the last row, where the grid is
+    // scrolled; a further Tab goes on to the buttons.
+    typeInCell(editor, 199, 2, "fin");
+    QVERIFY(scroll->value() > 0);
+    const int scrolled = scroll->value();
+    tabOut(editor);
+    QCOMPARE(editor->grid()->currentIndex(), editor->grid()->model()->index(199, 2));
+    QCOMPARE(scroll->value(), scrolled);
+    QCOMPARE(records(workingCopy(t, 1017), kPlain).last(), QStringLiteral("c199||fin"));
+    tabOut(editor);
+    QVERIFY(qobject_cast<QPushButton*>(QApplication::focusWidget()));
+    QCOMPARE(editor->currentRow(), 199);
+    QCOMPARE(scroll->value(), scrolled);
+    // Backtab from the first cell goes no further back.
+    enterCell(editor, 0, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(editor->grid()->currentIndex(), editor->grid()->model()->index(0, 0));
+    QCOMPARE(scroll->value(), 0);
 }
 
 void TestParameterEditor::format1043WarnsOnceAndLeavesAnyway() {
@@ -654,6 +737,102 @@ void TestParameterEditor::textIsShownAndStoredInTheTablesCodePage() {
     QCOMPARE(copy.languageDriver(), languageDriverOf(CodePage::Cp850));
     QCOMPARE(std::string(copy.at(0, 1).asText()), fromUtf8("AÑO", CodePage::Cp850));
     QCOMPARE(std::string(copy.at(0, 2).asText()), std::string("pag"));
+}
+
+void TestParameterEditor::company850KeepsItsLettersThroughSavePrintAndReopening() {
+    WindowTest t;
+    writeChart(t.company, {{"2.3.65", "RETENCIÓN EN LA FUENTE", ""}}, languageDriverOf(CodePage::Cp850));
+    markCodePage(formTable(t, 1002), CodePage::Cp850);
+    ParameterEditor* editor = openEditor(t, 1002);
+    click(editor, "cmdNuevo");
+    fillCell(editor, 0, 0, "2.3.65");
+    fillCell(editor, 0, 1, QString::fromUtf8("AÑO"));
+    fillCell(editor, 0, 2, QString::fromUtf8("PEÑA ÚNICA"));
+    click(editor, "cmdGuardar");
+    QVERIFY(t.shown.empty());
+    // Stored as the table's own bytes: Ñ is 0xA5 and Ú 0xE9 in code page 850.
+    Table form = readTable(formTable(t, 1002));
+    QCOMPARE(form.languageDriver(), uint8_t(0x02));
+    QCOMPARE(std::string(form.at(0, form.column("cptvret")).asText()), std::string("A\xA5O"));
+    QCOMPARE(std::string(form.at(0, form.column("tipovret")).asText()), std::string("PE\xA5" "A \xE9NICA"));
+
+    // The print carries the same letters, in the sheet and in its preview.
+    click(editor, "cmdImprimir");
+    QCOMPARE(sheetRows(t.company.company() / (parameterPrintName(1002) + ".XLS")),
+             QStringLiteral("[['codvret', 'cptvret'], ['2.3.65', 'A\\xd1O']]"));
+    auto* hoja = t.window->findChild<PrintPreview*>()->findChild<QTableWidget*>("hoja");
+    QCOMPARE(hoja->item(0, 1)->text(), QString::fromUtf8("AÑO"));
+
+    click(editor, "cmdSalir");
+    QTRY_VERIFY(closed(t, 1002));
+    editor = openEditor(t, 1002);
+    QCOMPARE(gridRows(editor), QStringList{QString::fromUtf8("2.3.65|AÑO|PEÑA ÚNICA")});
+}
+
+void TestParameterEditor::textTheTableCannotHoldIsRefusedAndKeptAsTyped_data() {
+    QTest::addColumn<int>("codePage");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("stored");  // empty: refused
+    QTest::newRow("euro in 850") << int(CodePage::Cp850) << QString::fromUtf8("€ 2012") << QByteArray();
+    QTest::newRow("CJK in 850") << int(CodePage::Cp850) << QString::fromUtf8("会计") << QByteArray();
+    QTest::newRow("CJK in 1252") << int(CodePage::Cp1252) << QString::fromUtf8("año 会计") << QByteArray();
+    QTest::newRow("euro in 1252") << int(CodePage::Cp1252) << QString::fromUtf8("€ 2012") << QByteArray("\x80 2012");
+    QTest::newRow("question marks in 850") << int(CodePage::Cp850) << QString::fromUtf8("¿Qué?")
+                                           << QByteArray("\xA8Qu\x82?");
+    // An accent typed as a combining mark is the letter the code page holds.
+    QTest::newRow("combining tilde in 850") << int(CodePage::Cp850) << QString::fromUtf8("N\u0303")
+                                            << QByteArray("\xA5");
+}
+
+void TestParameterEditor::textTheTableCannotHoldIsRefusedAndKeptAsTyped() {
+    QFETCH(int, codePage);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, stored);
+    WindowTest t;
+    t.company.writeParameters(1017, {{{"codval", "a"}, {"tipoval", "viejo"}}, {{"codval", "b"}}});
+    markCodePage(formTable(t, 1017), CodePage(codePage));
+    ParameterEditor* editor = openEditor(t, 1017);
+    const QModelIndex cell = editor->grid()->model()->index(0, 2);
+    fillCell(editor, 0, 2, typed);
+    if (!stored.isEmpty()) {
+        QVERIFY(t.shown.empty());
+        QCOMPARE(readTable(workingCopy(t, 1017)).at(0, 2).asText(), stored.toStdString());
+        return;
+    }
+    // Refused, naming the text; the cell keeps it as typed, and the focus.
+    const QString refusal =
+        QString::fromUtf8("El texto «") + typed + QString::fromUtf8("» tiene caracteres que la tabla no puede guardar");
+    QTRY_COMPARE(t.messageTexts(), QStringList{refusal});
+    QCOMPARE(t.shown[0].title, QStringLiteral("Quenara"));
+    QCOMPARE(t.shown[0].icon, QMessageBox::Critical);
+    QCOMPARE(editor->grid()->currentIndex(), cell);
+    QTRY_VERIFY(cellBox(editor) && cellBox(editor)->hasFocus());
+    QCOMPARE(cellBox(editor)->text(), typed);
+    QCOMPARE(records(workingCopy(t, 1017), kPlain), (QStringList{"a||viejo", "b||"}));
+
+    // However the cell is left, the same: a click on another cell, a move,
+    // "Guardar", "Salir". Nothing is stored, the editor stays open.
+    const auto before = CompanyFixture::snapshot(t.company.company());
+    for (const char* way : {"click", "cmdSiguiente", "cmdGuardar", "cmdSalir"}) {
+        t.shown.clear();
+        if (QByteArray(way) == "click") enterCell(editor, 1, 0);
+        else click(editor, way);
+        QTRY_COMPARE(t.messageTexts(), QStringList{refusal});
+        QTRY_VERIFY2(cellBox(editor) && cellBox(editor)->hasFocus(), way);
+        QCOMPARE(editor->grid()->currentIndex(), cell);
+        QCOMPARE(cellBox(editor)->text(), typed);
+    }
+    QVERIFY(!closed(t, 1017));
+    QVERIFY(CompanyFixture::snapshot(t.company.company()) == before);
+
+    // Esc gives the cell back its stored text; corrected, it is stored.
+    t.shown.clear();
+    QTest::keyClick(cellBox(editor), Qt::Key_Escape);
+    QCOMPARE(gridRows(editor).first(), QStringLiteral("a||viejo"));
+    fillCell(editor, 0, 2, QString::fromUtf8("AÑO 2012"));
+    click(editor, "cmdGuardar");
+    QVERIFY(t.shown.empty());
+    QCOMPARE(readTable(formTable(t, 1017)).at(0, 2).asText(), fromUtf8("AÑO 2012", CodePage(codePage)));
 }
 
 void TestParameterEditor::unreadableTablesAreNamed() {
