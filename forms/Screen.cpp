@@ -18,10 +18,7 @@ std::optional<std::string> textToTableExact(const QString& text, uint8_t languag
     const CodePage cp = codePageOf(languageDriver);
     // Composed first: an accent typed as a combining mark is the letter the
     // code page holds.
-    const std::string utf8 = text.normalized(QString::NormalizationForm_C).toStdString();
-    std::string bytes = fromUtf8(utf8, cp);
-    if (toUtf8(bytes, cp) != utf8) return std::nullopt;
-    return bytes;
+    return fromUtf8Exact(text.normalized(QString::NormalizationForm_C).toStdString(), cp);
 }
 
 std::string unstorableTextMessage(const QString& text) {

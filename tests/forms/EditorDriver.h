@@ -27,7 +27,7 @@ namespace quenara::test {
 // tmmae with one row per {codigo, nombre, aplica}, given in UTF-8 and
 // stored in the code page of `languageDriver`.
 inline void writeChart(const CompanyFixture& company, const std::vector<std::array<std::string, 3>>& rows,
-                       uint8_t languageDriver = kDefaultLanguageDriver) {
+                       uint8_t languageDriver = 0x03) {
     Table t(Schema({FieldDef::text("codigo", 20), FieldDef::text("nombre", 40), FieldDef::text("aplica", 1),
                     FieldDef::numeric("por_ret", 6, 2)}),
             languageDriver);
