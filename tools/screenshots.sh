@@ -5,8 +5,10 @@
 # the program walk through its main screens (QUENARA_SCREENSHOT) and keeps
 # the pictures.
 #
-#   tools/screenshots.sh [BUILD_DIR [OUTPUT_DIR]]
+#   tools/screenshots.sh [BUILD_DIR [OUTPUT_DIR [COMPANY]]]
 #
+# COMPANY defaults to the first of the control table (EMP02 is the demo's
+# company in code page 850).
 # BUILD_DIR defaults to ./build, OUTPUT_DIR to docs/screenshots. The window
 # manager icewm (Debian package icewm) is used when installed, so that the
 # windows carry their frames and captions; without it they have none.
@@ -38,8 +40,9 @@ os.rename(sys.argv[1] + ".dbf", sys.argv[1])
 PYEOF
 fi
 
-# The first company of the control table.
-COMPANY=$("$PY" -c 'import sys, dbfread
+# The company asked for, else the first of the control table.
+COMPANY=${3:-}
+[ -n "$COMPANY" ] || COMPANY=$("$PY" -c 'import sys, dbfread
 for r in dbfread.DBF(sys.argv[1]):
     print(r["CAMINO"].strip()); break' "$INSTALL/TMCTL.ORG")
 
