@@ -19,13 +19,13 @@ WindowNotifier::~WindowNotifier() = default;
 bool WindowNotifier::onWindowThread() const { return QThread::currentThread() == context_->thread(); }
 
 void WindowNotifier::notice(const std::string& text) {
-    const QString t = QString::fromStdString(text);
+    const QString t = QString::fromStdString(escapeControls(text));
     if (onWindowThread()) showNotice(t);
     else QMetaObject::invokeMethod(context_.get(), [this, t] { showNotice(t); }, Qt::QueuedConnection);
 }
 
 void WindowNotifier::message(const std::string& text, Icon icon, Title title) {
-    const QString t = QString::fromStdString(text);
+    const QString t = QString::fromStdString(escapeControls(text));
     if (onWindowThread()) showMessage(t, icon, title);
     else
         QMetaObject::invokeMethod(context_.get(), [this, t, icon, title] { showMessage(t, icon, title); },
