@@ -22,7 +22,8 @@ const char* const kCliUsage =
 namespace {
 
 int usage(std::ostream& err, const std::string& problem) {
-    if (!problem.empty()) err << "quenara-cli: " << problem << "\n";
+    // The problem may quote an argument: written out, it stays on its line.
+    if (!problem.empty()) err << "quenara-cli: " << escapeControls(problem) << "\n";
     err << kCliUsage;
     return 2;
 }

@@ -82,7 +82,7 @@ int generateCommand(const CliCommand& command, const Workspace& ws, Notifier& no
             if (!*given[i]) continue;
             auto v = parseAmount(**given[i]);
             if (!v) {
-                err << "quenara-cli: monto inválido: " << **given[i] << "\n";
+                err << "quenara-cli: monto inválido: " << escapeControls(**given[i]) << "\n";
                 return 2;
             }
             amounts[i] = *v;
@@ -111,7 +111,7 @@ int runCliCommand(const CliCommand& command, const Workspace& ws, Notifier& noti
         Workspace run = ws;
         return static_cast<int>(consolidate(run, command.firstMonth, command.lastMonth, notifier));
     }
-    err << "quenara-cli: " << command.name << " no está disponible todavía\n";
+    err << "quenara-cli: " << escapeControls(command.name) << " no está disponible todavía\n";
     return 2;
 }
 

@@ -907,9 +907,10 @@ void ParameterEditor::leave() {
         return;
     }
     if (member_.kind == EditorKind::Format1001 && !context().run->continuar) {
-        notifier().message("Por Favor Revisar que la columna MONTO BASE Contenga un ÚNICO VALOR para cada CPT\n"
-                           "            ó Algunos Códigos NO tienen Asignado el Tipo de DEDUCCIÓN",
-                           Icon::Stop, Title::Application);
+        notifier().message(
+            std::string("Por Favor Revisar que la columna MONTO BASE Contenga un ÚNICO VALOR para cada CPT") + kLineBreak +
+                "            ó Algunos Códigos NO tienen Asignado el Tipo de DEDUCCIÓN",
+            Icon::Stop, Title::Application);
         if (model_->rowCount() > 0 && currentRow() < 0) grid_->setCurrentIndex(model_->index(0, 0));
         return;
     }

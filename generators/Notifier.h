@@ -3,6 +3,7 @@
 // message boxes and transient notices, the batch program prints lines, tests
 // record them.
 #include <string>
+#include <string_view>
 
 namespace quenara {
 
@@ -22,6 +23,17 @@ public:
     // Rows done of a long step, where known (0 of 0 when unknown).
     virtual void progress(size_t /*done*/, size_t /*total*/) {}
 };
+
+// The text with its control characters (bytes below 0x20, and 0x7F) written
+// out: \n, \r and \t by name, the others as \x and two hex digits (\x1b).
+// Text from tables and arguments reaches messages as it is; written out, it
+// cannot split a line of the batch output nor drive a terminal. The
+// notifiers show every message through it.
+std::string escapeControls(std::string_view text);
+
+// A line break the program puts in a message of its own: the window breaks
+// the line there (U+2028, line separator); a line feed would be written out.
+inline constexpr char kLineBreak[] = "\u2028";
 
 // How an operation ended.
 enum class Outcome {

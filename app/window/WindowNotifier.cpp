@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -19,13 +20,13 @@ WindowNotifier::~WindowNotifier() = default;
 bool WindowNotifier::onWindowThread() const { return QThread::currentThread() == context_->thread(); }
 
 void WindowNotifier::notice(const std::string& text) {
-    const QString t = QString::fromStdString(text);
+    const QString t = QString::fromStdString(escapeControls(text));
     if (onWindowThread()) showNotice(t);
     else QMetaObject::invokeMethod(context_.get(), [this, t] { showNotice(t); }, Qt::QueuedConnection);
 }
 
 void WindowNotifier::message(const std::string& text, Icon icon, Title title) {
-    const QString t = QString::fromStdString(text);
+    const QString t = QString::fromStdString(escapeControls(text));
     if (onWindowThread()) showMessage(t, icon, title);
     else
         QMetaObject::invokeMethod(context_.get(), [this, t, icon, title] { showMessage(t, icon, title); },
@@ -102,10 +103,13 @@ void WindowNotifier::showMessage(const QString& text, Icon icon, Title title) {
     }
     // A message told in lines keeps them: each is as wide as it runs, as
     // far as the screen allows, rather than wrapped to the box's usual width.
-    if (text.contains(QLatin1Char('\n')))
+    // (Control characters of the text are shown escaped; the program's own
+    // line breaks are line separators.)
+    static const QRegularExpression breaks(QStringLiteral("[\n\u2028]"));
+    if (text.contains(breaks))
         if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
             int widest = 0;
-            for (const QString& line : text.split(QLatin1Char('\n')))
+            for (const QString& line : text.split(breaks))
                 widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
             const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
             const int room = screen ? screen->availableGeometry().width() - 200 : widest;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -308,5 +309,48 @@ TEST(TestBadInput, APipeOrFolderInPlaceOfATableEndsTheRunAtOnce) {
         EXPECT_NE(output.find(table.string() + ": no es un archivo de tabla"), std::string::npos) << output;
         EXPECT_TRUE(c.folder ? fs::is_directory(table) : fs::is_fifo(table));
         EXPECT_TRUE(temporaryFiles(in.root.path()).empty());
+    }
+}
+
+// Control characters from an argument or a table reach the messages written
+// out (\n, \x1b, ...): each message stays one line and drives no terminal.
+TEST(TestBadInput, ControlCharactersAreWrittenOutOnOneLine) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::function<void(const Installation&)> damage;
+        std::string line;  // with the launch folder as {inst}
+        int status;
+    } cases[] = {
+        {"a company code with a line feed and an escape sequence", {"EMP\n01\x1b[2J", "iniciar"}, {},
+         "alto: No existe la carpeta de la empresa {inst}/EMP\\n01\\x1b[2J", 1},
+        {"an amount of the table with a line feed and an escape sequence", {"EMP01", "generar", "1001"},
+         [](const Installation& in) {
+             const std::string junk = "1\n2\x1b[31m\r";
+             DbfReader todos(in.company / "todos.dbf");
+             const size_t width = static_cast<size_t>(todos.schema()[todos.column("monto")].length);
+             overwriteField(in.company / "todos.dbf", 1, "MONTO", std::string(width - junk.size(), ' ') + junk);
+         },
+         "alto: Error en el archivo {inst}/EMP01/todos.dbf: el campo MONTO del registro 2 tiene un valor inválido: \"1\\n2\\x1b[31m\\r\"", 3},
+        {"a format with a line feed", {"EMP01", "generar", "10\n01"}, {}, "quenara-cli: formato inválido: 10\\n01", 2},
+        {"an amount argument with an escape sequence", {"EMP01", "generar", "1001", "--monto1", "5\x1b[2J\x7f"}, {},
+         "quenara-cli: monto inválido: 5\\x1b[2J\\x7f", 2},
+        {"a command with a carriage return and a tab", {"EMP01", "iniciar\r\t"}, {},
+         "quenara-cli: comando desconocido: iniciar\\r\\t", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation in;
+        if (c.damage) c.damage(in);
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli(c.args, in.launch, out, err), c.status);
+        const std::string told = out.str() + err.str();
+        std::string line = c.line;
+        if (auto at = line.find("{inst}"); at != std::string::npos) line.replace(at, 6, in.launch.string());
+        EXPECT_NE(("\n" + told).find("\n" + line + "\n"), std::string::npos) << "no line \"" << line << "\" in:\n" << told;
+        EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                                [](char ch) { return (uint8_t(ch) < 0x20 && ch != '\n') || ch == 0x7F; }),
+                  0)
+            << told;
     }
 }

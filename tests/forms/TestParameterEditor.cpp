@@ -40,7 +40,7 @@ const QString kBlankDeductions =
     QString::fromUtf8("Algunos Códigos Contables NO Tienen Asignado Ningún Tipo de Deducción ");
 const QString kBlankDeductionCell = QString::fromUtf8("Esta Columna NO Tiene un Nombre Válido");
 const QString kCannotLeave1001 = QString::fromUtf8(
-    "Por Favor Revisar que la columna MONTO BASE Contenga un ÚNICO VALOR para cada CPT\n"
+    "Por Favor Revisar que la columna MONTO BASE Contenga un ÚNICO VALOR para cada CPT\u2028"
     "            ó Algunos Códigos NO tienen Asignado el Tipo de DEDUCCIÓN");
 
 void chart(const WindowTest& t) {

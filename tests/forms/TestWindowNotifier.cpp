@@ -36,6 +36,9 @@ private slots:
     void noticeClosesAfterOneSecondWithoutBlocking();
     void runOffTheWindowThreadShowsItsMessagesInOrder();
     void aFailureEscapingARunIsTold();
+    void controlCharactersAreWrittenOut_data();
+    void controlCharactersAreWrittenOut();
+    void theProgramsOwnLineBreakBreaksTheLine();
 };
 
 void TestWindowNotifier::boxesCarryIconAndTitle_data() {
@@ -131,6 +134,44 @@ void TestWindowNotifier::aFailureEscapingARunIsTold() {
     QCOMPARE(t.shown.size(), size_t(1));
     QVERIFY(t.shown[0].text.contains(QString::fromUtf8("/x/todos.dbf: registro 3 dañado")));
     QCOMPARE(t.shown[0].icon, QMessageBox::Critical);
+}
+
+void TestWindowNotifier::controlCharactersAreWrittenOut_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a company code with a line feed and an escape sequence")
+        << QByteArray("No existe la carpeta de la empresa /x/EMP\n01\x1b[2J") << "No existe la carpeta de la empresa /x/EMP\\n01\\x1b[2J";
+    QTest::newRow("carriage return, tab, delete and other control bytes")
+        << QByteArray("valor inválido: \"1\r2\t3\x7f\x01\x1f\"")
+        << QString::fromUtf8("valor inválido: \"1\\r2\\t3\\x7f\\x01\\x1f\"");
+}
+
+void TestWindowNotifier::controlCharactersAreWrittenOut() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, shown);
+    WindowTest t;
+    t.notifier.message(text.toStdString(), Icon::Stop);
+    QCOMPARE(t.shown.size(), size_t(1));
+    QCOMPARE(t.shown[0].text, shown);
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleNotice(), 3000);  // one of an earlier test
+    t.notifier.notice(text.toStdString());
+    QLabel* notice = visibleNotice();
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), shown);
+}
+
+// A line break of the program's own still breaks the line of the box.
+void TestWindowNotifier::theProgramsOwnLineBreakBreaksTheLine() {
+    WindowTest t;
+    int oneLine = 0, twoLines = 0;
+    t.onMessage = [&](QMessageBox& box) {
+        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        (oneLine ? twoLines : oneLine) = label->sizeHint().height();
+    };
+    t.notifier.message("Revisar la columna", Icon::Stop);
+    t.notifier.message(std::string("Revisar") + kLineBreak + "la columna", Icon::Stop);
+    QVERIFY2(twoLines > oneLine * 3 / 2, qPrintable(QStringLiteral("%1 against %2").arg(twoLines).arg(oneLine)));
 }
 
 QTEST_MAIN(TestWindowNotifier)
