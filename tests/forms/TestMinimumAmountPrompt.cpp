@@ -31,9 +31,11 @@ MinimumAmountPrompt* openPrompt(WindowTest& t, int format) {
 AmountBox* box(QWidget* prompt, const char* name) { return prompt->findChild<AmountBox*>(name); }
 
 // Replaces a box's content as the user does: a click (which selects it all), then typing.
+// The selection comes from a timer after the focus; on a busy machine it may
+// come late, so the typing waits for it.
 void typeInto(AmountBox* b, const QString& text) {
     QTest::mouseClick(b, Qt::LeftButton);
-    QTest::qWait(1);
+    QTRY_VERIFY(b->hasFocus() && b->selectedText() == b->text());
     QTest::keyClicks(b, text);
 }
 
