@@ -190,7 +190,8 @@ Value RawRecord::value(size_t i) const {
     Value v = decodeField(layout_->schema[i], field(i), layout_->version, ok);
     if (!ok)
         throw TableError(*file_, "el campo " + layout_->schema[i].name + " del registro " + std::to_string(number_) +
-                                     " tiene un valor inválido: \"" + std::string(trimAll(field(i))) + "\"");
+                                     " tiene un valor inválido: \"" +
+                                     toUtf8(trimAll(field(i)), codePageOf(layout_->languageDriver)) + "\"");
     if (layout_->textLanguageDriver != layout_->languageDriver && v.kind() == Value::Kind::Text) {
         const CodePage from = codePageOf(layout_->languageDriver), to = codePageOf(layout_->textLanguageDriver);
         if (needsConversion(v.asText(), from, to)) {
