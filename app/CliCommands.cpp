@@ -62,10 +62,6 @@ int generateCommand(const CliCommand& command, const Workspace& ws, Notifier& no
         err << "quenara-cli: el formato " << format << " no está en el menú\n";
         return 2;
     }
-    if (formatStatus(format) == FormatStatus::NotAvailableYet) {
-        err << "quenara-cli: el formato " << format << " no está disponible todavía\n";
-        return 2;
-    }
     if (command.monto1 || command.monto2) {
         if (!hasMinimumAmountPrompt(format)) {
             err << "quenara-cli: el formato " << format << " no tiene montos mínimos\n";

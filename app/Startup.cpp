@@ -8,6 +8,7 @@
 #include "DbfWriter.h"
 #include "FileNames.h"
 #include "FileOps.h"
+#include "FormatRegistry.h"
 #include "Layouts.h"
 #include "TableError.h"
 #include "Value.h"
@@ -120,7 +121,8 @@ void minimumAmounts(const Workspace& ws) {
     t.save();
 }
 
-// Layout upgrade of FORM1001 and FORM1043: deducion and porcenta added, montoval widened to two decimals.
+// Layout upgrade of the parameter tables with deductions (FORM1001 and FORM1043):
+// deducion and porcenta added, montoval widened to two decimals.
 void upgradeLayout(const Workspace& ws, int format) {
     auto file = findFile(ws.companyFolder, parameterTableName(format));
     if (!file) return;
@@ -222,8 +224,8 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
 
         for (const Provision& p : plan) provision(ws, p);
         minimumAmounts(ws);
-        upgradeLayout(ws, 1001);
-        upgradeLayout(ws, 1043);
+        for (const FormatEntry& f : formats())
+            if (f.deductionLayout) upgradeLayout(ws, f.number);
     } catch (const std::exception& e) {
         // TableError names the file; a failure of the file system names its paths.
         notifier.message("No se pudo completar el inicio: " + std::string(e.what()), Icon::Stop);

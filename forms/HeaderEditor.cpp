@@ -14,6 +14,7 @@
 #include "DateBox.h"
 #include "DbfWriter.h"
 #include "FileNames.h"
+#include "FormatRegistry.h"
 #include "Layouts.h"
 #include "TableError.h"
 
@@ -60,28 +61,17 @@ QLineEdit* numberBox(QWidget* parent, const char* name, int width) {
 
 }  // namespace
 
-const std::vector<HeaderMember>& headerMembers() {
-    static const std::vector<HeaderMember> members = {
-        {1001, "ENCABEZADO 1001  Pagos o Abonos en Cuentas a Terceros"},
-        {1002, "ENCABEZADO 1002  Retenciones en la Fuente Practicadas"},
-        {1003, "ENCABEZADO 1003  Retenciones en la Fuente que le Practicaron"},
-        {1004, "ENCABEZADO 1004  Descuentos Tributarios"},
-        {1005, "ENCABEZADO 1005  Impuestos a las Ventas por Pagar - Descontable"},
-        {1006, "ENCABEZADO 1006  Impuestos a las Ventas por Pagar -  Generado"},
-        {1007, "ENCABEZADO 1007  Ingresos Recibidos"},
-        {1008, "ENCABEZADO 1008  Saldo de Cuentas por Cobrar"},
-        {1009, "ENCABEZADO 1009  Saldo de Cuentas por Pagar"},
-        {1010, "ENCABEZADO 1010  Información de Socios y Accionistas"},
-        {1011, "ENCABEZADO 1011  Información de las Declaraciones Tributarias"},
-        {1012, "ENCABEZADO 1012   Información de las Declaraciones Tributarias"},
-    };
+std::vector<HeaderMember> headerMembers() {
+    std::vector<HeaderMember> members;
+    for (const FormatEntry& e : formats())
+        if (e.hasHeader()) members.push_back({e.number, e.headerCaption});
     return members;
 }
 
-const HeaderMember* headerMember(int format) {
-    for (const HeaderMember& m : headerMembers())
-        if (m.format == format) return &m;
-    return nullptr;
+std::optional<HeaderMember> headerMember(int format) {
+    const FormatEntry* e = findFormat(format);
+    if (!e || !e->hasHeader()) return std::nullopt;
+    return HeaderMember{e->number, e->headerCaption};
 }
 
 std::string headerCopyName(int format) { return "enca" + std::to_string(format) + ".dbf"; }
@@ -114,7 +104,7 @@ Decimal numberFromText(const QString& text) {
 }
 
 HeaderEditor* HeaderEditor::open(const ScreenContext& context, int format) {
-    const HeaderMember* member = headerMember(format);
+    const std::optional<HeaderMember> member = headerMember(format);
     if (!member) return nullptr;
     try {
         auto file = resolveFile(context.workspace.companyFolder, headerTableName(format));

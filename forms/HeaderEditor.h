@@ -7,6 +7,7 @@
 // never typed.
 #include <QString>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "Screen.h"
@@ -28,9 +29,9 @@ struct HeaderMember {
     const char* caption;  // exact, inner blanks included
 };
 
-// The twelve members in format order.
-const std::vector<HeaderMember>& headerMembers();
-const HeaderMember* headerMember(int format);  // nullptr outside 1001-1012
+// The formats with a header table, in the registry's order.
+std::vector<HeaderMember> headerMembers();
+std::optional<HeaderMember> headerMember(int format);  // none for a format without a header table
 // The copy left in the output folder: "enca1001.dbf".
 std::string headerCopyName(int format);
 

@@ -394,7 +394,7 @@ Outcome consolidate(Workspace& ws, int firstMonth, int lastMonth, Notifier& noti
     try {
         return Consolidation(ws, notifier).run(firstMonth, lastMonth);
     } catch (const TableError& e) {
-        notifier.message("Error en el archivo " + e.file().string() + ": " + e.detail(), Icon::Stop);
+        notifier.message(e.message(), Icon::Stop);
     } catch (const std::exception& e) {
         notifier.message(std::string("Error al generar ALLTRACON: ") + e.what(), Icon::Stop);
     }

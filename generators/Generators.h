@@ -9,7 +9,6 @@ namespace quenara {
 enum class FormatStatus {
     Developed,        // has a generator
     Undeveloped,      // answers "Formato No Desarrollado"
-    NotAvailableYet,  // its generator is still to be built
     Unknown,          // no format of the menu
 };
 

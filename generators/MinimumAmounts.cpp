@@ -6,6 +6,7 @@
 #include "DbfWriter.h"
 #include "FileNames.h"
 #include "FileOps.h"
+#include "FormatRegistry.h"
 #include "TableError.h"
 
 namespace quenara {
@@ -36,7 +37,10 @@ std::filesystem::path minimumTable(const Workspace& ws) {
 
 }  // namespace
 
-bool hasSecondAmount(int format) { return format == 1001 || format == 1043; }
+bool hasSecondAmount(int format) {
+    const FormatEntry* e = findFormat(format);
+    return e && e->minimumAmounts == 2;
+}
 
 Decimal largestMinimumAmount() { return *Decimal::parse("9999999.99"); }
 
@@ -103,7 +107,7 @@ Outcome storeMinimumAmounts(const Workspace& ws, int format, Decimal monto1, Dec
         }
         t.save();
     } catch (const TableError& e) {
-        notifier.message("Error en el archivo " + e.file().string() + ": " + e.detail(), Icon::Stop, Title::Application);
+        notifier.message(e.message(), Icon::Stop, Title::Application);
         return Outcome::Failed;
     }
     notifier.message("Con Este Monto Base se generará el Formato " + std::to_string(format), Icon::Information,

@@ -18,7 +18,7 @@ struct MinimumAmounts {
 // The row named "form" + format (the first of several); nullopt when none.
 std::optional<MinimumAmounts> readMinimumAmounts(const Workspace& ws, int format);
 
-// 1001 and 1043 have two amounts; the others one.
+// Formats with two amounts (1001 and 1043); the others of the prompt have one.
 bool hasSecondAmount(int format);
 
 // The largest amount valormin holds (N(10,2)).

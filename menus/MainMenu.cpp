@@ -3,31 +3,30 @@
 #include <QAction>
 #include <QMenu>
 
-#include "Generators.h"
+#include "FormatRegistry.h"
 
 namespace quenara {
 namespace menu {
 
 bool gatedByYear(int format) {
-    switch (format) {
-        case 1001: case 1003: case 1005: case 1006: case 1007: case 1009: return true;
-        default: return false;
-    }
+    const FormatEntry* e = findFormat(format);
+    return e && e->gatedByYear;
 }
 
 bool offered(int format, int startYear) { return !gatedByYear(format) || startYear < 2011; }
 
 std::vector<int> firstFormats(int startYear) {
-    std::vector<int> formats;
-    for (int f = 1001; f <= 1012; ++f)
-        if (offered(f, startYear)) formats.push_back(f);
-    return formats;
+    std::vector<int> out;
+    for (const FormatEntry& e : formats())
+        if (e.menu == MenuGroup::First && offered(e.number, startYear)) out.push_back(e.number);
+    return out;
 }
 
-const std::vector<int>& otherFormats() {
-    static const std::vector<int> formats = {1013, 1017, 1018, 1027, 1034, 1043, 1044, 1045,
-                                             1048, 1049, 1050, 1051, 1052, 1054, 1055};
-    return formats;
+std::vector<int> otherFormats() {
+    std::vector<int> out;
+    for (const FormatEntry& e : formats())
+        if (e.menu == MenuGroup::Other) out.push_back(e.number);
+    return out;
 }
 
 }  // namespace menu
@@ -49,11 +48,11 @@ void setStatusTipDeep(QMenu* menu, const QString& tip) {
 // the formats with minimum amounts, the generator directly for the others.
 void addFormatEntry(QMenu* list, int format, MenuHandler& handler) {
     QAction* a = list->addAction(QStringLiteral("&Formato ") + number(format));
-    if (hasMinimumAmountPrompt(format)) {
-        const bool concepts = format == 1001 || format == 1043;
-        QObject::connect(a, &QAction::triggered, list, [&handler, format, concepts] {
-            handler.openMinimumAmountPrompt(number(format), concepts ? QStringLiteral("5001") : QString(),
-                                            concepts ? QStringLiteral("5002") : QString());
+    const FormatEntry* entry = findFormat(format);
+    if (entry && entry->minimumAmounts > 0) {
+        const QString concept1 = QString::fromUtf8(entry->minimumConcept1), concept2 = QString::fromUtf8(entry->minimumConcept2);
+        QObject::connect(a, &QAction::triggered, list, [&handler, format, concept1, concept2] {
+            handler.openMinimumAmountPrompt(number(format), concept1, concept2);
         });
     } else {
         QObject::connect(a, &QAction::triggered, list, [&handler, format] { handler.runGenerator(format); });
@@ -69,6 +68,7 @@ void buildMainMenu(QMenuBar* bar, int startYear, MenuHandler& handler) {
     QMenu* carita = bar->addMenu(QStringLiteral("&") + menu::kCarita);
     QMenu* headers = carita->addMenu(QStringLiteral("&Encabezado"));
     for (int f : first) {
+        if (!hasHeaderTable(f)) continue;
         QAction* a = headers->addAction(QStringLiteral("&Encabezado ") + number(f));
         QObject::connect(a, &QAction::triggered, headers, [&handler, f] { handler.openHeaderEditor(f); });
     }

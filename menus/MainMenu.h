@@ -22,14 +22,15 @@ public:
 
 namespace menu {
 
+// The lists come from the format registry, in its order.
 // The formats that exist in the menu only for companies started before 2011.
 bool gatedByYear(int format);
 bool offered(int format, int startYear);
 
-// Formats 1001 to 1012 as the year leaves them, in ascending order.
+// The formats of "Formatos " (1001 to 1012) as the year leaves them.
 std::vector<int> firstFormats(int startYear);
-// The fifteen formats of "Parametrizar Otros Formatos" and "Otros Formatos ".
-const std::vector<int>& otherFormats();
+// The formats of "Parametrizar Otros Formatos" and "Otros Formatos ".
+std::vector<int> otherFormats();
 
 // Prompts of the pads, trailing blank included, and their status-bar messages.
 inline const char* const kCarita = "Carita ";

@@ -2,38 +2,15 @@
 
 namespace quenara {
 
-const std::vector<int>& parameterFormats() {
-    static const std::vector<int> formats = {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009,
-                                             1010, 1011, 1012, 1013, 1017, 1018, 1027, 1034, 1043,
-                                             1044, 1045, 1048, 1049, 1050, 1051, 1052, 1054, 1055};
-    return formats;
-}
-
-bool hasHeaderTable(int format) { return format >= 1001 && format <= 1012; }
-
-ParameterFields parameterFields(int format) {
-    switch (format) {
-        case 1001: case 1043: return {"codval", "cptval", "deducion"};
-        case 1002: case 1044: return {"codvret", "cptvret", "tipovret"};
-        case 1003: return {"codret", "cptret", "tiporet"};
-        case 1004: return {"codvdes", "cptvdes", "tipovdes"};
-        case 1005: case 1006: return {"codvimp", "cptvimp", "tipovimp"};
-        case 1007: return {"coding", "cpting", "tipoing"};
-        case 1008: case 1009: case 1011: return {"codsal", "cptsal", "tiposal"};
-        case 1010: return {"codvpar", "cptvpar", "tipovpar"};
-        default: return {"codval", "cptval", "tipoval"};
-    }
-}
-
-Schema parameterTableSchema(int format) {
-    if (format == 1001 || format == 1043) {
-        return Schema({FieldDef::text("codval", kAccountCodeWidth), FieldDef::text("cptval", kConceptWidth),
-                       FieldDef::text("tipoval", kTypeWidth), FieldDef::numeric("montoval", 20, 2),
-                       FieldDef::text("deducion", 3), FieldDef::numeric("porcenta", 6, 2)});
-    }
-    ParameterFields p = parameterFields(format);
+Schema parameterSchema(const ParameterFields& p) {
     return Schema({FieldDef::text(p.codeField, kAccountCodeWidth), FieldDef::text(p.conceptField, kConceptWidth),
                    FieldDef::text(p.typeField, kTypeWidth)});
+}
+
+Schema deductionParameterSchema() {
+    return Schema({FieldDef::text("codval", kAccountCodeWidth), FieldDef::text("cptval", kConceptWidth),
+                   FieldDef::text("tipoval", kTypeWidth), FieldDef::numeric("montoval", 20, 2),
+                   FieldDef::text("deducion", 3), FieldDef::numeric("porcenta", 6, 2)});
 }
 
 Schema headerTableSchema() {
@@ -58,16 +35,3 @@ std::string templateName(const std::string& tableName) {
 
 }  // namespace quenara
 
-#include "DbfWriter.h"
-
-namespace quenara {
-
-void writeTemplates(const std::filesystem::path& folder) {
-    for (int format : parameterFormats()) {
-        writeDbf(folder / templateName(parameterTableName(format)), Table(parameterTableSchema(format)));
-        if (hasHeaderTable(format))
-            writeDbf(folder / templateName(headerTableName(format)), Table(headerTableSchema()));
-    }
-}
-
-}  // namespace quenara

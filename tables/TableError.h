@@ -13,6 +13,8 @@ public:
         : std::runtime_error(file.string() + ": " + what), file_(file), detail_(what) {}
     const std::filesystem::path& file() const { return file_; }
     const std::string& detail() const { return detail_; }
+    // As the user is told it: "Error en el archivo FILE: DETAIL".
+    std::string message() const { return "Error en el archivo " + file_.string() + ": " + detail_; }
 
 private:
     std::filesystem::path file_;

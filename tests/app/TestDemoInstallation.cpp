@@ -10,6 +10,7 @@
 #include "DbfReader.h"
 #include "FileNames.h"
 #include "FileOps.h"
+#include "FormatRegistry.h"
 #include "Layouts.h"
 #include "TempDir.h"
 

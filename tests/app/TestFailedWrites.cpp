@@ -25,6 +25,7 @@
 #include "FolderSnapshot.h"
 #include "Generators.h"
 #include "ParameterTable.h"
+#include "FormatRegistry.h"
 #include "Layouts.h"
 #include "MinimumAmounts.h"
 #include "Startup.h"

@@ -14,6 +14,7 @@
 #include "FileNames.h"
 #include "FileOps.h"
 #include "FolderSnapshot.h"
+#include "FormatRegistry.h"
 #include "Layouts.h"
 #include "RecordingNotifier.h"
 #include "Startup.h"

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "EditorDriver.h"
+#include "FormatRegistry.h"
 #include "Layouts.h"
 
 using namespace quenara;

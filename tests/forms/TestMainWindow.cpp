@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "FormatRegistry.h"
 #include "HeaderEditor.h"
 #include "MinimumAmountPrompt.h"
 #include "Texts.h"
@@ -77,6 +78,7 @@ private slots:
     void formatEntriesRunOrPromptFirst();
     void parameterEntriesOpenTheirEditors();
     void undevelopedFormatAnswersThroughTheRealGenerator();
+    void aRegisteredFormatHasItsEntriesAndScreens();
     void salirEndsTheLoop();
     void closingTheWindowEndsTheLoop();
 };
@@ -215,6 +217,42 @@ void TestMainWindow::parameterEntriesOpenTheirEditors() {
     QCOMPARE(t.window->area()->subWindowList().size(), 2);
     QVERIFY(t.window->findChild<QWidget*>("param1001"));
     QVERIFY(t.window->findChild<QWidget*>("param1055"));
+}
+
+// A format added to the registry alone: its menu entries, its editor, its
+// header screen and its generator's entry, with no other file touched.
+void TestMainWindow::aRegisteredFormatHasItsEntriesAndScreens() {
+    FormatEntry e;
+    e.number = 1099;
+    e.name = "Formato de prueba";
+    e.menu = MenuGroup::First;
+    e.generator = [](const Workspace&, Notifier&) { return Outcome::Done; };
+    e.parameters = {"codval", "cptval", "tipoval"};
+    e.editor = {1099, "FORMATO 1099 - Prueba", EditorKind::Plain, {"codval", "cptval", "tipoval"},
+                {"Codigo", "CPT", "Tipo"}, false, nullptr, {}, {}};
+    e.headerCaption = "ENCABEZADO 1099  Prueba";
+    registerFormat(e);
+    struct Unregister {
+        ~Unregister() { unregisterFormat(1099); }
+    } unregister;
+
+    WindowTest t;  // its start-up provisions FORM1099 and ENCA1099
+    t.useFakeGenerator();
+    QMenu* carita = pad(t.window->menuBar(), "&Carita ");
+    QAction* editor = entry(submenu(carita, "&Parametrizar Formatos 1001 - 1012"), "&formato 1099");
+    QAction* header = entry(submenu(carita, "&Encabezado"), "&Encabezado 1099");
+    QAction* run = entry(pad(t.window->menuBar(), "&Formatos "), "&Formato 1099");
+    QVERIFY(editor && header && run);
+    editor->trigger();
+    QWidget* opened = t.window->findChild<QWidget*>("param1099");
+    QVERIFY(opened);
+    QCOMPARE(opened->windowTitle(), QStringLiteral("FORMATO 1099 - Prueba"));
+    header->trigger();
+    auto* headerEditor = t.window->findChild<HeaderEditor*>();
+    QVERIFY(headerEditor);
+    QCOMPARE(headerEditor->windowTitle(), QStringLiteral("ENCABEZADO 1099  Prueba"));
+    run->trigger();
+    QCOMPARE(t.generated, std::vector<int>{1099});
 }
 
 void TestMainWindow::undevelopedFormatAnswersThroughTheRealGenerator() {

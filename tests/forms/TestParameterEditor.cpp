@@ -20,6 +20,7 @@
 #include "CodePage.h"
 #include "EditorDriver.h"
 #include "FileOps.h"
+#include "FormatRegistry.h"
 #include "Layouts.h"
 #include "MinimumAmountPrompt.h"
 #include "PrintPreview.h"

@@ -6,6 +6,7 @@
 #include "DbfReader.h"
 #include "DbfWriter.h"
 #include "FileNames.h"
+#include "FormatRegistry.h"
 #include "Layouts.h"
 #include "Startup.h"
 

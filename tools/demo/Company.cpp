@@ -11,6 +11,7 @@
 #include "DemoRandom.h"
 #include "DemoTable.h"
 #include "FileOps.h"
+#include "FormatRegistry.h"
 #include "Layouts.h"
 #include "ThirdParties.h"
 

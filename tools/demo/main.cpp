@@ -17,6 +17,7 @@
 #include "CodePage.h"
 #include "Company.h"
 #include "DemoTable.h"
+#include "FormatRegistry.h"
 #include "Layouts.h"
 #include "TableError.h"
 #include "ThirdParties.h"

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "FormatRegistry.h"
 #include "Layouts.h"
 #include "TableError.h"
 

@@ -1,0 +1,94 @@
+#pragma once
+// Everything a reporting format is, in one entry: its number and name, its
+// generator (or none: "Formato No Desarrollado"), its parameter table and
+// editor, its minimum-amount prompt, its header table and screen, where the
+// menu offers it and to which companies, and the tables a run writes. The
+// menu, the dispatch, the prompt, the editors, the header screens and the
+// start-up provisioning all read it.
+//
+// Adding a format is one entry in FormatRegistry.cpp plus its generator file.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Layouts.h"
+#include "Notifier.h"
+#include "Workspace.h"
+
+namespace quenara {
+
+using Generator = Outcome (*)(const Workspace& ws, Notifier& notifier);
+
+// Which menu lists hold the format: "Formatos " with "Encabezado" and
+// "Parametrizar Formatos 1001 - 1012", or "Otros Formatos " with
+// "Parametrizar Otros Formatos".
+enum class MenuGroup { First, Other };
+
+// The kinds of parameter editor.
+enum class EditorKind {
+    Plain,       // 1013, 1017, ...: any save, no print
+    Family1002,  // 1002 to 1012: no save with a blank account code
+    Format1001,  // deduction and percentage; no leaving while deductions are missing
+    Format1043,  // deduction and percentage; warned once about missing deductions
+    Format1044,  // as 1002 without account test or F4, any save
+};
+
+// The parameter editor of a format.
+struct ParameterMember {
+    int format;
+    const char* caption;  // exact, inner and trailing blanks included
+    EditorKind kind;
+    std::vector<const char*> fields;   // grid order; the account code first
+    std::vector<const char*> headers;  // UTF-8
+    bool accountTest;                  // typed codes must exist in tmmae
+    const char* routingCode;           // F4 opens the picker with it; nullptr: F4 means nothing
+    std::vector<const char*> printColumns;   // empty: no "Imprimir"
+    std::vector<const char*> printCaptions;  // the print window's column headers
+};
+
+struct FormatEntry {
+    int number = 0;
+    std::string name;  // the authority's name of the format; empty where the program has none
+    MenuGroup menu = MenuGroup::Other;
+    bool gatedByYear = false;     // offered only to companies started before 2011
+    Generator generator = nullptr;  // nullptr: not developed
+    ParameterFields parameters;     // FORMnnnn's account code, concept and type fields
+    bool deductionLayout = false;   // FORMnnnn holds montoval, deducion and porcenta (1001, 1043)
+    ParameterMember editor;
+    int minimumAmounts = 0;  // amounts of the prompt before the generator: 0, 1 or 2
+    // The prompt's concept labels (two-amount formats).
+    const char* minimumConcept1 = "";
+    const char* minimumConcept2 = "";
+    const char* headerCaption = nullptr;  // the header screen; nullptr: no header table ENCAnnnn
+    // Tables a run writes: the company folder's working tables, the output
+    // folder's table (worksheets and the header worksheet follow from it).
+    std::vector<std::string> workingTables;
+    std::string outputTable;
+
+    bool developed() const { return generator != nullptr; }
+    bool hasHeader() const { return headerCaption != nullptr; }
+};
+
+// Every format, in the order of the menu lists and of start-up provisioning.
+const std::vector<FormatEntry>& formats();
+// The entry of a format; nullptr for a number no entry has.
+const FormatEntry* findFormat(int number);
+// Adds (or replaces) an entry at run time, after the built-in ones; and
+// takes one away again.
+void registerFormat(FormatEntry entry);
+void unregisterFormat(int number);
+
+// The formats with a parameter table, in the order start-up provisions them.
+std::vector<int> parameterFormats();
+// The format has a header table ENCAnnnn.
+bool hasHeaderTable(int format);
+// The fields a parameter table maps (1001 and 1043: deducion in place of a type).
+ParameterFields parameterFields(int format);
+// The layout of FORMnnnn (FORM1001 and FORM1043: montoval is the fourth field).
+Schema parameterTableSchema(int format);
+
+// Writes the FORMnnnn.ORG and ENCAnnnn.ORG templates (empty tables of the
+// layouts above) of every format into `folder`.
+void writeTemplates(const std::filesystem::path& folder);
+
+}  // namespace quenara

@@ -1,0 +1,89 @@
+// A format is one entry of the registry plus its generator: a made-up format
+// registered at run time is dispatched, provisioned at start-up from its
+// templates, offered its minimum-amount prompt and its editor, with no other
+// file of the program touched.
+#include <gtest/gtest.h>
+
+#include "CompanyFixture.h"
+#include "FileNames.h"
+#include "FormatRegistry.h"
+#include "Generators.h"
+#include "MinimumAmounts.h"
+
+using namespace quenara;
+using namespace quenara::test;
+
+namespace {
+
+int runs = 0;
+
+Outcome generateTrial(const Workspace&, Notifier& notifier) {
+    ++runs;
+    notifier.message("Formato de prueba generado", Icon::Information);
+    return Outcome::Done;
+}
+
+// The trial format for the length of a test.
+struct TrialFormat {
+    TrialFormat() {
+        FormatEntry e;
+        e.number = 1099;
+        e.name = "Formato de prueba";
+        e.menu = MenuGroup::First;
+        e.generator = generateTrial;
+        e.parameters = {"codval", "cptval", "tipoval"};
+        e.editor = {1099, "FORMATO 1099 - Prueba", EditorKind::Plain, {"codval", "cptval", "tipoval"},
+                    {"Codigo", "CPT", "Tipo"}, false, nullptr, {}, {}};
+        e.minimumAmounts = 1;
+        e.headerCaption = "ENCABEZADO 1099  Prueba";
+        e.outputTable = "alltracon1099";
+        registerFormat(e);
+    }
+    ~TrialFormat() { unregisterFormat(1099); }
+};
+
+}  // namespace
+
+TEST(FormatRegistry, AMadeUpFormatIsDispatchedAndProvisioned) {
+    TrialFormat trial;
+    CompanyFixture company;  // start-up, after the templates were written from the registry
+    EXPECT_TRUE(findFile(company.launch(), "FORM1099.ORG"));
+    EXPECT_TRUE(findFile(company.launch(), "ENCA1099.ORG"));
+    EXPECT_TRUE(findFile(company.company(), "FORM1099.DBF"));
+    EXPECT_TRUE(findFile(company.company(), "ENCA1099.DBF"));
+    EXPECT_EQ(company.readCompany("FORM1099").schema().size(), 3u);
+
+    EXPECT_EQ(formatStatus(1099), FormatStatus::Developed);
+    EXPECT_TRUE(hasMinimumAmountPrompt(1099));
+    EXPECT_FALSE(hasSecondAmount(1099));
+    Recorder notes;
+    runs = 0;
+    EXPECT_EQ(generate(1099, company.ws(), notes), Outcome::Done);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(notes.lines(), std::vector<std::string>{"info: Formato de prueba generado"});
+
+    // Without its generator it answers as every undeveloped format does.
+    FormatEntry undeveloped = *findFormat(1099);
+    undeveloped.generator = nullptr;
+    registerFormat(undeveloped);
+    notes.entries.clear();
+    EXPECT_EQ(generate(1099, company.ws(), notes), Outcome::Done);
+    EXPECT_EQ(notes.lines(), std::vector<std::string>{"info: Formato No Desarrollado"});
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(FormatRegistry, TheBuiltInFormatsInMenuOrder) {
+    std::vector<int> first, other;
+    for (const FormatEntry& e : formats()) (e.menu == MenuGroup::First ? first : other).push_back(e.number);
+    EXPECT_EQ(first, (std::vector<int>{1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012}));
+    EXPECT_EQ(other, (std::vector<int>{1013, 1017, 1018, 1027, 1034, 1043, 1044, 1045, 1048, 1049, 1050, 1051, 1052,
+                                       1054, 1055}));
+    for (const FormatEntry& e : formats()) {
+        SCOPED_TRACE(e.number);
+        EXPECT_EQ(e.editor.format, e.number);
+        EXPECT_EQ(e.hasHeader(), e.menu == MenuGroup::First);
+        EXPECT_EQ(e.developed(), !e.outputTable.empty());
+        EXPECT_EQ(e.parameters.codeField, e.editor.fields[0]);
+        EXPECT_EQ(e.minimumAmounts == 2, e.deductionLayout);
+    }
+}
