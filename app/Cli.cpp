@@ -13,6 +13,7 @@ const char* const kCliUsage =
     "  quenara-cli EMPRESA iniciar\n"
     "  quenara-cli EMPRESA generar FORMATO [--monto1 VALOR] [--monto2 VALOR]\n"
     "  quenara-cli EMPRESA consolidar MES_INICIAL MES_FINAL\n"
+    "  quenara-cli EMPRESA validar FORMATO|todos\n"
     "\n"
     "Se ejecuta desde la carpeta de instalación (la que tiene TMCTL.ORG); EMPRESA es\n"
     "el código de la empresa y el nombre de su carpeta. Cada mensaje se escribe en una\n"

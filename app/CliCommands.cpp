@@ -1,10 +1,14 @@
 #include "CliCommands.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "Consolidation.h"
+#include "FileNames.h"
+#include "FormatRegistry.h"
 #include "Generators.h"
 #include "MinimumAmounts.h"
+#include "Validation.h"
 
 namespace quenara {
 namespace {
@@ -44,6 +48,15 @@ bool parseCliCommand(const std::string& command, const std::vector<std::string>&
         if (rest.size() != 2 || !parseInt(rest[0], out.firstMonth) || !parseInt(rest[1], out.lastMonth) ||
             out.firstMonth < 0 || out.firstMonth > 12 || out.lastMonth < 0 || out.lastMonth > 12) {
             problem = "consolidar lleva dos meses de 0 a 12";
+            return false;
+        }
+        return true;
+    }
+    if (command == "validar") {
+        if (rest.size() != 1) { problem = "validar lleva un formato o todos"; return false; }
+        if (rest[0] == "todos") return true;  // format 0
+        if (!parseInt(rest[0], out.format) || out.format < 1001 || out.format > 1055) {
+            problem = "formato inválido: " + rest[0];
             return false;
         }
         return true;
@@ -89,6 +102,30 @@ int generateCommand(const CliCommand& command, const Workspace& ws, Notifier& no
     return static_cast<int>(generate(format, ws, notifier));
 }
 
+// "validar": one format, or every generated format ("todos"), one line each;
+// 1 when any holds an error or was not generated.
+int validateCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err) {
+    if (command.format) {
+        if (!findFormat(command.format)) {
+            err << "quenara-cli: el formato " << command.format << " no está en el menú\n";
+            return 2;
+        }
+        return static_cast<int>(validateFormat(ws, command.format, notifier));
+    }
+    int status = 0;
+    bool any = false;
+    for (const FormatEntry& f : formats()) {
+        if (!f.developed() || !findTable(ws.outputFolder, f.outputTable)) continue;
+        any = true;
+        status = std::max(status, static_cast<int>(validateFormat(ws, f.number, notifier)));
+    }
+    if (!any) {
+        notifier.message("Debe Generar los Formatos Primero", Icon::Information);
+        return 1;
+    }
+    return status;
+}
+
 }  // namespace
 
 int runCliCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err) {
@@ -107,6 +144,7 @@ int runCliCommand(const CliCommand& command, const Workspace& ws, Notifier& noti
         Workspace run = ws;
         return static_cast<int>(consolidate(run, command.firstMonth, command.lastMonth, notifier));
     }
+    if (command.name == "validar") return validateCommand(command, ws, notifier, err);
     err << "quenara-cli: " << escapeControls(command.name) << " no está disponible todavía\n";
     return 2;
 }

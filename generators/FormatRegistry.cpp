@@ -30,7 +30,7 @@ ParameterFields fieldsOf(const ParameterMember& m) { return {m.fields[0], m.fiel
 
 // A format of "Formatos " (1001 to 1012): header table, editor of the family.
 FormatEntry first(int number, const char* name, bool gated, Generator generator, ParameterMember editor,
-                  const char* header, std::vector<std::string> working) {
+                  const char* header, const char* total, std::vector<std::string> working) {
     FormatEntry e;
     e.number = number;
     e.name = name;
@@ -40,6 +40,9 @@ FormatEntry first(int number, const char* name, bool gated, Generator generator,
     e.parameters = fieldsOf(editor);
     e.editor = std::move(editor);
     e.headerCaption = header;
+    e.headerTotal = total;
+    // The balances report their total's magnitude.
+    e.headerTotalUnsigned = number == 1008 || number == 1009;
     e.workingTables = std::move(working);
     e.outputTable = "alltracon" + std::to_string(number);
     return e;
@@ -82,53 +85,53 @@ std::vector<FormatEntry> builtIn() {
             1001, "Pagos o Abonos en Cuentas a Terceros", true, generateFormat1001,
             {1001, "FORMATO 1001 - Pagos o Abonos en Cuentas a Terceros", EditorKind::Format1001, kDeductionFields,
              {"Codigo", "CPT", "Deducción", "Porcentaje (%)"}, true, "1001COD", kDeductionFields, kDeductionCaptions},
-            "ENCABEZADO 1001  Pagos o Abonos en Cuentas a Terceros", {kAlltracon1})),
+            "ENCABEZADO 1001  Pagos o Abonos en Cuentas a Terceros", "pag", {kAlltracon1})),
         first(1002, "Retenciones en la Fuente Practicadas", false, generateFormat1002,
               family(1002, "FORMATO 1002 - Retenciones en la Fuente Practicadas", {"codvret", "cptvret", "tipovret"},
                      "1002VAB", 2),
-              "ENCABEZADO 1002  Retenciones en la Fuente Practicadas", {kAlltracon2, "alltracon1002"}),
+              "ENCABEZADO 1002  Retenciones en la Fuente Practicadas", "vret", {kAlltracon2, "alltracon1002"}),
         first(1003, "Retenciones en la Fuente que le Practicaron", true, generateFormat1003,
               family(1003, "FORMATO 1003 - Retenciones en la Fuente que le Practicaron", {"codret", "cptret", "tiporet"},
                      "1003VRET", 2),
-              "ENCABEZADO 1003  Retenciones en la Fuente que le Practicaron", {kAlltracon1, "TmpTra", "TmpMonto"}),
+              "ENCABEZADO 1003  Retenciones en la Fuente que le Practicaron", "ret", {kAlltracon1, "TmpTra", "TmpMonto"}),
         first(1004, "Descuentos Tributarios", false, generateFormat1004,
               family(1004, "FORMATO 1004 - Descuentos Tributarios", {"codvdes", "cptvdes", "tipovdes"}, "1004VPAG", 1),
-              "ENCABEZADO 1004  Descuentos Tributarios", {kAlltracon2, "alltracon1004"}),
+              "ENCABEZADO 1004  Descuentos Tributarios", "vdes", {kAlltracon2, "alltracon1004"}),
         first(1005, "Impuestos a las Ventas por Pagar - Descontable", true, generateFormat1005,
               family(1005, "FORMATO 1005 - Impuestos a las Ventas por Pagar - Descontable",
                      {"codvimp", "cptvimp", "tipovimp"}, "1005VIMP", 1),
-              "ENCABEZADO 1005  Impuestos a las Ventas por Pagar - Descontable", {kAlltracon1}),
+              "ENCABEZADO 1005  Impuestos a las Ventas por Pagar - Descontable", "vimp", {kAlltracon1}),
         first(1006, "Impuesto a las Ventas por Pagar - Generado", true, generateFormat1006,
               family(1006, "FORMATO 1006 - Impuesto a las Ventas por Pagar - Generado",
                      {"codvimp", "cptvimp", "tipovimp"}, "1006VIMP", 2),
-              "ENCABEZADO 1006  Impuestos a las Ventas por Pagar -  Generado",
+              "ENCABEZADO 1006  Impuestos a las Ventas por Pagar -  Generado", "vimp",
               {kAlltracon1, "TmpTra", "TmpMonto", "crFinalMenor"}),
         withOneMinimum(first(1007, "Ingresos Recibidos", true, generateFormat1007,
                              family(1007, "FORMATO 1007 - Ingresos Recibidos", {"coding", "cpting", "tipoing"},
                                     "1007ING", 2),
-                             "ENCABEZADO 1007  Ingresos Recibidos", {kAlltracon2, "alltracon1007"})),
+                             "ENCABEZADO 1007  Ingresos Recibidos", "ing", {kAlltracon2, "alltracon1007"})),
         withOneMinimum(first(1008, "Saldo de Cuentas por Cobrar", false, generateFormat1008,
                              family(1008, "FORMATO 1008 - Saldo de Cuentas por Cobrar", {"codsal", "cptsal", "tiposal"},
                                     "1008SAL", 2),
-                             "ENCABEZADO 1008  Saldo de Cuentas por Cobrar",
+                             "ENCABEZADO 1008  Saldo de Cuentas por Cobrar", "sal",
                              {kAlltracon1, "validacion", "alltracon1008a"})),
         withOneMinimum(first(1009, "Saldo de Cuentas por Pagar", true, generateFormat1009,
                              family(1009, "FORMATO 1009 - Saldo de Cuentas por Pagar", {"codsal", "cptsal", "tiposal"},
                                     "1009SAL", 2),
-                             "ENCABEZADO 1009  Saldo de Cuentas por Pagar",
+                             "ENCABEZADO 1009  Saldo de Cuentas por Pagar", "sal",
                              {kAlltracon1, "validacion", "alltracon1009a"})),
         first(1010, "Información de Socios y Accionistas", false, generateFormat1010,
               family(1010, "FORMATO 1010 - Información de Socios y Accionistas", {"codvpar", "cptvpar", "tipovpar"},
                      "1010VAL", 1),
-              "ENCABEZADO 1010  Información de Socios y Accionistas", {kAlltracon1}),
+              "ENCABEZADO 1010  Información de Socios y Accionistas", "vpar", {kAlltracon1}),
         first(1011, "Información de las Declaraciones Tributarias", false, generateFormat1011,
               family(1011, "FORMATO 1011 - Información de las Declaraciones Tributarias",
                      {"codsal", "cptsal", "tiposal"}, "1011SAL", 2),
-              "ENCABEZADO 1011  Información de las Declaraciones Tributarias", {kAlltracon1, "TmpTra", "TmpMonto"}),
+              "ENCABEZADO 1011  Información de las Declaraciones Tributarias", "sal", {kAlltracon1, "TmpTra", "TmpMonto"}),
         first(1012, "Información de las Declaraciones Tributarias", false, generateFormat1012,
               family(1012, "FORMATO 1012 - Información de las Declaraciones Tributarias",
                      {"codval", "cptval", "tipoval"}, "1012VAL", 2),
-              "ENCABEZADO 1012   Información de las Declaraciones Tributarias", {kAlltracon1}),
+              "ENCABEZADO 1012   Información de las Declaraciones Tributarias", "val", {kAlltracon1}),
         other(1013, "", nullptr, plain(1013, "FORMATO 1013", true, "1013VIMP")),
         other(1017, "", nullptr, plain(1017, "FORMATO 1017")),
         other(1018, "", nullptr, plain(1018, "FORMATO 1018")),

@@ -60,6 +60,10 @@ struct FormatEntry {
     const char* minimumConcept1 = "";
     const char* minimumConcept2 = "";
     const char* headerCaption = nullptr;  // the header screen; nullptr: no header table ENCAnnnn
+    // The output's column whose total the generator stores as valortotal
+    // (its magnitude where `headerTotalUnsigned`).
+    const char* headerTotal = nullptr;
+    bool headerTotalUnsigned = false;
     // Tables a run writes: the company folder's working tables, the output
     // folder's table (worksheets and the header worksheet follow from it).
     std::vector<std::string> workingTables;

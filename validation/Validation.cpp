@@ -1,0 +1,345 @@
+#include "Validation.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "CodePage.h"
+#include "CompanyCodePage.h"
+#include "DbfReader.h"
+#include "FileNames.h"
+#include "FormatRegistry.h"
+#include "Layouts.h"
+#include "TableError.h"
+#include "WorksheetWriter.h"
+
+namespace quenara {
+namespace {
+
+const std::vector<ValidationRule> kRules = {
+    {"DV", Severity::Error, "El dígito de verificación no corresponde al NIT"},
+    {"NIT_CON_DV", Severity::Warning, "El NIT parece llevar el dígito de verificación digitado al final"},
+    {"NID", Severity::Error, "Número de identificación vacío o con caracteres que no son dígitos"},
+    {"TDOC", Severity::Error, "Tipo de documento que la DIAN no reconoce"},
+    {"NOMBRE", Severity::Error, "Persona natural sin apellido y nombre, o con razón social"},
+    {"RAZON", Severity::Error, "Persona jurídica sin razón social, o con apellidos o nombres"},
+    {"LUGAR", Severity::Error, "Departamento y municipio que no son una ciudad de tmciudad"},
+    {"EXTRANJERO", Severity::Warning, "Tercero del exterior reportado con país 169 (Colombia)"},
+    {"PAIS", Severity::Error, "País vacío o 0"},
+    {"DUPLICADO", Severity::Error, "El mismo tercero dos veces en el mismo concepto"},
+    {"NEGATIVO", Severity::Warning, "Valor negativo"},
+    {"DECIMALES", Severity::Warning, "Valor con fracción de peso (la DIAN recibe pesos enteros)"},
+    {"ENCABEZADO", Severity::Error, "El encabezado no corresponde al formato generado"},
+};
+
+// Columns that describe the third party, not amounts.
+const std::set<std::string> kIdentityNumbers = {"TDOC", "DV", "DPTO", "MUN", "PAIS"};
+
+bool isSmallAmountsRow(int tdoc, std::string_view nid) { return tdoc == 43 && nid == "222222222"; }
+
+bool allDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool oneOf(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
+
+std::string text(std::string_view bytes, uint8_t languageDriver) { return toUtf8(bytes, codePageOf(languageDriver)); }
+
+// One output row read by column name, the columns the table lacks absent.
+class RowReader {
+public:
+    explicit RowReader(const Table& t) : t_(t) {
+        for (const char* c : {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dpto", "mun", "pais"})
+            if (auto i = t.schema().find(c)) cols_[c] = *i;
+        for (size_t i = 0; i < t.columnCount(); ++i)
+            if (t.schema()[i].isNumeric() && !kIdentityNumbers.count(FieldDef::upper(t.schema()[i].name)))
+                amounts_.push_back(i);
+    }
+    bool has(const char* c) const { return cols_.count(c) > 0; }
+    const Value& at(size_t r, const char* c) const { return t_.at(r, cols_.at(c)); }
+    std::string_view textAt(size_t r, const char* c) const { return has(c) ? at(r, c).trimmed() : std::string_view(); }
+    int number(size_t r, const char* c) const {
+        if (!has(c)) return 0;
+        const Value& v = at(r, c);
+        if (v.kind() == Value::Kind::Number) return static_cast<int>(v.asNumber().toInt64Rounded());
+        const std::string s(v.trimmed());
+        return allDigits(s) && s.size() < 9 ? std::stoi(s) : 0;
+    }
+    bool blank(size_t r, const char* c) const { return textAt(r, c).empty(); }
+    const std::vector<size_t>& amounts() const { return amounts_; }
+
+private:
+    const Table& t_;
+    std::map<std::string, size_t> cols_;
+    std::vector<size_t> amounts_;
+};
+
+}  // namespace
+
+const std::vector<ValidationRule>& validationRules() { return kRules; }
+
+const ValidationRule& validationRule(std::string_view code) {
+    for (const auto& r : kRules)
+        if (code == r.code) return r;
+    throw std::out_of_range("regla desconocida " + std::string(code));
+}
+
+const char* severityName(Severity s) { return s == Severity::Error ? "ERROR" : "ADVERTENCIA"; }
+
+int nitCheckDigit(std::string_view digits) {
+    static const int weights[] = {3, 7, 13, 17, 19, 23, 29, 37, 41, 43, 47, 53, 59, 67, 71};
+    int sum = 0;
+    for (size_t i = 0; i < digits.size() && i < std::size(weights); ++i)
+        sum += (digits[digits.size() - 1 - i] - '0') * weights[i];
+    const int r = sum % 11;
+    return r <= 1 ? r : 11 - r;
+}
+
+Cities readCities(const std::filesystem::path& launchFolder) {
+    Cities cities;
+    auto file = findTable(launchFolder, "tmciudad");
+    if (!file) throw TableError(launchFolder / "tmciudad.dbf", "no existe la tabla de ciudades");
+    Table t = readTable(*file, {"dpto", "codigo"});
+    auto code = [](const Value& v) {
+        if (v.kind() == Value::Kind::Number) return static_cast<int>(v.asNumber().toInt64Rounded());
+        const std::string s(v.trimmed());
+        return allDigits(s) && s.size() < 9 ? std::stoi(s) : -1;
+    };
+    for (size_t r = 0; r < t.rowCount(); ++r) cities.emplace(code(t.at(r, 0)), code(t.at(r, 1)));
+    return cities;
+}
+
+std::vector<Problem> checkOutput(const Table& output, const Cities& cities, const std::optional<HeaderCheck>& header) {
+    std::vector<Problem> problems;
+    const RowReader row(output);
+    const uint8_t ld = output.languageDriver();
+    auto tell = [&](size_t r, const char* rule, std::string detail) {
+        Problem p;
+        p.row = r + 1;
+        p.cpt = text(row.textAt(r, "cpt"), ld);
+        p.tdoc = row.has("tdoc") ? std::to_string(row.number(r, "tdoc")) : "";
+        p.nid = text(row.textAt(r, "nid"), ld);
+        p.rule = rule;
+        p.severity = validationRule(rule).severity;
+        p.detail = std::move(detail);
+        problems.push_back(std::move(p));
+    };
+
+    if (header) {
+        const Table& h = header->rows;
+        auto add = [&](std::string detail) {
+            Problem p;
+            p.rule = "ENCABEZADO";
+            p.severity = Severity::Error;
+            p.detail = std::move(detail);
+            problems.push_back(std::move(p));
+        };
+        if (h.empty()) {
+            add("El encabezado no tiene ninguna fila");
+        } else {
+            Decimal total;
+            if (auto c = output.schema().find(header->totalColumn))
+                for (size_t r = 0; r < output.rowCount(); ++r) total += output.at(r, *c).asNumber();
+            if (header->unsignedTotal && total.isNegative()) total = -total;
+            const size_t cantreg = h.column("cantreg"), valortotal = h.column("valortotal"),
+                         fecinicial = h.column("fecinicial"), fecfinal = h.column("fecfinal"), ano = h.column("ano");
+            for (size_t r = 0; r < h.rowCount(); ++r) {
+                const Decimal count = h.at(r, cantreg).asNumber(), stored = h.at(r, valortotal).asNumber();
+                if (count != Decimal::fromInt(static_cast<long long>(output.rowCount())))
+                    add("Cantidad de Registros " + count.toString() + " y el formato tiene " +
+                        std::to_string(output.rowCount()) + " filas");
+                if (stored != total)
+                    add("Valor Total " + stored.toString() + " y el total del formato es " + total.toString());
+                const Date from = h.at(r, fecinicial).asDate(), to = h.at(r, fecfinal).asDate();
+                if (!from.empty() && !to.empty() && from > to)
+                    add("Fecha Inicial " + h.at(r, fecinicial).display() + " posterior a la Fecha Final " +
+                        h.at(r, fecfinal).display());
+                const Decimal year = h.at(r, ano).asNumber();
+                if (to.empty() || year != Decimal::fromInt(to.year()))
+                    add("Año " + year.toString() + " y la Fecha Final es " +
+                        (to.empty() ? std::string("vacía") : h.at(r, fecfinal).display()));
+            }
+        }
+    }
+
+    // The first row of each concept, document type and identification.
+    std::unordered_map<std::string, size_t> seen;
+    for (size_t r = 0; r < output.rowCount(); ++r) {
+        const int tdoc = row.number(r, "tdoc");
+        const std::string_view nid = row.textAt(r, "nid");
+        const std::string nidText = text(nid, ld);
+        const bool smallAmounts = row.has("tdoc") && isSmallAmountsRow(tdoc, nid);
+
+        if (!smallAmounts) {
+            if (row.has("tdoc") && !oneOf(tdoc, {11, 12, 13, 21, 22, 31, 41, 42, 43, 44}))
+                tell(r, "TDOC", "Tipo de documento " + std::to_string(tdoc));
+            if (row.has("nid")) {
+                const bool numeric = !row.has("tdoc") || oneOf(tdoc, {11, 12, 13, 21, 22, 31});
+                if (nid.empty()) tell(r, "NID", "Número de identificación vacío");
+                else if (numeric && !allDigits(nid))
+                    tell(r, "NID", "Número de identificación \"" + nidText + "\" con caracteres que no son dígitos");
+            }
+            if (tdoc == 31 && allDigits(nid)) {
+                if (row.has("dv")) {
+                    const int dv = row.number(r, "dv"), expected = nitCheckDigit(nid);
+                    if (dv != expected)
+                        tell(r, "DV", "NIT " + nidText + " con dígito de verificación " + std::to_string(dv) +
+                                          "; le corresponde " + std::to_string(expected));
+                }
+                if (nid.size() == 10 && nitCheckDigit(nid.substr(0, 9)) == nid[9] - '0')
+                    tell(r, "NIT_CON_DV", "NIT " + nidText + ": su último dígito es el de verificación de " +
+                                              nidText.substr(0, 9));
+            }
+            const bool names = row.has("apl1") && row.has("nom1") && row.has("raz");
+            if (names && row.has("tdoc")) {
+                const bool surname = !row.blank(r, "apl1"), given = !row.blank(r, "nom1"), company = !row.blank(r, "raz");
+                if (oneOf(tdoc, {11, 12, 13, 21, 22, 41})) {
+                    if (!surname || !given) tell(r, "NOMBRE", "Persona natural sin primer apellido o primer nombre");
+                    else if (company)
+                        tell(r, "NOMBRE", "Persona natural con razón social \"" + text(row.textAt(r, "raz"), ld) + "\"");
+                } else if (tdoc == 42) {
+                    const bool person = surname && given;
+                    if (person && company) tell(r, "NOMBRE", "Documento extranjero con nombre de persona y razón social");
+                    else if (!person && !company)
+                        tell(r, "NOMBRE", "Documento extranjero sin nombre de persona completo ni razón social");
+                }
+                if (oneOf(tdoc, {31, 44})) {
+                    const bool personNames = surname || given || !row.blank(r, "apl2") || !row.blank(r, "nom2");
+                    if (!company) tell(r, "RAZON", "Persona jurídica sin razón social");
+                    else if (personNames) tell(r, "RAZON", "Persona jurídica con apellidos o nombres");
+                }
+            }
+            const int pais = row.has("pais") ? row.number(r, "pais") : 169;
+            if (row.has("dpto") && row.has("mun") && pais == 169 && !oneOf(tdoc, {42, 43, 44})) {
+                const int dpto = row.number(r, "dpto"), mun = row.number(r, "mun");
+                if (!cities.count({dpto, mun}))
+                    tell(r, "LUGAR", "Departamento " + std::to_string(dpto) + " y municipio " + std::to_string(mun) +
+                                         " no son una ciudad de tmciudad");
+            }
+            if (row.has("pais") && oneOf(tdoc, {42, 44}) && pais == 169)
+                tell(r, "EXTRANJERO", "Tercero con documento " + std::to_string(tdoc) + " reportado con país 169");
+            if (row.has("pais") && pais == 0) tell(r, "PAIS", "País vacío o 0");
+        }
+
+        if (row.has("nid")) {
+            const std::string key = std::string(row.textAt(r, "cpt")) + '\x1f' + std::to_string(tdoc) + '\x1f' +
+                                    std::string(nid);
+            auto [it, first] = seen.emplace(key, r);
+            if (!first)
+                tell(r, "DUPLICADO", "Repite el tercero " + nidText + " de la fila " + std::to_string(it->second + 1) +
+                                         (row.has("cpt") ? " en el concepto " + text(row.textAt(r, "cpt"), ld) : ""));
+        }
+        for (size_t c : row.amounts()) {
+            const Decimal v = output.at(r, c).asNumber();
+            const std::string name = output.schema()[c].name;
+            if (v.isNegative()) tell(r, "NEGATIVO", name + " " + v.toString() + " es negativo");
+            if (v.rounded(0) != v) tell(r, "DECIMALES", name + " " + v.toString() + " tiene fracción de peso");
+        }
+    }
+    return problems;
+}
+
+void traceAccounts(std::vector<Problem>& problems, const std::filesystem::path& working) {
+    DbfReader reader(working);
+    const auto nid = reader.schema().find("nid");
+    const auto account = reader.schema().find("codigo") ? reader.schema().find("codigo") : reader.schema().find("cta_dir");
+    if (!nid || !account) return;
+    const auto cpt = reader.schema().find("cpt");
+    const uint8_t ld = reader.layout().languageDriver;
+    auto keyOf = [](std::string_view c, std::string_view n) { return std::string(c) + '\x1f' + std::string(n); };
+    std::unordered_map<std::string, std::set<std::string>> wanted;
+    for (const Problem& p : problems)
+        if (p.row) wanted[keyOf(cpt ? fromUtf8(p.cpt, codePageOf(ld)) : "", fromUtf8(p.nid, codePageOf(ld)))];
+    if (wanted.empty()) return;
+    reader.scan([&](const RawRecord& rec) {
+        if (rec.deleted()) return;
+        auto it = wanted.find(keyOf(cpt ? trimBlanks(rec.field(*cpt)) : "", trimBlanks(rec.field(*nid))));
+        if (it != wanted.end()) it->second.emplace(trimBlanks(rec.field(*account)));
+    });
+    for (Problem& p : problems) {
+        if (!p.row) continue;
+        const auto& found = wanted[keyOf(cpt ? fromUtf8(p.cpt, codePageOf(ld)) : "", fromUtf8(p.nid, codePageOf(ld)))];
+        std::string list;
+        for (const auto& a : found) list += (list.empty() ? "" : ", ") + toUtf8(a, codePageOf(ld));
+        p.accounts = list;
+    }
+}
+
+Table problemTable(const std::vector<Problem>& problems, uint8_t languageDriver) {
+    size_t detail = 10, accounts = 10, nid = 3;
+    for (const Problem& p : problems) {
+        detail = std::max(detail, p.detail.size());
+        accounts = std::max(accounts, p.accounts.size());
+        nid = std::max(nid, p.nid.size());
+    }
+    auto width = [](size_t n) { return static_cast<int>(std::min<size_t>(n, 254)); };
+    Table t(Schema({FieldDef::numeric("fila", 10), FieldDef::text("cpt", 4), FieldDef::text("tdoc", 2),
+                    FieldDef::text("nid", width(nid)), FieldDef::text("regla", 10), FieldDef::text("gravedad", 11),
+                    FieldDef::text("detalle", width(detail)), FieldDef::text("cuentas", width(accounts))}),
+            languageDriver);
+    const CodePage cp = codePageOf(languageDriver);
+    for (const Problem& p : problems)
+        t.appendRow({Value::number(static_cast<long long>(p.row)), Value::text(fromUtf8(p.cpt, cp)),
+                     Value::text(p.tdoc), Value::text(fromUtf8(p.nid, cp)), Value::text(p.rule),
+                     Value::text(severityName(p.severity)), Value::text(fromUtf8(p.detail, cp)),
+                     Value::text(fromUtf8(p.accounts, cp))});
+    return t;
+}
+
+Outcome validateFormat(const Workspace& ws, int format, Notifier& notifier, ValidationSummary* summary) {
+    const FormatEntry* entry = findFormat(format);
+    if (!entry) {
+        notifier.message("El Formato " + std::to_string(format) + " no está disponible todavía", Icon::Information);
+        return Outcome::Stopped;
+    }
+    if (!entry->developed()) {
+        notifier.message("Formato No Desarrollado", Icon::Information);
+        return Outcome::Done;
+    }
+    const std::string number = std::to_string(format);
+    auto outputFile = findTable(ws.outputFolder, entry->outputTable);
+    if (!outputFile) {
+        notifier.message("Debe Generar el Formato " + number + " Primero", Icon::Information);
+        return Outcome::Stopped;
+    }
+    try {
+        useCompanyCodePage(ws);
+        const Table output = readTable(*outputFile);
+        std::optional<HeaderCheck> header;
+        if (entry->hasHeader()) {
+            HeaderCheck h;
+            if (auto file = findTable(ws.companyFolder, headerTableName(format))) h.rows = readTable(*file);
+            else h.rows = Table(headerTableSchema());
+            h.totalColumn = entry->headerTotal ? entry->headerTotal : "";
+            h.unsignedTotal = entry->headerTotalUnsigned;
+            header = std::move(h);
+        }
+        std::vector<Problem> problems = checkOutput(output, readCities(ws.launchFolder), header);
+        // The working table is shared by several formats: it holds this
+        // format's movements only while no later run has written it (a run
+        // writes it before its output).
+        if (!entry->workingTables.empty())
+            if (auto working = findTable(ws.companyFolder, entry->workingTables.front()))
+                if (std::filesystem::last_write_time(*working) <= std::filesystem::last_write_time(*outputFile))
+                    traceAccounts(problems, *working);
+        ValidationSummary s;
+        s.format = format;
+        for (const Problem& p : problems) (p.severity == Severity::Error ? s.errors : s.warnings) += 1;
+        s.worksheet = exportWorksheet(ws.outputFolder, "validacion" + number, problemTable(problems, markOf(output.languageDriver())));
+        s.problems = std::move(problems);
+        notifier.message("Validación Formato " + number + ": " + std::to_string(s.errors) + " errores, " +
+                             std::to_string(s.warnings) + " advertencias",
+                         Icon::Information);
+        const Outcome outcome = s.errors ? Outcome::Stopped : Outcome::Done;
+        if (summary) *summary = std::move(s);
+        return outcome;
+    } catch (const TableError& e) {
+        notifier.message(e.message(), Icon::Stop);
+    } catch (const std::exception& e) {
+        notifier.message("Error al validar el Formato " + number + ": " + e.what(), Icon::Stop);
+    }
+    return Outcome::Failed;
+}
+
+}  // namespace quenara

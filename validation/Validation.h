@@ -1,0 +1,84 @@
+#pragma once
+// The check of a generated format before it goes to the authority's
+// prevalidation: the rules the authority applies to the third parties,
+// places, duplicates, amounts and header, each row of the format's output
+// table checked by the rules its columns call for, and for every problem row
+// the accounts of the working table that fed it.
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Notifier.h"
+#include "Table.h"
+#include "Workspace.h"
+
+namespace quenara {
+
+enum class Severity { Error, Warning };
+
+// One rule: its code, its severity and what it checks (Spanish, for the
+// accountant).
+struct ValidationRule {
+    const char* code;
+    Severity severity;
+    const char* description;
+};
+const std::vector<ValidationRule>& validationRules();
+const ValidationRule& validationRule(std::string_view code);
+const char* severityName(Severity s);  // "ERROR", "ADVERTENCIA"
+
+// The DIAN check digit of a NIT (its digits only).
+int nitCheckDigit(std::string_view digits);
+
+struct Problem {
+    size_t row = 0;  // 1-based row of the output table; 0 for the header
+    std::string cpt, tdoc, nid;
+    std::string rule;
+    Severity severity = Severity::Error;
+    std::string detail;    // the Spanish message, naming the values
+    std::string accounts;  // the accounts that fed the row, comma-separated
+};
+
+// The cities of the launch folder's tmciudad: (department, municipality).
+using Cities = std::set<std::pair<int, int>>;
+Cities readCities(const std::filesystem::path& launchFolder);
+
+// What the header check compares: the format's header rows and its rule
+// for the total.
+struct HeaderCheck {
+    Table rows;                 // the visible rows of ENCAnnnn
+    std::string totalColumn;    // the output's column summed into valortotal
+    bool unsignedTotal = false;  // valortotal is the total's magnitude
+};
+
+// The problems of the rows of `output`, in row order (then rule order); the
+// header problems first.
+std::vector<Problem> checkOutput(const Table& output, const Cities& cities, const std::optional<HeaderCheck>& header);
+
+// The accounts (codigo, else cta_dir) of the working table `working` that fed
+// each problem row, by concept (where both have it) and identification.
+void traceAccounts(std::vector<Problem>& problems, const std::filesystem::path& working);
+
+struct ValidationSummary {
+    int format = 0;
+    size_t errors = 0, warnings = 0;
+    std::filesystem::path worksheet;  // validacionNNNN.xls
+    std::vector<Problem> problems;
+};
+
+// The check of one generated format: reads exogena/alltraconNNNN.dbf, writes
+// exogena/validacionNNNN.xls and tells "Validación Formato NNNN: E errores,
+// A advertencias". Outcome: Done without errors, Stopped with errors or when
+// the format has not been generated ("Debe Generar el Formato NNNN
+// Primero"), Failed when a table cannot be read or written. A format without
+// a generator answers "Formato No Desarrollado" (Done).
+Outcome validateFormat(const Workspace& ws, int format, Notifier& notifier, ValidationSummary* summary = nullptr);
+
+// The problems as the worksheet holds them: fila, cpt, tdoc, nid, regla,
+// gravedad, detalle, cuentas.
+Table problemTable(const std::vector<Problem>& problems, uint8_t languageDriver);
+
+}  // namespace quenara
