@@ -5,6 +5,9 @@
 #include "Formats.h"
 #include "PaymentRules.h"
 #include "Pipeline.h"
+#include "PrefixMatcher.h"
+#include "SmallAmounts.h"
+#include "TotalsPerKey.h"
 #include "WorkingRows.h"
 
 namespace quenara {

@@ -4,6 +4,7 @@
 #include "Formats.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
+#include "TotalsPerKey.h"
 #include "WorkingRows.h"
 
 namespace quenara {

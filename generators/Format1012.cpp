@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "Formats.h"
+#include "MovementSelection.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
 #include "WorkingRows.h"

@@ -10,7 +10,8 @@
 #include "Formats.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
-#include "SmallAmountBands.h"
+#include "TotalsPerKey.h"
+#include "SmallAmounts.h"
 #include "WorkingRows.h"
 
 namespace quenara {

@@ -13,6 +13,9 @@
 #include "Formats.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
+#include "PrefixMatcher.h"
+#include "SmallAmounts.h"
+#include "TotalsPerKey.h"
 #include "RecordRuns.h"
 #include "WorkingRows.h"
 

@@ -9,6 +9,7 @@
 #include "Layouts.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
+#include "TotalsPerKey.h"
 #include "WithheldBase.h"
 #include "WorkingRows.h"
 
