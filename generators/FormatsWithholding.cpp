@@ -125,28 +125,6 @@ Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Not
     return Outcome::Done;
 }
 
-// Header update of a format that looks for a row of its own `formato`: one is
-// inserted when there is none, even beside rows of other formats.
-void updateOwnHeader(FormatRun& run, size_t count, Decimal total) {
-    StoredTable header = StoredTable::load(run.companyTable(headerTableName(run.format())));
-    Table& rows = header.rows();
-    const size_t formato = rows.column("formato");
-    bool own = false;
-    for (size_t r = 0; r < rows.rowCount() && !own; ++r)
-        own = !header.deleted()[r] && rows.at(r, formato).asNumber() == Decimal::fromInt(run.format());
-    if (own) {
-        run.updateHeader(count, total);
-        return;
-    }
-    std::vector<Value> row;
-    for (const auto& fd : rows.schema().fields()) row.push_back(Table::blankOf(fd));
-    row[rows.column("cantreg")] = Value::number(static_cast<long long>(count));
-    row[rows.column("valortotal")] = Value::number(total);
-    row[formato] = Value::number(run.format());
-    header.append(std::move(row));
-    header.save();
-}
-
 }  // namespace
 
 Outcome generateFormat1002(const Workspace& ws, Notifier& notifier) { return generateWithholding(k1002, ws, notifier); }
@@ -203,7 +181,8 @@ Outcome generateFormat1003(const Workspace& ws, Notifier& notifier) {
 
     run.writeOutput(output);
     run.exportWorksheets(output, {"cpt", "nid"});
-    updateOwnHeader(run, output.rowCount(), sumOf(output, "ret"));
+    // 1003 looks for a row of its own in the header table.
+    run.updateHeader(output.rowCount(), sumOf(output, "ret"), FormatRun::HeaderRow::WhenNoneOfOwn);
     run.exportHeader();
     run.finish("Transaccion Realizada Con Exito Para Formato 1003 ");
     return Outcome::Done;

@@ -90,12 +90,20 @@ void FormatRun::exportWorksheets(const Table& output, const Columns& sortKeys) {
         [&](size_t b) { notifier_.progress(std::min(n, (b + 1) * kRowsPerWorksheet), n); });
 }
 
-void FormatRun::updateHeader(size_t count, Decimal total) {
+void FormatRun::updateHeader(size_t count, Decimal total, HeaderRow insert) {
     StoredTable header = StoredTable::load(companyTable(headerTableName(format_)));
     Table& rows = header.rows();
-    size_t cantreg = header.column("cantreg"), valortotal = header.column("valortotal"),
-           formato = header.column("formato");
-    if (header.visibleCount() == 0) {
+    const size_t cantreg = header.column("cantreg"), valortotal = header.column("valortotal"),
+                 formato = header.column("formato");
+    auto own = [&](size_t r) {
+        return !header.deleted()[r] && rows.at(r, formato).asNumber() == Decimal::fromInt(format_);
+    };
+    bool inserts = header.visibleCount() == 0;
+    if (!inserts && insert == HeaderRow::WhenNoneOfOwn) {
+        inserts = true;
+        for (size_t r = 0; r < rows.rowCount() && inserts; ++r) inserts = !own(r);
+    }
+    if (inserts) {
         std::vector<Value> row;
         for (const auto& f : rows.schema().fields()) row.push_back(Table::blankOf(f));
         row[cantreg] = Value::number(static_cast<long long>(count));
@@ -104,7 +112,7 @@ void FormatRun::updateHeader(size_t count, Decimal total) {
         header.append(std::move(row));
     } else {
         for (size_t r = 0; r < rows.rowCount(); ++r) {
-            if (header.deleted()[r] || rows.at(r, formato).asNumber() != Decimal::fromInt(format_)) continue;
+            if (!own(r)) continue;
             rows.at(r, cantreg) = Value::number(static_cast<long long>(count));
             rows.at(r, valortotal) = Value::number(total);
         }

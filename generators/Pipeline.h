@@ -60,9 +60,14 @@ public:
     // Partitioned worksheet export: formnnnn.xls, or blocks of 5000 rows
     // formnnnn-0.xls, formnnnn-5000.xls, ... each sorted by `sortKeys`.
     void exportWorksheets(const Table& output, const Columns& sortKeys);
-    // Header update: the count and total into ENCAnnnn (a row inserted when
-    // the table has none, else the rows of this format).
-    void updateHeader(size_t count, Decimal total);
+    // When the header update inserts a row for this format.
+    enum class HeaderRow {
+        WhenEmpty,       // only when ENCAnnnn has no row at all
+        WhenNoneOfOwn,   // when it has none of this format, even beside rows of others
+    };
+    // Header update: the count and total into the rows of this format in
+    // ENCAnnnn, or into a row inserted for it as `insert` says.
+    void updateHeader(size_t count, Decimal total, HeaderRow insert = HeaderRow::WhenEmpty);
     // Header worksheet: encabezadonnnn.xls from every row of ENCAnnnn.
     void exportHeader();
     // Clean-up of a working table of the company folder.
