@@ -6,7 +6,6 @@
 
 #include "DbfWriter.h"
 #include "Formats.h"
-#include "Layouts.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
 #include "TotalsPerKey.h"
@@ -165,14 +164,15 @@ Outcome generateFormat1003(const Workspace& ws, Notifier& notifier) {
 
     const Table tmpTra = identities.takeRows(0);
     writeDbf(run.companyTable("TmpTra"), tmpTra);
-    Table tmpMonto = where(amounts.takeRows(amountLayout[2].decimals), [](const RowRef& r) { return !r[2].asNumber().isZero(); });
+    const size_t ret = *amountLayout.find("ret"), porcRet = *amountLayout.find("porc_ret");
+    Table tmpMonto = where(amounts.takeRows(amountLayout[ret].decimals), [&](const RowRef& r) { return !r[ret].asNumber().isZero(); });
     writeDbf(run.companyTable("TmpMonto"), tmpMonto);
 
     // The base of each rate group (none at rate 0), then one row per concept
     // and third party with the withheld amounts and bases of all its rates,
     // under the identity that sorts first.
     addComputedColumn(tmpMonto, FieldDef::numeric("base", 20),
-                      [](const RowRef& r) { return Value::number(wholeBase(r[2].asNumber(), r[3].asNumber())); });
+                      [&](const RowRef& r) { return Value::number(wholeBase(r[ret].asNumber(), r[porcRet].asNumber())); });
     const Table perKey = groupSum(tmpMonto, {"cpt", "nid"}, {"ret", "base"});
     const Table survivors = firstPerKey(tmpTra, {"cpt", "nid"});
     Columns outputColumns = kIdentity;
