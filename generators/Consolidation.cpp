@@ -320,9 +320,10 @@ private:
         cityCodes(dir);
 
         writeDbf(companyTable(ws_, "TMDIRX1"), dir);
-        const FieldDef& claveField = dir.schema()[0];
+        const size_t keyColumn = dir.column("clave");
+        const FieldDef& claveField = dir.schema()[keyColumn];
         CompoundKeyIndex clave("TMDIRX1.DBF", "CLAVE", static_cast<size_t>(claveField.length));
-        for (size_t r = 0; r < dir.rowCount(); ++r) clave.add(storedBytes(claveField, dir.at(r, 0)));
+        for (size_t r = 0; r < dir.rowCount(); ++r) clave.add(storedBytes(claveField, dir.at(r, keyColumn)));
         clave.write(indexFile(ws_, "TMDIRX1"));
     }
 
@@ -338,9 +339,10 @@ private:
             std::string dpto, mun;
         };
         std::unordered_map<std::string, Codes> byName;
+        const size_t cityDpto = cities.column("dpto"), ciudad = cities.column("ciudad"), codigo = cities.column("codigo");
         for (size_t r = 0; r < cities.rowCount(); ++r) {
-            std::string name(cities.at(r, 1).trimmed());
-            byName[upperCase(name, dirPage)] = {codeText(cities.at(r, 0)), codeText(cities.at(r, 2))};
+            std::string name(cities.at(r, ciudad).trimmed());
+            byName[upperCase(name, dirPage)] = {codeText(cities.at(r, cityDpto)), codeText(cities.at(r, codigo))};
         }
         const size_t munx = dir.column("munx"), dpto = dir.column("dpto"), mun = dir.column("mun");
         for (size_t r = 0; r < dir.rowCount(); ++r) {

@@ -2,9 +2,16 @@
 // "01" joined with the parameter rows by account-code prefix, each amount
 // split between payment and deduction, totalled per third party and concept,
 // the small amounts reported together as "CUANTIAS MENORES".
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
 #include "Formats.h"
 #include "PaymentRules.h"
 #include "Pipeline.h"
+#include "PrefixMatcher.h"
+#include "SmallAmounts.h"
+#include "TotalsPerKey.h"
 #include "WorkingRows.h"
 
 namespace quenara {
@@ -16,15 +23,30 @@ const Columns kIdentity = {"nid", "cpt", "tdoc", "dv", "apl1", "apl2", "nom1", "
 const Columns kOutput = {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun", "pais",
                          "pag", "ded"};
 
+// The amount, split into the two sides rather than copied.
+constexpr std::string_view kAmount = "monto";
+
+// The working name of a movement field copied into ALLTRACON1.
+std::string_view workingName(std::string_view field) {
+    if (field == "cuenta") return "cta_dir";
+    if (field == "cpt01") return "cpt";
+    return field;
+}
+
+// The position of `field` in the values the selection decodes.
+size_t movementField(std::string_view field) {
+    return static_cast<size_t>(std::find(kMovementFields.begin(), kMovementFields.end(), field) - kMovementFields.begin());
+}
+
 // ALLTRACON1: the movement's columns under their working names, then the
 // country, the two sides and the parameter row's split.
 Table workingLayout(const Table& movement, const Table& parameters) {
     std::vector<FieldDef> f;
-    const Schema& m = movement.schema();
-    f.push_back(renamed(m[0], "cta_dir"));
-    for (size_t i = 1; i <= 3; ++i) f.push_back(m[i]);
-    f.push_back(renamed(m[4], "cpt"));
-    for (size_t i = 5; i <= 16; ++i) f.push_back(m[i]);
+    for (const auto& field : kMovementFields) {
+        if (field == kAmount) continue;
+        const FieldDef& stored = movement.schema()[movement.column(field)];
+        f.push_back(workingName(field) == field ? stored : renamed(stored, workingName(field)));
+    }
     f.push_back(FieldDef::numeric("pais", 3));
     f.push_back(FieldDef::numeric("pag", 20, 8));
     f.push_back(FieldDef::numeric("ded", 20, 8));
@@ -33,11 +55,12 @@ Table workingLayout(const Table& movement, const Table& parameters) {
     return Table(Schema(std::move(f)), movement.languageDriver());
 }
 
+// The output's columns as the working table has them, but the sides of
+// four decimals.
 Schema outputLayout(const Schema& working) {
     std::vector<FieldDef> f;
-    for (const auto& name : kOutput) f.push_back(working[*working.find(name)]);
-    f[13] = FieldDef::numeric("pag", 20, 4);
-    f[14] = FieldDef::numeric("ded", 20, 4);
+    for (const auto& name : kOutput)
+        f.push_back(name == "pag" || name == "ded" ? FieldDef::numeric(name, 20, 4) : working[*working.find(name)]);
     return Schema(std::move(f));
 }
 
@@ -64,7 +87,16 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
     DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
     TotalsPerKey totals(output, {"cpt", "nid"}, kIdentity, {"pag", "ded"});
     const Schema& workingSchema = working.schema();
-    const size_t codigo = 2, monto = kMovementFields.size() - 1;
+    // The working columns a movement's values are copied to, and those the
+    // split fills, by name once per run.
+    std::vector<std::pair<size_t, size_t>> copied;  // working column, movement value
+    for (const auto& field : kMovementFields)
+        if (field != kAmount) copied.emplace_back(working.column(workingName(field)), movementField(field));
+    const size_t codigo = movementField("codigo"), monto = movementField(kAmount), nid = movementField("nid");
+    const size_t workingNid = working.column("nid"), pais = working.column("pais"), pag = working.column("pag"),
+                 ded = working.column("ded"), workingDeducion = working.column("deducion"),
+                 workingPorcenta = working.column("porcenta");
+    const size_t deducion = parameters->column("deducion"), porcenta = parameters->column("porcenta");
 
     // Each run of records keeps its working rows, encoded, and its totals;
     // they are taken up in table order.
@@ -83,14 +115,15 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
             row.resize(workingSchema.size());
             byAccount.match(m[codigo].asText(), matches);
             for (size_t p : matches) {
-                PaymentSplit s = splitPayment(m[monto].asNumber(), parameters->at(p, 1).asText(), parameters->at(p, 2).asNumber());
-                for (size_t i = 0; i < 17; ++i) row[i] = m[i];
-                row[6] = Value::text(m[6].trimmed());
-                row[17] = Value::number(kColombia);
-                row[18] = Value::number(s.pag);
-                row[19] = Value::number(s.ded);
-                row[20] = parameters->at(p, 1);
-                row[21] = parameters->at(p, 2);
+                PaymentSplit s = splitPayment(m[monto].asNumber(), parameters->at(p, deducion).asText(),
+                                              parameters->at(p, porcenta).asNumber());
+                for (const auto& [to, from] : copied) row[to] = m[from];
+                row[workingNid] = Value::text(m[nid].trimmed());
+                row[pais] = Value::number(kColombia);
+                row[pag] = Value::number(s.pag);
+                row[ded] = Value::number(s.ded);
+                row[workingDeducion] = parameters->at(p, deducion);
+                row[workingPorcenta] = parameters->at(p, porcenta);
                 r.records.add(row);
                 r.totals.add(row, toOutput);
             }

@@ -2,9 +2,8 @@
 // row per shareholder with its amounts summed whatever their concept or sign.
 #include "ColumnPick.h"
 #include "Formats.h"
-#include "MovementSources.h"
-#include "Pipeline.h"
-#include "WorkingRows.h"
+#include "GroupReport.h"
+#include "TotalsPerKey.h"
 
 namespace quenara {
 namespace {
@@ -26,31 +25,20 @@ std::vector<WorkingColumn> workingColumns() {
 }  // namespace
 
 Outcome generateFormat1010(const Workspace& ws, Notifier& notifier) {
-    FormatRun run(ws, notifier, 1010);
-    if (!run.requireTable("todos", "Debe Ejecutar el proceso 'TODOS'")) return Outcome::Stopped;
-    if (!run.parameters({"codvpar"})) return Outcome::Stopped;
-    run.announce();
+    GroupReport run(ws, notifier, 1010, {"Debe Ejecutar el proceso 'TODOS'", {"codvpar"}, workingColumns(), {"nid"}, "vpar"});
+    if (!run.open()) return Outcome::Stopped;
 
     // Selection: every movement of group "10", whatever its account.
-    const auto todos = run.companyTable("todos");
-    const WorkingLayout working(todos, workingColumns());
+    const WorkingLayout& working = run.working();
     ColumnPick toOutput(working.schema(), kOutput);
-    const FieldDef total = sumField(working.schema()[working.column("vpar")]);
+    const FieldDef total = sumField(working.schema()[run.column("vpar")]);
     toOutput.declare(total);
     TotalsPerKey totals(toOutput.schema(), {"nid"}, kIdentity, {"vpar"});
-    DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
-    streamWorkingRows(todos, run.groupCode(), working, alltracon1, {{totals, columnsOf(working, kOutput)}});
-    alltracon1.commit();
-    if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
+    if (!run.stream({{totals, columnsOf(working, kOutput)}})) return Outcome::Stopped;
 
     // One row per shareholder with the identity that sorts first, ascending
     // by `nid`, straight into the output table.
-    const Table rows = totals.takeRows(total.decimals);
-    run.writeOutput(rows);
-    run.exportWorksheets(rows, {"nid"});
-    run.updateHeader(rows.rowCount(), sumOf(rows, "vpar"));
-    run.exportHeader();
-    run.finish("Transaccion Realizada Con Exito Para Formato 1010 ");
+    run.report(totals.takeRows(total.decimals));
     return Outcome::Done;
 }
 

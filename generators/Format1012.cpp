@@ -4,10 +4,10 @@
 #include <set>
 #include <unordered_map>
 
+#include "DbfReader.h"
 #include "Formats.h"
-#include "MovementSources.h"
-#include "Pipeline.h"
-#include "WorkingRows.h"
+#include "GroupReport.h"
+#include "MovementSelection.h"
 
 namespace quenara {
 namespace {
@@ -40,33 +40,31 @@ AccountNames accountNames(const std::filesystem::path& tmmae, const std::unorder
     const Table named = reader.read({"codigo", "nombre"}, [&](const RawRecord& r) {
         return trimBlanks(r.field(aplica)).empty() && totals.count(std::string(r.value(codigo).trimmed()));
     });
+    const size_t code = named.column("codigo"), name = named.column("nombre");
     for (size_t r = 0; r < named.rowCount(); ++r)
-        names.byCode.try_emplace(std::string(named.at(r, 0).trimmed()), named.at(r, 1));
+        names.byCode.try_emplace(std::string(named.at(r, code).trimmed()), named.at(r, name));
     return names;
 }
 
 }  // namespace
 
 Outcome generateFormat1012(const Workspace& ws, Notifier& notifier) {
-    FormatRun run(ws, notifier, 1012);
-    if (!run.requireTable("todos", "Debe Ejecutar el proceso 'TODOS'")) return Outcome::Stopped;
-    if (!run.parameters({"codval"})) return Outcome::Stopped;
-    run.announce();
+    GroupReport run(ws, notifier, 1012,
+                    {"Debe Ejecutar el proceso 'TODOS'", {"codval"}, workingColumns(), {"cpt", "nid"}, "val"});
+    if (!run.open()) return Outcome::Stopped;
 
     // Selection: every movement of group "12", whatever its account; what
     // goes on are the concept-account pairs and the totals per account, both
     // by the trimmed account code.
-    const auto todos = run.companyTable("todos");
-    const WorkingLayout working(todos, workingColumns());
-    const size_t cpt = working.column("cpt"), codigo = working.column("codigo"), val = working.column("val");
+    const WorkingLayout& working = run.working();
+    const size_t cpt = run.column("cpt"), codigo = run.column("codigo"), val = run.column("val");
     struct Accounts {
         std::set<std::pair<Value, std::string>> pairs;  // ascending by concept, then account
         std::unordered_map<std::string, Decimal> totals;
     };
     Accounts all;
-    DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
-    streamWorkingRows<Accounts>(
-        todos, run.groupCode(), working, alltracon1, [] { return Accounts{}; },
+    const bool selected = run.stream<Accounts>(
+        [] { return Accounts{}; },
         [&](Accounts& a, std::span<const Value> row) {
             std::string account(row[codigo].trimmed());
             a.pairs.emplace(row[cpt], account);
@@ -76,16 +74,15 @@ Outcome generateFormat1012(const Workspace& ws, Notifier& notifier) {
             all.pairs.merge(a.pairs);
             for (const auto& [account, total] : a.totals) all.totals[account] += total;
         });
+    if (!selected) return Outcome::Stopped;
     auto& [pairs, totals] = all;
-    alltracon1.commit();
-    if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
 
     // One row per named pair with its account's total; an account the chart
     // lacks, or marks in `aplica`, is left out with its amounts.
     const AccountNames names = accountNames(run.companyTable("tmmae"), totals, working.languageDriver());
     const Schema& w = working.schema();
     const FieldDef total = sumField(w[val]);
-    Table rows(Schema({w[cpt], w[working.column("tdoc")], FieldDef::text("nid", kBlankNidWidth),
+    Table rows(Schema({w[cpt], w[run.column("tdoc")], FieldDef::text("nid", kBlankNidWidth),
                        FieldDef::text("apl1", kBlankNameWidth), FieldDef::text("apl2", kBlankNameWidth),
                        FieldDef::text("nom1", kBlankNameWidth), FieldDef::text("nom2", kBlankNameWidth), names.field,
                        FieldDef::numeric("pais", 3), total}),
@@ -97,12 +94,7 @@ Outcome generateFormat1012(const Workspace& ws, Notifier& notifier) {
         rows.appendRow({conceptCode, Value::number(kCompanyDocument), blank, blank, blank, blank, blank, name->second,
                         Value::number(kColombia), Value::number(totals[account])});
     }
-
-    run.writeOutput(rows);
-    run.exportWorksheets(rows, {"cpt", "nid"});
-    run.updateHeader(rows.rowCount(), sumOf(rows, "val"));
-    run.exportHeader();
-    run.finish("Transaccion Realizada Con Exito Para Formato 1012 ");
+    run.report(rows);
     return Outcome::Done;
 }
 

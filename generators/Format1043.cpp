@@ -8,6 +8,9 @@
 #include "MovementSources.h"
 #include "PaymentRules.h"
 #include "Pipeline.h"
+#include "PrefixMatcher.h"
+#include "SmallAmounts.h"
+#include "TotalsPerKey.h"
 #include "WorkingRows.h"
 
 namespace quenara {

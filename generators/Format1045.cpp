@@ -2,9 +2,8 @@
 // group "45" summed per third party and concept; no header table.
 #include "ColumnPick.h"
 #include "Formats.h"
-#include "MovementSources.h"
-#include "Pipeline.h"
-#include "WorkingRows.h"
+#include "GroupReport.h"
+#include "TotalsPerKey.h"
 
 namespace quenara {
 namespace {
@@ -22,31 +21,23 @@ std::vector<WorkingColumn> workingColumns() {
 }  // namespace
 
 Outcome generateFormat1045(const Workspace& ws, Notifier& notifier) {
-    FormatRun run(ws, notifier, 1045);
-    if (!run.requireTable("todos", "Debe Unir Movimientos Primero")) return Outcome::Stopped;
-    if (!run.parameters({"codval"})) return Outcome::Stopped;
-    run.announce();
+    GroupReport run(ws, notifier, 1045, {"Debe Unir Movimientos Primero", {"codval"}, workingColumns(), {"cpt", "nid"}, ""});
+    if (!run.open()) return Outcome::Stopped;
 
     // Selection: every movement of group "45", whatever its account, its
     // amount whole.
-    const auto todos = run.companyTable("todos");
-    const WorkingLayout working(todos, workingColumns());
+    const WorkingLayout& working = run.working();
     ColumnPick toOutput(working.schema(), kOutput);
-    const FieldDef total = sumField(working.schema()[working.column("pag")]);
+    const FieldDef total = sumField(working.schema()[run.column("pag")]);
     toOutput.declare(total);
     TotalsPerKey totals(toOutput.schema(), {"cpt", "nid"}, kIdentity, {"pag"});
-    DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
-    streamWorkingRows(todos, run.groupCode(), working, alltracon1, {{totals, columnsOf(working, kOutput)}});
-    alltracon1.commit();
-    if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
+    if (!run.stream({{totals, columnsOf(working, kOutput)}})) return Outcome::Stopped;
 
     // One row per concept and third party; the intermediate table stays in
     // the company folder beside the output table's copy.
     const Table rows = totals.takeRows(total.decimals);
     writeDbf(run.companyTable("alltracon1045"), rows);
-    run.writeOutput(rows);
-    run.exportWorksheets(rows, {"cpt", "nid"});
-    run.finish("Transaccion Realizada Con Exito Para Formato 1045 ");
+    run.report(rows);
     return Outcome::Done;
 }
 

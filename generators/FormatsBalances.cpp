@@ -10,7 +10,8 @@
 #include "Formats.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
-#include "SmallAmountBands.h"
+#include "TotalsPerKey.h"
+#include "SmallAmounts.h"
 #include "WorkingRows.h"
 
 namespace quenara {
@@ -199,7 +200,7 @@ Outcome generateFormat1011(const Workspace& ws, Notifier& notifier) {
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
 
-    const Table tmpMonto = totals.takeRows(totalsLayout[1].decimals);
+    const Table tmpMonto = totals.takeRows(totalsLayout[*totalsLayout.find("sal")].decimals);
     const Table tmpTra = project(tmpMonto, {"cpt"});
     writeDbf(run.companyTable("TmpTra"), tmpTra);
     writeDbf(run.companyTable("TmpMonto"), tmpMonto);
@@ -216,8 +217,9 @@ Outcome generateFormat1011(const Workspace& ws, Notifier& notifier) {
         });
     }
     const Value cashConcept = Value::text("1105");
+    const size_t cpt = output.column("cpt"), sal = output.column("sal");
     for (size_t r = 0; r < output.rowCount(); ++r)
-        if (output.at(r, 0) == cashConcept) output.at(r, 1) = Value::number(output.at(r, 1).asNumber() + cash);
+        if (output.at(r, cpt) == cashConcept) output.at(r, sal) = Value::number(output.at(r, sal).asNumber() + cash);
 
     run.writeOutput(output);
     run.exportWorksheets(output, {"cpt"});

@@ -13,6 +13,9 @@
 #include "Formats.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
+#include "PrefixMatcher.h"
+#include "SmallAmounts.h"
+#include "TotalsPerKey.h"
 #include "RecordRuns.h"
 #include "WorkingRows.h"
 
@@ -119,7 +122,7 @@ Outcome generateFormat1006(const Workspace& ws, Notifier& notifier) {
 
     const Table tmpTra = identityGroups.takeRows(decimalsOf(identities.schema, "monto"));
     writeDbf(run.companyTable("TmpTra"), tmpTra);
-    const size_t vimp = 1;
+    const size_t vimp = *amounts.schema.find("vimp");
     const Table tmpMonto = where(amountGroups.takeRows(decimalsOf(amounts.schema, "vimp")),
                                  [&](const RowRef& r) { return r[vimp].asNumber().isNegative(); });
     writeDbf(run.companyTable("TmpMonto"), tmpMonto);
@@ -127,7 +130,8 @@ Outcome generateFormat1006(const Workspace& ws, Notifier& notifier) {
     // Small groups, one row each, and their total.
     auto small = [&](const RowRef& r) { return absolute(r[vimp].asNumber()) <= kSmallTax; };
     Table crFinalMenor = project(where(tmpMonto, small), {"vimp"});
-    crFinalMenor.schema()[0] = renamed(crFinalMenor.schema()[0], "monto");
+    const size_t smallVimp = crFinalMenor.column("vimp");
+    crFinalMenor.schema()[smallVimp] = renamed(crFinalMenor.schema()[smallVimp], "monto");
     writeDbf(run.companyTable("crFinalMenor"), crFinalMenor);
     const Decimal smallTotal = sumOf(crFinalMenor, "monto");
 

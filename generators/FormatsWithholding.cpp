@@ -6,9 +6,9 @@
 
 #include "DbfWriter.h"
 #include "Formats.h"
-#include "Layouts.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
+#include "TotalsPerKey.h"
 #include "WithheldBase.h"
 #include "WorkingRows.h"
 
@@ -124,28 +124,6 @@ Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Not
     return Outcome::Done;
 }
 
-// Header update of a format that looks for a row of its own `formato`: one is
-// inserted when there is none, even beside rows of other formats.
-void updateOwnHeader(FormatRun& run, size_t count, Decimal total) {
-    StoredTable header = StoredTable::load(run.companyTable(headerTableName(run.format())));
-    Table& rows = header.rows();
-    const size_t formato = rows.column("formato");
-    bool own = false;
-    for (size_t r = 0; r < rows.rowCount() && !own; ++r)
-        own = !header.deleted()[r] && rows.at(r, formato).asNumber() == Decimal::fromInt(run.format());
-    if (own) {
-        run.updateHeader(count, total);
-        return;
-    }
-    std::vector<Value> row;
-    for (const auto& fd : rows.schema().fields()) row.push_back(Table::blankOf(fd));
-    row[rows.column("cantreg")] = Value::number(static_cast<long long>(count));
-    row[rows.column("valortotal")] = Value::number(total);
-    row[formato] = Value::number(run.format());
-    header.append(std::move(row));
-    header.save();
-}
-
 }  // namespace
 
 Outcome generateFormat1002(const Workspace& ws, Notifier& notifier) { return generateWithholding(k1002, ws, notifier); }
@@ -186,14 +164,15 @@ Outcome generateFormat1003(const Workspace& ws, Notifier& notifier) {
 
     const Table tmpTra = identities.takeRows(0);
     writeDbf(run.companyTable("TmpTra"), tmpTra);
-    Table tmpMonto = where(amounts.takeRows(amountLayout[2].decimals), [](const RowRef& r) { return !r[2].asNumber().isZero(); });
+    const size_t ret = *amountLayout.find("ret"), porcRet = *amountLayout.find("porc_ret");
+    Table tmpMonto = where(amounts.takeRows(amountLayout[ret].decimals), [&](const RowRef& r) { return !r[ret].asNumber().isZero(); });
     writeDbf(run.companyTable("TmpMonto"), tmpMonto);
 
     // The base of each rate group (none at rate 0), then one row per concept
     // and third party with the withheld amounts and bases of all its rates,
     // under the identity that sorts first.
     addComputedColumn(tmpMonto, FieldDef::numeric("base", 20),
-                      [](const RowRef& r) { return Value::number(wholeBase(r[2].asNumber(), r[3].asNumber())); });
+                      [&](const RowRef& r) { return Value::number(wholeBase(r[ret].asNumber(), r[porcRet].asNumber())); });
     const Table perKey = groupSum(tmpMonto, {"cpt", "nid"}, {"ret", "base"});
     const Table survivors = firstPerKey(tmpTra, {"cpt", "nid"});
     Columns outputColumns = kIdentity;
@@ -202,7 +181,8 @@ Outcome generateFormat1003(const Workspace& ws, Notifier& notifier) {
 
     run.writeOutput(output);
     run.exportWorksheets(output, {"cpt", "nid"});
-    updateOwnHeader(run, output.rowCount(), sumOf(output, "ret"));
+    // 1003 looks for a row of its own in the header table.
+    run.updateHeader(output.rowCount(), sumOf(output, "ret"), FormatRun::HeaderRow::WhenNoneOfOwn);
     run.exportHeader();
     run.finish("Transaccion Realizada Con Exito Para Formato 1003 ");
     return Outcome::Done;

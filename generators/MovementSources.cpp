@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "DbfReader.h"
-#include "Pipeline.h"
+#include "MovementSelection.h"
 #include "TableError.h"
 
 namespace quenara {

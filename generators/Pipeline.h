@@ -1,19 +1,18 @@
 #pragma once
 // The steps every generator is made of, in the order a run takes them:
 // movements present, parameters present, minimum amounts, notice, selection of
-// the format's group, empty selection, one row per key with its sums, small
-// amounts, output table, worksheets, header update, header worksheet,
-// clean-up, final message. Each format composes the steps it needs.
+// the format's group (MovementSelection.h, WorkingRows.h), empty selection,
+// one row per key with its sums (TotalsPerKey.h), small amounts
+// (SmallAmounts.h), output table, worksheets, header update, header
+// worksheet, clean-up, final message. Each format composes the steps it needs.
+#include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
-#include <span>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
-#include "DbfReader.h"
-#include "DbfWriter.h"
+#include "Decimal.h"
 #include "MinimumAmounts.h"
 #include "Notifier.h"
 #include "Table.h"
@@ -61,9 +60,14 @@ public:
     // Partitioned worksheet export: formnnnn.xls, or blocks of 5000 rows
     // formnnnn-0.xls, formnnnn-5000.xls, ... each sorted by `sortKeys`.
     void exportWorksheets(const Table& output, const Columns& sortKeys);
-    // Header update: the count and total into ENCAnnnn (a row inserted when
-    // the table has none, else the rows of this format).
-    void updateHeader(size_t count, Decimal total);
+    // When the header update inserts a row for this format.
+    enum class HeaderRow {
+        WhenEmpty,       // only when ENCAnnnn has no row at all
+        WhenNoneOfOwn,   // when it has none of this format, even beside rows of others
+    };
+    // Header update: the count and total into the rows of this format in
+    // ENCAnnnn, or into a row inserted for it as `insert` says.
+    void updateHeader(size_t count, Decimal total, HeaderRow insert = HeaderRow::WhenEmpty);
     // Header worksheet: encabezadonnnn.xls from every row of ENCAnnnn.
     void exportHeader();
     // Clean-up of a working table of the company folder.
@@ -77,126 +81,5 @@ private:
     int format_;
 };
 
-// Selection: streams the movements of `source` whose `grupo` holds the
-// group code anywhere and whose account code (`codigo`, as stored) `account`
-// accepts, tested on the stored bytes before anything is decoded; `visit`
-// gets the record and its decoded `fields`, in that order.
-struct MovementSelection {
-    std::filesystem::path source;
-    std::string groupCode;
-    std::vector<std::string> fields;
-    std::function<bool(std::string_view)> account;
-    // The code page the decoded text is wanted in (that of the table read
-    // with this one into one working table); 0 keeps the source's.
-    uint8_t textLanguageDriver = 0;
-};
-void forEachMovement(const MovementSelection& selection,
-                     const std::function<void(const RawRecord&, std::span<const Value>)>& visit);
-
-// The same selection read by several threads at once: the table is cut into
-// runs of records; `prepare` learns how many, `begin(run)` and `visit(run, ...)`
-// are called on the run's thread, `done(run)` on the calling thread in table
-// order. A step's state per run thus stays apart until `done` folds it in.
-void forEachMovementInRuns(const MovementSelection& selection, const std::function<void(size_t runs)>& prepare,
-                           const std::function<void(size_t run)>& begin,
-                           const std::function<void(size_t run, const RawRecord&, std::span<const Value>)>& visit,
-                           const std::function<void(size_t run)>& done);
-
-// The selected movements as a table of their `fields`, in table order, read
-// by several threads.
-Table selectMovements(const MovementSelection& selection);
-
-// A state of type Run per run of records: `make` builds it, `visit` fills it
-// and `merge` takes it up, in table order.
-template <class Run, class Make, class Visit, class Merge>
-void forEachMovementInRuns(const MovementSelection& selection, Make make, Visit visit, Merge merge) {
-    std::vector<std::optional<Run>> runs;
-    forEachMovementInRuns(
-        selection, [&](size_t n) { runs.resize(n); }, [&](size_t i) { runs[i].emplace(make()); },
-        [&](size_t i, const RawRecord& rec, std::span<const Value> values) { visit(*runs[i], rec, values); },
-        [&](size_t i) {
-            merge(*runs[i]);
-            runs[i].reset();
-        });
-}
-
-// Parameter rows matched by account-code prefix: a row matches every account
-// code that begins with its trimmed code (an empty code matches all).
-class PrefixMatcher {
-public:
-    PrefixMatcher(const Table& parameters, std::string_view codeColumn);
-    // Rows of the parameter table matching `account` (the stored bytes), in
-    // the table's order.
-    void match(std::string_view account, std::vector<size_t>& rows) const;
-    bool matchesAny(std::string_view account) const;
-
-private:
-    std::vector<size_t> lengths_;
-    std::unordered_map<std::string, std::vector<size_t>> byCode_;
-};
-
-// One row per key with its sums and the identity that sorts first (or the
-// first seen), ascending by the key: identity groups, amount groups, their
-// join and one row per key, in one pass over the working rows.
-class TotalsPerKey {
-public:
-    enum class Identity { Least, First };
-    // `schema`: the rows' columns. `keys`: the order of the result. `identity`:
-    // the columns compared, in order, to choose the surviving identity.
-    TotalsPerKey(Schema schema, const Columns& keys, const Columns& identity, const Columns& sums,
-                 Identity rule = Identity::Least);
-    void add(std::span<const Value> row);
-    // The same for a row of another layout: column i of this one's schema is
-    // source[columns[i]]; nothing is copied unless the row is kept.
-    void add(std::span<const Value> source, const std::vector<size_t>& columns);
-    // Folds in the totals of rows that came after this one's (a later run).
-    void merge(TotalsPerKey&& later);
-    size_t size() const { return entries_.size(); }
-    // The rows ascending by the keys; the sums rounded to `places` decimals.
-    Table rows(int places) const;
-    // The same, handing the totals over and leaving this empty.
-    Table takeRows(int places);
-
-private:
-    struct Entry {
-        std::vector<Value> row;
-        std::vector<Decimal> sums;
-        size_t hash = 0;
-        uint32_t next = UINT32_MAX;  // the next entry of the same hash bucket
-    };
-    template <class Get>
-    size_t hashOf(Get get) const;
-    template <class Get>
-    void addWith(Get get);
-    Schema schema_;
-    std::vector<size_t> keys_, identity_, sums_, all_;
-    Identity rule_;
-    std::unordered_map<size_t, uint32_t> buckets_;  // hash -> first entry
-    std::vector<Entry> entries_;
-    std::vector<size_t> order() const;
-};
-
-// Small amounts: the rows for which `small` holds are removed and replaced by
-// one "CUANTIAS MENORES" row per concept (ascending), appended at the end,
-// with their sums.
-void replaceSmallAmounts(Table& rows, const std::function<bool(const RowRef&)>& small, const Columns& sums);
-
-// The fixed values of a "CUANTIAS MENORES" row, given its concept.
-void fillSmallAmountsRow(Table& rows, size_t row);
-
 }  // namespace quenara
 
-namespace quenara {
-// The kind the program relies on for a column of the accounting system's
-// tables (todos, todoscxc, todoscxp, tmmae, the monthly tables): amounts and
-// codes held as numbers, dates, texts. A field of `fields` that `schema` holds
-// with another kind throws TableError naming `table` and the field, so a run
-// stops instead of reading amounts as 0 or names as blanks; names the program
-// does not know are not checked.
-void requireFieldKinds(const std::filesystem::path& table, const Schema& schema, const Columns& fields);
-// An empty table with the named fields of a table file (types, widths and
-// code page as stored), for declaring working tables before streaming.
-Table fieldsOf(const std::filesystem::path& source, const Columns& fields);
-// A field under another name, type and width kept.
-FieldDef renamed(FieldDef f, std::string_view name);
-}  // namespace quenara

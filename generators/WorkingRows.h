@@ -14,7 +14,8 @@
 
 #include "DbfWriter.h"
 #include "MovementSources.h"
-#include "Pipeline.h"
+#include "MovementSelection.h"
+#include "TotalsPerKey.h"
 
 namespace quenara {
 

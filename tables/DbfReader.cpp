@@ -26,8 +26,6 @@ bool knownVersion(uint8_t v) {
     }
 }
 
-bool variantWithDateTime(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
-
 uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -48,13 +46,6 @@ bool preadAll(int fd, void* buf, size_t n, uint64_t off) {
         off += static_cast<uint64_t>(r);
     }
     return true;
-}
-
-std::string_view trimAll(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\0')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
-    return s.substr(b, e - b);
 }
 
 bool allDigits(std::string_view s) {
@@ -84,7 +75,7 @@ Value decodeField(const FieldDef& f, std::string_view b, uint8_t version, bool& 
         }
         case 'N':
         case 'F': {
-            std::string_view t = trimAll(b);
+            std::string_view t = trimBlanksAndNuls(b);
             if (t.empty()) return Value::number(0);
             try {
                 auto d = Decimal::parse(t);
@@ -95,7 +86,7 @@ Value decodeField(const FieldDef& f, std::string_view b, uint8_t version, bool& 
             }
         }
         case 'D': {
-            std::string_view t = trimAll(b);
+            std::string_view t = trimBlanksAndNuls(b);
             if (t.empty() || t == "00000000") return Value::date({});
             if (t.size() != 8 || !allDigits(t)) { ok = false; return {}; }
             int y = std::stoi(std::string(t.substr(0, 4)));
@@ -106,7 +97,7 @@ Value decodeField(const FieldDef& f, std::string_view b, uint8_t version, bool& 
         }
         case 'T': {
             if (b.size() != 8) { ok = false; return {}; }
-            if (trimAll(b).empty()) return Value::dateTime({});
+            if (trimBlanksAndNuls(b).empty()) return Value::dateTime({});
             int32_t day = static_cast<int32_t>(le32(u));
             int32_t ms = static_cast<int32_t>(le32(u + 4));
             if (day == 0) return Value::dateTime({});
@@ -149,7 +140,7 @@ Value decodeField(const FieldDef& f, std::string_view b, uint8_t version, bool& 
             // Memo pointer only: the memo file is not read.
             if (b.size() == 4) return Value::number(static_cast<long long>(le32(u)));
             {
-                std::string_view t = trimAll(b);
+                std::string_view t = trimBlanksAndNuls(b);
                 if (t.empty()) return Value::number(0);
                 if (!allDigits(t)) { ok = false; return {}; }
                 long long n = 0;
@@ -191,7 +182,7 @@ Value RawRecord::value(size_t i) const {
     if (!ok)
         throw TableError(*file_, "el campo " + layout_->schema[i].name + " del registro " + std::to_string(number_) +
                                      " tiene un valor inválido: \"" +
-                                     toUtf8(trimAll(field(i)), codePageOf(layout_->languageDriver)) + "\"");
+                                     toUtf8(trimBlanksAndNuls(field(i)), codePageOf(layout_->languageDriver)) + "\"");
     if (layout_->textLanguageDriver != layout_->languageDriver && v.kind() == Value::Kind::Text) {
         const CodePage from = codePageOf(layout_->languageDriver), to = codePageOf(layout_->textLanguageDriver);
         if (needsConversion(v.asText(), from, to)) {

@@ -16,6 +16,11 @@
 
 namespace quenara {
 
+// The variant with date-time fields (versions 0x30, 0x31, 0x32): its header
+// carries a 263-byte trailer after the field descriptors, and it holds the
+// types T, I, Y and B.
+constexpr bool variantWithDateTime(uint8_t version) { return version == 0x30 || version == 0x31 || version == 0x32; }
+
 struct DbfLayout {
     uint8_t version = 0x30;
     uint8_t languageDriver = kCompanyLanguageDriver;  // as stored, 0 resolved to the company's
@@ -26,7 +31,7 @@ struct DbfLayout {
     uint16_t recordLength = 0;
     Schema schema;                 // the visible fields (system fields such as _NullFlags left out)
     std::vector<int> offsets;      // byte offset of each visible field in a record
-    bool hasDateTimeArea() const { return version == 0x30 || version == 0x31 || version == 0x32; }
+    bool hasDateTimeArea() const { return variantWithDateTime(version); }
 };
 
 // One record as stored: the deletion flag and the fields' bytes.

@@ -13,8 +13,6 @@
 namespace quenara {
 namespace {
 
-bool variantWithDateTime(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
-
 void put32(char* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }

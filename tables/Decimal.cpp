@@ -3,6 +3,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "Value.h"
+
 namespace quenara {
 namespace {
 
@@ -31,11 +33,8 @@ __int128 divRound(__int128 a, __int128 b) {
 }  // namespace
 
 std::optional<Decimal> Decimal::parse(std::string_view text) {
-    size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\0')) ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\0')) --e;
-    if (b == e) return std::nullopt;
-    std::string_view t = text.substr(b, e - b);
+    const std::string_view t = trimBlanksAndNuls(text);
+    if (t.empty()) return std::nullopt;
     bool neg = false;
     size_t i = 0;
     if (t[i] == '-' || t[i] == '+') { neg = t[i] == '-'; ++i; }

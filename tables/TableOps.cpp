@@ -47,9 +47,7 @@ struct KeyHash {
     const Table* t;
     const std::vector<size_t>* keys;
     size_t operator()(size_t r) const {
-        size_t h = 1469598103934665603ull;
-        for (size_t k : *keys) h = (h ^ t->at(r, k).hash()) * 1099511628211ull;
-        return h;
+        return hashOfKey(*keys, [&](size_t k) -> const Value& { return t->at(r, k); });
     }
 };
 
@@ -141,9 +139,7 @@ Table innerJoin(const Table& left, const Table& right, const Columns& leftKeys, 
 
     // Hash of the right side's keys; rows of one key keep their order.
     auto keyOf = [](const Table& t, const std::vector<size_t>& keys, size_t r) {
-        size_t h = 1469598103934665603ull;
-        for (size_t k : keys) h = (h ^ t.at(r, k).hash()) * 1099511628211ull;
-        return h;
+        return hashOfKey(keys, [&](size_t k) -> const Value& { return t.at(r, k); });
     };
     std::unordered_multimap<size_t, size_t> index;
     index.reserve(right.rowCount());

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "Decimal.h"
 
@@ -75,6 +76,25 @@ private:
     std::variant<std::monostate, std::string, Decimal, quenara::Date, quenara::DateTime, LogicalValue> v_;
 };
 
+// Blanks trimmed at both ends.
 std::string_view trimBlanks(std::string_view s);
+
+// Blanks and NULs trimmed at both ends: a stored number or date, which
+// some writers pad with NULs.
+inline std::string_view trimBlanksAndNuls(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\0')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
+    return s.substr(b, e - b);
+}
+
+// The hash of a key of several values: `value(c)` for each c of `columns`,
+// combined in order.
+template <class Get>
+size_t hashOfKey(const std::vector<size_t>& columns, Get value) {
+    size_t h = 1469598103934665603ull;
+    for (size_t c : columns) h = (h ^ value(c).hash()) * 1099511628211ull;
+    return h;
+}
 
 }  // namespace quenara

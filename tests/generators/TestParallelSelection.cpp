@@ -13,8 +13,9 @@
 #include "DbfReader.h"
 #include "DbfWriter.h"
 #include "FileNames.h"
-#include "Pipeline.h"
+#include "MovementSelection.h"
 #include "RecordRuns.h"
+#include "TotalsPerKey.h"
 
 using namespace quenara;
 using namespace quenara::test;
@@ -97,6 +98,17 @@ void appendRecords(const std::filesystem::path& file) {
     ::close(fd);
 }
 
+// The selected movements as the generators see them: decoded run by run on
+// several threads, taken up in table order.
+Table selected(const MovementSelection& sel, const Schema& schema) {
+    Table out(schema);
+    forEachMovementInRuns<Table>(
+        sel, [&] { return Table(schema); },
+        [](Table& rows, const RawRecord&, std::span<const Value> v) { rows.appendRow(v); },
+        [&](Table& rows) { out.appendRows(std::move(rows)); });
+    return out;
+}
+
 }  // namespace
 
 // Another program replaces or grows the table while it is being selected:
@@ -129,7 +141,7 @@ TEST(TestParallelSelection, TheTableAsOpenedWhenItChangesMeanwhile) {
                                   std::call_once(once, [&] { k.change(file); });
                                   return account.substr(0, 4) == "2.3.";
                               }};
-        const Table got = selectMovements(sel);
+        const Table got = selected(sel, expected.schema());
         ASSERT_TRUE(readBytes(file) != original) << "the table did not change";
         ASSERT_EQ(got.rowCount(), expected.rowCount());
         for (size_t r = 0; r < expected.rowCount(); ++r)
@@ -142,13 +154,13 @@ TEST(TestParallelSelection, SameRowsInTheSameOrderAsOneReader) {
     auto file = manyMovements(c, 100000);
     const std::vector<std::string> fields = {"nid", "cpt01", "raz", "monto", "codigo"};
     MovementSelection sel{file, "01", fields, [](std::string_view account) { return account.substr(0, 4) == "2.3."; }};
-    Table parallel = selectMovements(sel);
 
     DbfReader reader(file);
     size_t grupo = reader.column("grupo"), codigo = reader.column("codigo");
     Table one = reader.read(fields, [&](const RawRecord& rec) {
         return rec.field(grupo).find("01") != std::string_view::npos && rec.field(codigo).substr(0, 4) == "2.3.";
     });
+    Table parallel = selected(sel, one.schema());
     ASSERT_GT(one.rowCount(), 40000u);
     ASSERT_EQ(parallel.rowCount(), one.rowCount());
     for (size_t r = 0; r < one.rowCount(); ++r)

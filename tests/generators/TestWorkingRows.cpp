@@ -2,7 +2,9 @@
 
 #include "CompanyFixture.h"
 #include "FileNames.h"
+#include "DbfReader.h"
 #include "FileOps.h"
+#include "Pipeline.h"
 #include "TableError.h"
 #include "WorkingRows.h"
 
@@ -57,7 +59,14 @@ TEST(TestWorkingRows, SameTableAndTotalsAsOnePass) {
     {
         DbfAppender one(c.company() / "ONE.DBF", working.schema(), working.languageDriver());
         std::vector<Value> row;
-        forEachMovement({todos, "45", working.fields(), {}}, [&](const RawRecord&, std::span<const Value> m) {
+        DbfReader reader(todos);
+        const size_t grupo = reader.column("grupo");
+        std::vector<size_t> fields;
+        for (const auto& f : working.fields()) fields.push_back(reader.column(f));
+        std::vector<Value> m(fields.size());
+        reader.scan([&](const RawRecord& rec) {
+            if (rec.deleted() || rec.field(grupo).find("45") == std::string_view::npos) return;
+            for (size_t i = 0; i < fields.size(); ++i) m[i] = rec.value(fields[i]);
             working.fill(m, row);
             if (!hasAccount(m, row)) return;
             one.append(row);

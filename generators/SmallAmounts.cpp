@@ -1,10 +1,54 @@
-#include "SmallAmountBands.h"
+#include "SmallAmounts.h"
 
 #include <algorithm>
 
 #include "Pipeline.h"
 
 namespace quenara {
+
+void fillSmallAmountsRow(Table& rows, size_t r) {
+    const Schema& s = rows.schema();
+    for (size_t c = 0; c < s.size(); ++c) {
+        const std::string& name = s[c].name;
+        if (name == "CPT") continue;
+        if (name == "TDOC") rows.at(r, c) = Value::number(43);
+        else if (name == "NID") rows.at(r, c) = Value::text("222222222");
+        else if (name == "RAZ") rows.at(r, c) = Value::text("CUANTIAS MENORES");
+        else if (name == "DIR") rows.at(r, c) = Value::text("***Sin Direccion***");
+        else if (name == "PAIS") rows.at(r, c) = Value::number(kColombia);
+        else rows.at(r, c) = Table::blankOf(s[c]);
+    }
+}
+
+void replaceSmallAmounts(Table& rows, const std::function<bool(const RowRef&)>& small, const Columns& sums) {
+    Table replacements(rows.schema(), rows.languageDriver());
+    std::vector<bool> remove(rows.rowCount(), false);
+    std::vector<size_t> sumCols;
+    for (const auto& c : sums) sumCols.push_back(rows.column(c));
+    for (size_t r = 0; r < rows.rowCount(); ++r) {
+        if (!small(rows.ref(r))) continue;
+        remove[r] = true;
+        replacements.appendRow(rows.row(r));
+        size_t last = replacements.rowCount() - 1;
+        std::vector<Value> keep;
+        for (size_t c : sumCols) keep.push_back(replacements.at(last, c));
+        fillSmallAmountsRow(replacements, last);
+        for (size_t i = 0; i < sumCols.size(); ++i) replacements.at(last, sumCols[i]) = keep[i];
+    }
+    if (replacements.empty()) return;
+    rows.removeRows(remove);
+    Columns identity;
+    for (const auto& f : rows.schema().fields())
+        if (std::find_if(sums.begin(), sums.end(), [&](const std::string& s) { return sameName(s, f.name); }) ==
+            sums.end())
+            identity.push_back(f.name);
+    // Every column but the concept is fixed, so this is one row per concept.
+    Table grouped = groupSum(replacements, identity, sums);
+    Columns order;
+    for (const auto& f : rows.schema().fields()) order.push_back(f.name);
+    Table appended = project(grouped, order);
+    for (size_t r = 0; r < appended.rowCount(); ++r) rows.appendRow(appended.row(r));
+}
 
 bool SmallAmountBand::holds(const RowRef& row, size_t cpt, size_t amount) const {
     std::string_view c = row[cpt].asText();

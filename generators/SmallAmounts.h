@@ -1,8 +1,10 @@
 #pragma once
-// Small amounts of the income and balance formats: the third parties of
-// certain concepts whose amount lies in a band between 0 and the minimum
-// (both bounds included) are reported together as one "CUANTIAS MENORES" row
-// per concept.
+// Small amounts: rows reported together as one "CUANTIAS MENORES" row per
+// concept. The payment formats choose their rows by a rule of their own; the
+// income and balance formats take the third parties of certain concepts
+// whose amount lies in a band between 0 and the minimum (both bounds
+// included).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,14 @@
 #include "TableOps.h"
 
 namespace quenara {
+
+// The rows for which `small` holds are removed and replaced by one
+// "CUANTIAS MENORES" row per concept (ascending), appended at the end, with
+// their sums.
+void replaceSmallAmounts(Table& rows, const std::function<bool(const RowRef&)>& small, const Columns& sums);
+
+// The fixed values of a "CUANTIAS MENORES" row, given its concept.
+void fillSmallAmountsRow(Table& rows, size_t row);
 
 struct SmallAmountBand {
     std::vector<std::string> concepts;

@@ -1,0 +1,107 @@
+#include "MovementSelection.h"
+
+#include <set>
+
+#include "RecordRuns.h"
+#include "TableError.h"
+
+namespace quenara {
+
+namespace {
+
+// The selection's tests on the stored bytes, and the fields it decodes.
+struct SelectionFilter {
+    SelectionFilter(const MovementSelection& s, const DbfReader& reader)
+        : selection(s), grupo(reader.column("grupo")), codigo(s.account ? reader.column("codigo") : 0) {
+        for (const auto& f : s.fields) fields.push_back(reader.column(f));
+        requireFieldKinds(s.source, reader.schema(), s.fields);
+        requireFieldKinds(s.source, reader.schema(), {"grupo", "codigo"});
+    }
+    bool accepts(const RawRecord& rec) const {
+        if (rec.deleted()) return false;
+        if (!selection.groupCode.empty() && rec.field(grupo).find(selection.groupCode) == std::string_view::npos)
+            return false;
+        return !selection.account || selection.account(rec.field(codigo));
+    }
+    const MovementSelection& selection;
+    size_t grupo, codigo;
+    std::vector<size_t> fields;
+};
+
+constexpr uint32_t kRecordsPerRun = 32768;
+
+}  // namespace
+
+void forEachMovementInRuns(const MovementSelection& selection, const std::function<void(size_t runs)>& prepare,
+                           const std::function<void(size_t run)>& begin,
+                           const std::function<void(size_t run, const RawRecord&, std::span<const Value>)>& visit,
+                           const std::function<void(size_t run)>& done) {
+    DbfReader reader(selection.source);
+    if (selection.textLanguageDriver) reader.decodeTextAs(selection.textLanguageDriver);
+    const SelectionFilter filter(selection, reader);
+    const auto runs = recordRuns(reader.layout().recordCount, kRecordsPerRun);
+    prepare(runs.size());
+    runInOrder(
+        runs.size(), readerThreads(),
+        [&](size_t i) {
+            begin(i);
+            std::vector<Value> values(filter.fields.size());
+            scanRun(reader, runs[i], [&](const RawRecord& rec) {
+                if (!filter.accepts(rec)) return;
+                for (size_t f = 0; f < values.size(); ++f) values[f] = rec.value(filter.fields[f]);
+                visit(i, rec, values);
+            });
+        },
+        done);
+}
+
+namespace {
+
+enum class FieldKind { Text, Number, Date };
+
+std::optional<FieldKind> expectedKind(std::string_view field) {
+    static const std::set<std::string, std::less<>> numbers = {"TDOC", "DV",       "DPTO",     "MUN",
+                                                               "PAIS", "MONTO",    "PORC_RET", "PORC_IVA",
+                                                               "POR_RET"};
+    static const std::set<std::string, std::less<>> texts = {"CUENTA", "COMPROBA", "CODIGO", "TIPO", "NID",
+                                                             "REGIMEN", "APL1",    "APL2",   "NOM1", "NOM2",
+                                                             "RAZ",     "DIR",     "GRUPO",  "APLICA"};
+    const std::string name = FieldDef::upper(field);
+    if (numbers.count(name)) return FieldKind::Number;
+    if (name == "FECHA_COM") return FieldKind::Date;
+    if (texts.count(name) || (name.size() == 5 && name.starts_with("CPT"))) return FieldKind::Text;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void requireFieldKinds(const std::filesystem::path& table, const Schema& schema, const Columns& fields) {
+    for (const auto& name : fields) {
+        auto kind = expectedKind(name);
+        auto i = schema.find(name);
+        if (!kind || !i) continue;  // a missing field is named by the column lookup
+        const FieldDef& f = schema[*i];
+        const bool ok = *kind == FieldKind::Number ? f.isNumeric()
+                        : *kind == FieldKind::Date ? (f.type == 'D' || f.type == 'T')
+                                                   : f.isText();
+        if (!ok)
+            throw TableError(table, "el campo " + f.name + " es de tipo " + std::string(1, f.type) + " y debe ser " +
+                                        (*kind == FieldKind::Number ? "numérico" :
+                                         *kind == FieldKind::Date   ? "de fecha" : "de texto"));
+    }
+}
+
+Table fieldsOf(const std::filesystem::path& source, const Columns& fields) {
+    DbfReader reader(source);
+    requireFieldKinds(source, reader.schema(), fields);
+    std::vector<FieldDef> defs;
+    for (const auto& f : fields) defs.push_back(reader.schema()[reader.column(f)]);
+    return Table(Schema(std::move(defs)), reader.layout().languageDriver);
+}
+
+FieldDef renamed(FieldDef f, std::string_view name) {
+    f.name = FieldDef::upper(name);
+    return f;
+}
+
+}  // namespace quenara

@@ -1,0 +1,169 @@
+#include "TotalsPerKey.h"
+
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+
+namespace quenara {
+
+TotalsPerKey::TotalsPerKey(Schema schema, const Columns& keys, const Columns& identity, const Columns& sums,
+                           Identity rule)
+    : schema_(std::move(schema)), rule_(rule) {
+    auto idx = [&](const Columns& cols) {
+        std::vector<size_t> out;
+        for (const auto& c : cols) {
+            auto i = schema_.find(c);
+            if (!i) throw std::out_of_range("no field named " + c);
+            out.push_back(*i);
+        }
+        return out;
+    };
+    keys_ = idx(keys);
+    identity_ = idx(identity);
+    sums_ = idx(sums);
+}
+
+// `get(c)` gives the new row's value of column c of this schema.
+template <class Get>
+void TotalsPerKey::addWith(Get get) {
+    const size_t h = hashOfKey(keys_, get);
+    auto [bucket, fresh] = buckets_.try_emplace(h, UINT32_MAX);
+    for (uint32_t i = bucket->second; i != UINT32_MAX; i = entries_[i].next) {
+        Entry& e = entries_[i];
+        if (e.hash != h) continue;
+        bool same = true;
+        for (size_t k : keys_)
+            if (!(e.row[k] == get(k))) { same = false; break; }
+        if (!same) continue;
+        for (size_t s = 0; s < sums_.size(); ++s) e.sums[s] += get(sums_[s]).asNumber();
+        if (rule_ == Identity::Least) {
+            for (size_t c : identity_) {
+                auto cmp = get(c) <=> e.row[c];
+                if (cmp < 0) {
+                    for (size_t n = 0; n < e.row.size(); ++n) e.row[n] = get(n);
+                    break;
+                }
+                if (cmp > 0) break;
+            }
+        }
+        return;
+    }
+    Entry e;
+    e.row.reserve(schema_.size());
+    for (size_t n = 0; n < schema_.size(); ++n) e.row.push_back(get(n));
+    for (size_t s : sums_) e.sums.push_back(get(s).asNumber());
+    e.hash = h;
+    e.next = bucket->second;
+    bucket->second = static_cast<uint32_t>(entries_.size());
+    entries_.push_back(std::move(e));
+}
+
+void TotalsPerKey::add(std::span<const Value> row) {
+    addWith([&](size_t c) -> const Value& { return row[c]; });
+}
+
+void TotalsPerKey::add(std::span<const Value> source, const std::vector<size_t>& columns) {
+    addWith([&](size_t c) -> const Value& { return source[columns[c]]; });
+}
+
+void TotalsPerKey::merge(TotalsPerKey&& later) {
+    // The later entries keep their hashes and are moved over, not copied: a
+    // key not seen yet takes the later entry whole, a known one adds its sums
+    // (and takes its row, under the least identity, when that sorts first).
+    for (Entry& e : later.entries_) {
+        auto [bucket, fresh] = buckets_.try_emplace(e.hash, UINT32_MAX);
+        Entry* known = nullptr;
+        for (uint32_t i = bucket->second; i != UINT32_MAX && !known; i = entries_[i].next) {
+            Entry& x = entries_[i];
+            if (x.hash != e.hash) continue;
+            bool same = true;
+            for (size_t k : keys_)
+                if (!(x.row[k] == e.row[k])) { same = false; break; }
+            if (same) known = &x;
+        }
+        if (!known) {
+            e.next = bucket->second;
+            bucket->second = static_cast<uint32_t>(entries_.size());
+            entries_.push_back(std::move(e));
+            continue;
+        }
+        for (size_t s = 0; s < sums_.size(); ++s) known->sums[s] += e.sums[s];
+        if (rule_ == Identity::Least) {
+            for (size_t c : identity_) {
+                auto cmp = e.row[c] <=> known->row[c];
+                if (cmp < 0) {
+                    known->row = std::move(e.row);
+                    break;
+                }
+                if (cmp > 0) break;
+            }
+        }
+    }
+    later.entries_.clear();
+    later.buckets_.clear();
+}
+
+std::vector<size_t> TotalsPerKey::order() const {
+    std::vector<size_t> order(entries_.size());
+    std::iota(order.begin(), order.end(), 0);
+    bool allText = true;
+    for (size_t k : keys_) allText = allText && schema_[k].type == 'C';
+    if (allText) {
+        // Text keys padded to one width each and set end to end sort as the
+        // padded comparison of the values would, with one memory compare.
+        std::vector<size_t> width(keys_.size());
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            width[i] = static_cast<size_t>(schema_[keys_[i]].length);
+            for (const Entry& e : entries_) width[i] = std::max(width[i], e.row[keys_[i]].asText().size());
+        }
+        std::vector<std::string> sortKey(entries_.size());
+        for (size_t n = 0; n < entries_.size(); ++n) {
+            std::string& key = sortKey[n];
+            for (size_t i = 0; i < keys_.size(); ++i) {
+                std::string_view v = entries_[n].row[keys_[i]].asText();
+                key.append(v);
+                key.append(width[i] - v.size(), ' ');
+            }
+        }
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sortKey[a] < sortKey[b]; });
+        return order;
+    }
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (size_t k : keys_) {
+            auto c = entries_[a].row[k] <=> entries_[b].row[k];
+            if (c != 0) return c < 0;
+        }
+        return false;
+    });
+    return order;
+}
+
+Table TotalsPerKey::rows(int places) const {
+    Table out(schema_);
+    out.reserve(entries_.size());
+    std::vector<Value> row;
+    for (size_t i : order()) {
+        row = entries_[i].row;
+        for (size_t s = 0; s < sums_.size(); ++s) row[sums_[s]] = Value::number(entries_[i].sums[s].rounded(places));
+        out.appendRow(row);
+    }
+    return out;
+}
+
+Table TotalsPerKey::takeRows(int places) {
+    const std::vector<size_t> sorted = order();
+    buckets_.clear();
+    Table out(schema_);
+    out.reserve(entries_.size());
+    for (size_t i : sorted) {
+        std::vector<Value>& row = entries_[i].row;
+        for (size_t s = 0; s < sums_.size(); ++s) row[sums_[s]] = Value::number(entries_[i].sums[s].rounded(places));
+        out.appendRow(std::move(row));
+        row = {};
+    }
+    entries_.clear();
+    entries_.shrink_to_fit();
+    return out;
+}
+
+}  // namespace quenara

@@ -1,0 +1,53 @@
+#pragma once
+// One row per key with its sums and the identity that sorts first (or the
+// first seen), ascending by the key: identity groups, amount groups, their
+// join and one row per key, in one pass over the working rows.
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "Decimal.h"
+#include "Schema.h"
+#include "Table.h"
+#include "TableOps.h"
+
+namespace quenara {
+
+class TotalsPerKey {
+public:
+    enum class Identity { Least, First };
+    // `schema`: the rows' columns. `keys`: the order of the result. `identity`:
+    // the columns compared, in order, to choose the surviving identity.
+    TotalsPerKey(Schema schema, const Columns& keys, const Columns& identity, const Columns& sums,
+                 Identity rule = Identity::Least);
+    void add(std::span<const Value> row);
+    // The same for a row of another layout: column i of this one's schema is
+    // source[columns[i]]; nothing is copied unless the row is kept.
+    void add(std::span<const Value> source, const std::vector<size_t>& columns);
+    // Folds in the totals of rows that came after this one's (a later run).
+    void merge(TotalsPerKey&& later);
+    size_t size() const { return entries_.size(); }
+    // The rows ascending by the keys; the sums rounded to `places` decimals.
+    Table rows(int places) const;
+    // The same, handing the totals over and leaving this empty.
+    Table takeRows(int places);
+
+private:
+    struct Entry {
+        std::vector<Value> row;
+        std::vector<Decimal> sums;
+        size_t hash = 0;
+        uint32_t next = UINT32_MAX;  // the next entry of the same hash bucket
+    };
+    template <class Get>
+    void addWith(Get get);
+    Schema schema_;
+    std::vector<size_t> keys_, identity_, sums_;
+    Identity rule_;
+    std::unordered_map<size_t, uint32_t> buckets_;  // hash -> first entry
+    std::vector<Entry> entries_;
+    std::vector<size_t> order() const;
+};
+
+}  // namespace quenara
