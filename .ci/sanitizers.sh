@@ -6,9 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
+# Warnings are enforced by the ordinary build; with the sanitizers' code
+# inlined, GCC 12 warns falsely inside the standard library (-Wrestrict in
+# std::string), so they do not fail this build.
 cmake -S . -B build-asan -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUENARA_CORE_ONLY=ON \
+  -DQUENARA_WERROR=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 ninja -C build-asan

@@ -10,4 +10,4 @@ $SUDO apt-get install -y --no-install-recommends \
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev \
   libgtest-dev libgmock-dev googletest \
   python3 python3-dbf python3-dbfread python3-xlrd \
-  xvfb xauth time
+  xvfb xauth time clang-format-14

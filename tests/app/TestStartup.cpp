@@ -490,7 +490,9 @@ TEST(TestStartup, ATableThatCannotBeReadOrRewrittenFailsNamingIt) {
         EXPECT_NE(message.find(c.fault), std::string::npos) << message;
         EXPECT_EQ(readBytes(f.launch / c.file), bytes);
         EXPECT_TRUE(temporaryFiles(f.launch).empty());
-        if (c.writesNothing) EXPECT_EQ(snapshot(f.launch), before);
+        if (c.writesNothing) {
+            EXPECT_EQ(snapshot(f.launch), before);
+        }
     }
 }
 

@@ -124,7 +124,8 @@ TEST(FormatDispatch, PreconditionsStopWithTheirMessages) {
         EXPECT_EQ(notes.entries.back().title,
                   c.line.rfind("alto", 0) == 0 ? Title::Application : Title::MainCaption);
         EXPECT_FALSE(findTable(company.output(), "alltracon" + std::to_string(c.format)));
-        if (std::string(c.situation) == "no movement of the group")
+        if (std::string(c.situation) == "no movement of the group") {
             EXPECT_EQ(company.readCompany("ALLTRACON1").rowCount(), 0u);  // the empty working table remains
+        }
     }
 }
