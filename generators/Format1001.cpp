@@ -35,7 +35,8 @@ std::string_view workingName(std::string_view field) {
 
 // The position of `field` in the values the selection decodes.
 size_t movementField(std::string_view field) {
-    return static_cast<size_t>(std::find(kMovementFields.begin(), kMovementFields.end(), field) - kMovementFields.begin());
+    auto at = std::find(kMovementFields.begin(), kMovementFields.end(), field);
+    return static_cast<size_t>(at - kMovementFields.begin());
 }
 
 // ALLTRACON1: the movement's columns under their working names, then the

@@ -25,7 +25,8 @@ std::vector<WorkingColumn> workingColumns() {
 }  // namespace
 
 Outcome generateFormat1010(const Workspace& ws, Notifier& notifier) {
-    GroupReport run(ws, notifier, 1010, {"Debe Ejecutar el proceso 'TODOS'", {"codvpar"}, workingColumns(), {"nid"}, "vpar"});
+    GroupReport run(ws, notifier, 1010,
+                    {"Debe Ejecutar el proceso 'TODOS'", {"codvpar"}, workingColumns(), {"nid"}, "vpar"});
     if (!run.open()) return Outcome::Stopped;
 
     // Selection: every movement of group "10", whatever its account.

@@ -21,7 +21,9 @@ std::vector<WorkingColumn> workingColumns() {
 }  // namespace
 
 Outcome generateFormat1045(const Workspace& ws, Notifier& notifier) {
-    GroupReport run(ws, notifier, 1045, {"Debe Unir Movimientos Primero", {"codval"}, workingColumns(), {"cpt", "nid"}, ""});
+    // No header table.
+    GroupReport run(ws, notifier, 1045,
+                    {"Debe Unir Movimientos Primero", {"codval"}, workingColumns(), {"cpt", "nid"}, ""});
     if (!run.open()) return Outcome::Stopped;
 
     // Selection: every movement of group "45", whatever its account, its

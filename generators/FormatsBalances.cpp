@@ -76,7 +76,7 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
     const Schema totalsLayout = fieldsNamed(ws1, namesOf(ws1), {"sal"});
     TotalsPerKey totals(totalsLayout, {"cpt", "cta_dir"}, {}, {"sal"}, TotalsPerKey::Identity::First);
     DbfAppender alltracon1(run.companyTable("ALLTRACON1"), ws1, working.languageDriver());
-    constexpr size_t cuenta = 0;  // the first field read
+    const size_t cuenta = working.field("cuenta");
     struct Keyed {
         TotalsPerKey totals;
         std::vector<std::string> keys;  // of the index, in record order
@@ -93,7 +93,7 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
                 for (auto& key : k.keys) index.add(std::move(key));
                 totals.merge(std::move(k.totals));
             },
-            [](std::span<const Value> m, std::vector<Value>&) { return hasThirdPartyAccount(m[cuenta].asText()); });
+            [cuenta](std::span<const Value> m, std::vector<Value>&) { return hasThirdPartyAccount(m[cuenta].asText()); });
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
     index.write(resolveFile(ws.companyFolder, "CDXalltracon1.idx"));

@@ -80,10 +80,10 @@ Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Not
 
     TotalsPerKey accountGroups(groupLayout, groupKeys, {}, {"vret"}, TotalsPerKey::Identity::First);
     DbfAppender alltracon2(run.companyTable("ALLTRACON2"), working.schema(), working.languageDriver());
-    constexpr size_t cuenta = 0;  // the first field read
+    const size_t cuenta = working.field("cuenta");
     FinishRow thirdPartiesOnly;
     if (f.testsAccount)
-        thirdPartiesOnly = [](std::span<const Value> m, std::vector<Value>&) {
+        thirdPartiesOnly = [cuenta](std::span<const Value> m, std::vector<Value>&) {
             return hasThirdPartyAccount(m[cuenta].asText());
         };
     streamWorkingRows(todos, run.groupCode(), working, alltracon2,
@@ -165,7 +165,8 @@ Outcome generateFormat1003(const Workspace& ws, Notifier& notifier) {
     const Table tmpTra = identities.takeRows(0);
     writeDbf(run.companyTable("TmpTra"), tmpTra);
     const size_t ret = *amountLayout.find("ret"), porcRet = *amountLayout.find("porc_ret");
-    Table tmpMonto = where(amounts.takeRows(amountLayout[ret].decimals), [&](const RowRef& r) { return !r[ret].asNumber().isZero(); });
+    Table tmpMonto = where(amounts.takeRows(amountLayout[ret].decimals),
+                           [&](const RowRef& r) { return !r[ret].asNumber().isZero(); });
     writeDbf(run.companyTable("TmpMonto"), tmpMonto);
 
     // The base of each rate group (none at rate 0), then one row per concept

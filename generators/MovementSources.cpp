@@ -41,6 +41,12 @@ WorkingLayout::WorkingLayout(const std::filesystem::path& source, std::vector<Wo
     if (auto n = schema_.find("nid")) nid_ = *n;
 }
 
+size_t WorkingLayout::field(std::string_view name) const {
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (sameName(fields_[i], name)) return i;
+    throw std::out_of_range("no field named " + std::string(name));
+}
+
 void WorkingLayout::fill(std::span<const Value> movement, std::vector<Value>& row) const {
     row.resize(columns_.size());
     for (size_t i = 0; i < columns_.size(); ++i) {

@@ -47,6 +47,8 @@ public:
     const Schema& schema() const { return schema_; }
     uint8_t languageDriver() const { return languageDriver_; }
     size_t column(std::string_view name) const { return *schema_.find(name); }
+    // The position of the movement field `name` among fields().
+    size_t field(std::string_view name) const;
     // `movement` holds the values of fields(), in that order.
     void fill(std::span<const Value> movement, std::vector<Value>& row) const;
 
