@@ -1,7 +1,8 @@
 #pragma once
 // The parameter editors of the 27 formats: one screen design driven by the
-// table of members, which says per format its caption, fields, headers,
-// account test, F4 routing, print, and which of five kinds of editor it is.
+// table of members (ParameterMembers.h), which says per format its caption,
+// fields, headers, account test, F4 routing, print, and which of five kinds
+// of editor it is.
 // An editor works on the working copy TmpFormatonnnn, rebuilt at each
 // opening, and writes the parameter table FORMnnnn back on "Guardar";
 // "Eliminar" also removes that account's rows from FORMnnnn at once.
@@ -15,6 +16,7 @@
 
 #include "DbfWriter.h"
 #include "Notifier.h"
+#include "ParameterMembers.h"
 #include "Screen.h"
 
 class QModelIndex;
@@ -22,29 +24,6 @@ class QPushButton;
 class QTableView;
 
 namespace quenara {
-
-enum class EditorKind {
-    Plain,       // 1013, 1017, ...: any save, no print
-    Family1002,  // 1002 to 1012: no save with a blank account code
-    Format1001,  // deduction and percentage; no leaving while deductions are missing
-    Format1043,  // deduction and percentage; warned once about missing deductions
-    Format1044,  // as 1002 without account test or F4, any save
-};
-
-struct ParameterMember {
-    int format;
-    const char* caption;  // exact, inner and trailing blanks included
-    EditorKind kind;
-    std::vector<const char*> fields;   // grid order; the account code first
-    std::vector<const char*> headers;  // UTF-8
-    bool accountTest;                  // typed codes must exist in tmmae
-    const char* routingCode;           // F4 opens the picker with it; nullptr: F4 means nothing
-    std::vector<const char*> printColumns;   // empty: no "Imprimir"
-    std::vector<const char*> printCaptions;  // the print window's column headers
-};
-
-const std::vector<ParameterMember>& parameterMembers();
-const ParameterMember* parameterMember(int format);  // nullptr for a format without an editor
 
 class ParameterGrid;
 class WorkingCopyModel;
@@ -122,6 +101,8 @@ private:
     void tellPending();
     // The closing steps: compacting, then the window goes.
     void closeWindow();
+    // A closed editor is no longer reached by the picker or the menu.
+    void forget();
 
     ParameterMember member_;
     std::unique_ptr<WorkingCopyModel> model_;
