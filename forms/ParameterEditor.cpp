@@ -216,7 +216,7 @@ void ParameterEditor::storeCell(int row, int column, const QString& typed) {
     const uint8_t ld = model_->languageDriver();
     Value value;
     if (f.isNumeric()) {
-        value = Value::number(numberFromText(typed).rounded(std::min(f.decimals, Decimal::kScale)));
+        value = numberFor(f, numberFromText(typed));
     } else {
         std::optional<std::string> exact = textToTableExact(typed, ld);
         if (!exact) {
