@@ -23,6 +23,10 @@ namespace {
 
 bool hasDeduction(EditorKind kind) { return kind == EditorKind::Format1001 || kind == EditorKind::Format1043; }
 
+// The refusals of a save, trailing blank included.
+const char* const kBlankAccountCode = "Algunos Registros que NO tienen Asignado Código Contable ";
+const char* const kMissingDeduction = "Algunos Códigos Contables NO Tienen Asignado Ningún Tipo de Deducción ";
+
 }  // namespace
 
 QString ParameterEditor::referenceName(int format) { return QStringLiteral("param%1").arg(format); }
@@ -175,6 +179,8 @@ void ParameterEditor::tellPending() {
     for (const Pending& p : now) notifier().message(p.text, p.icon, p.title);
 }
 
+bool ParameterEditor::leaveCell() { return mayLeaveCell() && finishCell(); }
+
 bool ParameterEditor::finishCell() {
     grid_->commitOpenEditor();
     tellPending();
@@ -317,19 +323,19 @@ void ParameterEditor::setMustSave(bool mustSave) {
 }
 
 void ParameterEditor::first() {
-    if (!mayLeaveCell() || !finishCell()) return;
+    if (!leaveCell()) return;
     moveTo(0);
 }
 
 void ParameterEditor::previous() {
-    if (!mayLeaveCell() || !finishCell()) return;
+    if (!leaveCell()) return;
     const int row = currentRow();
     // From past the last row, back to the last one.
     moveTo(row < 0 ? model_->rowCount() - 1 : std::max(0, row - 1));
 }
 
 void ParameterEditor::next() {
-    if (!mayLeaveCell() || !finishCell()) return;
+    if (!leaveCell()) return;
     const int row = currentRow();
     if (row < 0) return;
     // From the last row, past it: no row is current.
@@ -337,12 +343,12 @@ void ParameterEditor::next() {
 }
 
 void ParameterEditor::last() {
-    if (!mayLeaveCell() || !finishCell()) return;
+    if (!leaveCell()) return;
     moveTo(model_->rowCount() - 1);
 }
 
 void ParameterEditor::addRow() {
-    if (!mayLeaveCell() || !finishCell()) return;
+    if (!leaveCell()) return;
     const int row = model_->appendBlank();
     saveWorkingCopy();
     tellPending();
@@ -380,29 +386,25 @@ void ParameterEditor::save() {
         switch (member_.kind) {
             case EditorKind::Family1002:
                 if (anyBlank(copy, code)) {
-                    notifier().message("Algunos Registros que NO tienen Asignado Código Contable ", Icon::Stop,
-                                       Title::Application);
+                    notifier().message(kBlankAccountCode, Icon::Stop, Title::Application);
                     return;
                 }
                 break;
             case EditorKind::Format1001:
                 continuar = true;
                 if (anyBlank(copy, "deducion")) {
-                    notifier().message("Algunos Códigos Contables NO Tienen Asignado Ningún Tipo de Deducción ",
-                                       Icon::Stop, Title::Application);
+                    notifier().message(kMissingDeduction, Icon::Stop, Title::Application);
                     continuar = false;
                 }
                 if (continuar && anyBlank(copy, code)) {
-                    notifier().message("Algunos Registros que NO tienen Asignado Código Contable ", Icon::Stop,
-                                       Title::Application);
+                    notifier().message(kBlankAccountCode, Icon::Stop, Title::Application);
                     return;
                 }
                 break;
             case EditorKind::Format1043:
                 // Warned once: later saves skip the test while the flag stays down.
                 if (continuar && anyBlank(copy, "deducion")) {
-                    notifier().message("Algunos Códigos Contables NO Tienen Asignado Ningún Tipo de Deducción ",
-                                       Icon::Stop, Title::Application);
+                    notifier().message(kMissingDeduction, Icon::Stop, Title::Application);
                     continuar = false;
                 }
                 break;

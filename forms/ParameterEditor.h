@@ -94,6 +94,9 @@ private:
     // Commits the cell being edited and shows what its leaving had to tell;
     // false when the cell keeps a text its table cannot store.
     bool finishCell();
+    // The cell is left for a move made by a button: false when it keeps the
+    // focus instead.
+    bool leaveCell();
     // The focus goes back into `cell`, its editor open.
     void keepInCell(const QModelIndex& cell);
     // Messages of a cell being left wait until the grid is done with it.
