@@ -47,8 +47,6 @@ Value dateFor(const FieldDef& f, Date d) {
     return Value::date(d);
 }
 
-Value numberFor(const FieldDef& f, Decimal d) { return Value::number(d.rounded(std::min(f.decimals, Decimal::kScale))); }
-
 QLineEdit* numberBox(QWidget* parent, const char* name, int width) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
@@ -102,6 +100,8 @@ Decimal numberFromText(const QString& text) {
         return Decimal();
     }
 }
+
+Value numberFor(const FieldDef& f, Decimal d) { return Value::number(d.rounded(std::min(f.decimals, Decimal::kScale))); }
 
 HeaderEditor* HeaderEditor::open(const ScreenContext& context, int format) {
     const std::optional<HeaderMember> member = headerMember(format);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "Schema.h"
 #include "Screen.h"
 #include "Value.h"
 
@@ -39,6 +40,8 @@ std::string headerCopyName(int format);
 // digits and at most one decimal point, up to the first other character; 0
 // when the text does not begin with a number ("12a" -> 12, "x1" -> 0).
 Decimal numberFromText(const QString& text);
+// A number as the field `f` stores it: rounded to its decimals.
+Value numberFor(const FieldDef& f, Decimal d);
 
 class HeaderEditor : public Screen {
     Q_OBJECT

@@ -1,7 +1,8 @@
 #pragma once
 // The parameter editors of the 27 formats: one screen design driven by the
-// table of members, which says per format its caption, fields, headers,
-// account test, F4 routing, print, and which of five kinds of editor it is.
+// table of members (ParameterMembers.h), which says per format its caption,
+// fields, headers, account test, F4 routing, print, and which of five kinds
+// of editor it is.
 // An editor works on the working copy TmpFormatonnnn, rebuilt at each
 // opening, and writes the parameter table FORMnnnn back on "Guardar";
 // "Eliminar" also removes that account's rows from FORMnnnn at once.
@@ -14,8 +15,8 @@
 #include <vector>
 
 #include "DbfWriter.h"
-#include "FormatRegistry.h"
 #include "Notifier.h"
+#include "ParameterMembers.h"
 #include "Screen.h"
 
 class QModelIndex;
@@ -23,11 +24,6 @@ class QPushButton;
 class QTableView;
 
 namespace quenara {
-
-// The editors' members (EditorKind, ParameterMember) are the format
-// registry's.
-std::vector<ParameterMember> parameterMembers();
-const ParameterMember* parameterMember(int format);  // nullptr for a format without an editor
 
 class ParameterGrid;
 class WorkingCopyModel;
@@ -98,6 +94,9 @@ private:
     // Commits the cell being edited and shows what its leaving had to tell;
     // false when the cell keeps a text its table cannot store.
     bool finishCell();
+    // The cell is left for a move made by a button: false when it keeps the
+    // focus instead.
+    bool leaveCell();
     // The focus goes back into `cell`, its editor open.
     void keepInCell(const QModelIndex& cell);
     // Messages of a cell being left wait until the grid is done with it.
@@ -105,6 +104,8 @@ private:
     void tellPending();
     // The closing steps: compacting, then the window goes.
     void closeWindow();
+    // A closed editor is no longer reached by the picker or the menu.
+    void forget();
 
     ParameterMember member_;
     std::unique_ptr<WorkingCopyModel> model_;

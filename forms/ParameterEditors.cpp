@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 
 #include "ParameterEditor.h"
+#include "ParameterMembers.h"
 
 namespace quenara {
 

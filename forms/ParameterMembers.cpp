@@ -1,0 +1,16 @@
+#include "ParameterMembers.h"
+
+namespace quenara {
+
+std::vector<ParameterMember> parameterMembers() {
+    std::vector<ParameterMember> members;
+    for (const FormatEntry& e : formats()) members.push_back(e.editor);
+    return members;
+}
+
+const ParameterMember* parameterMember(int format) {
+    const FormatEntry* e = findFormat(format);
+    return e ? &e->editor : nullptr;
+}
+
+}  // namespace quenara

@@ -1,0 +1,13 @@
+#pragma once
+// The parameter editors' members, one per format, as the format registry
+// holds them (EditorKind and ParameterMember are the registry's).
+#include <vector>
+
+#include "FormatRegistry.h"
+
+namespace quenara {
+
+std::vector<ParameterMember> parameterMembers();
+const ParameterMember* parameterMember(int format);  // nullptr for a format without an editor
+
+}  // namespace quenara
