@@ -106,7 +106,8 @@ Cities readCities(const std::filesystem::path& launchFolder) {
         const std::string s(v.trimmed());
         return allDigits(s) && s.size() < 9 ? std::stoi(s) : -1;
     };
-    for (size_t r = 0; r < t.rowCount(); ++r) cities.emplace(code(t.at(r, 0)), code(t.at(r, 1)));
+    const size_t dpto = t.column("dpto"), codigo = t.column("codigo");
+    for (size_t r = 0; r < t.rowCount(); ++r) cities.emplace(code(t.at(r, dpto)), code(t.at(r, codigo)));
     return cities;
 }
 
