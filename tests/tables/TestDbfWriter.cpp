@@ -5,6 +5,7 @@
 #include "DbfBytes.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
+#include "FailingFileSystem.h"
 #include "FileOps.h"
 #include "FolderSnapshot.h"
 #include "Python.h"
@@ -17,12 +18,6 @@ using namespace quenara::test;
 namespace {
 
 Decimal dec(const char* s) { return *Decimal::parse(s); }
-
-// Removes the failure hook when the test ends, whatever happens.
-struct HookGuard {
-    explicit HookGuard(fileops::FailureHook h) { fileops::setFailureHook(std::move(h)); }
-    ~HookGuard() { fileops::setFailureHook({}); }
-};
 
 Table sampleTable() {
     Table t(Schema({FieldDef::text("nombre", 12), FieldDef::numeric("monto", 12, 2), FieldDef::date("fecha"),
@@ -162,7 +157,7 @@ TEST(TestDbfWriter, AFailingFileOperationLeavesTheOldFileWholeAndNoTemporary) {
         changed.appendRow({Value::text("Cruz"), Value::number(1), Value::date({}), Value::dateTime({}),
                            Value::logical('F')});
         {
-            HookGuard hook([&](std::string_view op, const std::filesystem::path& file) {
+            FailingFileSystem disk([&](std::string_view op, const std::filesystem::path& file) {
                 if (op == operation && file.filename() == "VALORMIN.DBF") throw std::runtime_error("disco lleno");
             });
             try {
