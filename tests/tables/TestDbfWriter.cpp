@@ -6,6 +6,7 @@
 #include "DbfReader.h"
 #include "DbfWriter.h"
 #include "FailingFileSystem.h"
+#include "FixedClock.h"
 #include "FileOps.h"
 #include "FolderSnapshot.h"
 #include "Python.h"
@@ -75,6 +76,28 @@ TEST(TestDbfWriter, TheLastUpdateIsToday) {
         << output;
     const std::string year = std::to_string(today.tm_year + 1900);
     EXPECT_EQ(output, year + " " + year + "\n");
+}
+
+// The date of the last update is the clock's, whatever day it is: the first
+// and last day of a year, a leap day, and the years at the ends of what one
+// byte counts from 1900.
+TEST(TestDbfWriter, TheLastUpdateIsTheClocksDate) {
+    struct Case {
+        LocalTime moment;
+        int year, month, day;  // as the header holds them
+    };
+    for (const Case& c : {Case{{1999, 12, 31, 23, 59, 59}, 99, 12, 31}, Case{{2000, 1, 1, 0, 0, 0}, 100, 1, 1},
+                          Case{{2024, 2, 29, 12, 0, 0}, 124, 2, 29}, Case{{2155, 6, 30, 8, 0, 0}, 255, 6, 30},
+                          Case{{1900, 1, 1, 0, 0, 0}, 0, 1, 1}}) {
+        FixedClock clock(c.moment);
+        TempDir dir;
+        writeDbf(dir / "OUT.DBF", sampleTable());
+        const std::string b = readBytes(dir / "OUT.DBF");
+        SCOPED_TRACE(std::to_string(c.moment.year) + "-" + std::to_string(c.moment.month));
+        EXPECT_EQ(static_cast<unsigned char>(b[1]), c.year);
+        EXPECT_EQ(static_cast<unsigned char>(b[2]), c.month);
+        EXPECT_EQ(static_cast<unsigned char>(b[3]), c.day);
+    }
 }
 
 TEST(TestDbfWriter, EveryFieldTypeReadsBackAsWritten) {
