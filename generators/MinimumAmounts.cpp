@@ -1,7 +1,6 @@
 #include "MinimumAmounts.h"
 
-#include <ctime>
-
+#include "Clock.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
 #include "FileNames.h"
@@ -22,11 +21,9 @@ bool isRowOf(const Table& t, size_t r, size_t nombre, int format) {
 }
 
 DateTime now() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    Date d = Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-    return DateTime{d.julianDay, ((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000};
+    const LocalTime t = Clock::current().now();
+    Date d = Date::fromYmd(t.year, t.month, t.day);
+    return DateTime{d.julianDay, ((t.hour * 60 + t.minute) * 60 + t.second) * 1000};
 }
 
 std::filesystem::path minimumTable(const Workspace& ws) {

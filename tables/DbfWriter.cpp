@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <stdexcept>
 
+#include "Clock.h"
 #include "CodePage.h"
 #include "DbfReader.h"
 #include "FileOps.h"
@@ -27,13 +27,11 @@ std::string headerBytes(const Table& t, uint8_t version, uint32_t records) {
     size_t headerLength = 32 + 32 * s.size() + 1 + (dt ? 263 : 0);
     std::string h(headerLength, '\0');
     h[0] = static_cast<char>(version);
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
+    const LocalTime now = Clock::current().now();
     // The last update's year counts from 1900 (126 for 2026); readers add 1900.
-    h[1] = static_cast<char>(std::clamp(tm.tm_year, 0, 255));
-    h[2] = static_cast<char>(tm.tm_mon + 1);
-    h[3] = static_cast<char>(tm.tm_mday);
+    h[1] = static_cast<char>(std::clamp(now.year - 1900, 0, 255));
+    h[2] = static_cast<char>(now.month);
+    h[3] = static_cast<char>(now.day);
     put32(&h[4], records);
     put16(&h[8], static_cast<uint16_t>(headerLength));
     put16(&h[10], static_cast<uint16_t>(s.recordLength()));

@@ -11,16 +11,14 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <utility>
 
+#include "FileSystem.h"
 #include "TableError.h"
 
 namespace quenara {
 namespace fileops {
 namespace {
-FailureHook& hook() {
-    static FailureHook h;
-    return h;
-}
 std::string sysError(int err) { return std::strerror(err); }
 // What stands where a file was expected, for the message.
 std::string kindOf(mode_t mode) {
@@ -31,33 +29,9 @@ std::string kindOf(mode_t mode) {
 }
 }  // namespace
 
-void setFailureHook(FailureHook h) { hook() = std::move(h); }
+void createDirectory(const std::filesystem::path& dir) { FileSystem::current().createDirectory(dir); }
 
-void check(std::string_view operation, const std::filesystem::path& file) {
-    if (!hook()) return;
-    // Whatever the hook throws reaches the caller as a failure naming the file.
-    try {
-        hook()(operation, file);
-    } catch (const TableError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw TableError(file, e.what());
-    }
-}
-
-void createDirectory(const std::filesystem::path& dir) {
-    check("mkdir", dir);
-    std::error_code ec;
-    std::filesystem::create_directory(dir, ec);
-    if (ec) throw TableError(dir, "no se pudo crear la carpeta (" + ec.message() + ")");
-}
-
-void removeFile(const std::filesystem::path& file) {
-    check("remove", file);
-    std::error_code ec;
-    std::filesystem::remove(file, ec);
-    if (ec) throw TableError(file, "no se pudo borrar (" + ec.message() + ")");
-}
+void removeFile(const std::filesystem::path& file) { FileSystem::current().remove(file); }
 
 int openForReading(const std::filesystem::path& file) {
     // Without O_NONBLOCK, opening a named pipe waits for a writer that never comes.
@@ -154,22 +128,16 @@ size_t removeAbandonedTemporaries(const std::filesystem::path& folder) {
         const auto written = it->last_write_time(kind);
         if (kind || std::filesystem::file_time_type::clock::now() - written < std::chrono::hours(1)) continue;
         try {
-            check("remove", it->path());
+            if (FileSystem::current().remove(it->path())) ++removed;
         } catch (const std::exception&) {
-            continue;
+            // What cannot be removed stays.
         }
-        std::error_code gone;
-        if (std::filesystem::remove(it->path(), gone)) ++removed;
     }
     return removed;
 }
 
 void copyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    check("copy", to);
-    std::string bytes = readFile(from);
-    AtomicFile out(to);
-    out.write(bytes);
-    out.commit();
+    FileSystem::current().copy(from, to);
 }
 
 void moveFile(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -190,9 +158,7 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
                          std::to_string(counter++) + "_" + std::to_string(rd() % 100000);
     temp_ = target_;
     temp_ += suffix;
-    fileops::check("open", target_);
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd_ < 0) throw TableError(target_, "no se pudo escribir (" + std::string(std::strerror(errno)) + ")");
+    fd_ = FileSystem::current().create(temp_, target_);
     buffer_.reserve(kBufferSize);
 }
 
@@ -206,18 +172,7 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::flush() {
     if (buffer_.empty()) return;
-    fileops::check("write", target_);
-    const char* p = buffer_.data();
-    size_t left = buffer_.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd_, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw TableError(target_, "no se pudo escribir (" + std::string(std::strerror(errno)) + ")");
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    FileSystem::current().write(fd_, buffer_, target_);
     buffer_.clear();
 }
 
@@ -233,22 +188,15 @@ void AtomicFile::write(const void* data, size_t size) {
 
 void AtomicFile::writeAt(uint64_t offset, std::string_view bytes) {
     flush();
-    fileops::check("write", target_);
-    if (::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset)) != static_cast<ssize_t>(bytes.size()))
-        throw TableError(target_, "no se pudo escribir (" + std::string(std::strerror(errno)) + ")");
+    FileSystem::current().writeAt(fd_, offset, bytes, target_);
 }
 
 void AtomicFile::commit() {
     flush();
-    fileops::check("sync", target_);
-    if (::fsync(fd_) != 0) throw TableError(target_, "no se pudo escribir (" + std::string(std::strerror(errno)) + ")");
-    fileops::check("close", target_);
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) throw TableError(target_, "no se pudo escribir (" + std::string(std::strerror(errno)) + ")");
-    fileops::check("rename", target_);
-    if (::rename(temp_.c_str(), target_.c_str()) != 0)
-        throw TableError(target_, "no se pudo reemplazar (" + std::string(std::strerror(errno)) + ")");
+    FileSystem& fs = FileSystem::current();
+    fs.sync(fd_, target_);
+    fs.close(std::exchange(fd_, -1), target_);
+    fs.rename(temp_, target_);
     committed_ = true;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 // Every file operation of the program's writes goes through here: a table or
 // worksheet written anew goes to a file beside its target and is renamed over
-// it only once complete, so a failure leaves the old file whole. Tests install
-// a failure hook to make a chosen operation fail.
+// it only once complete, so a failure leaves the old file whole. The
+// operations themselves are those of FileSystem::current().
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,13 +12,6 @@
 namespace quenara {
 
 namespace fileops {
-
-// Called before every operation ("open", "write", "sync", "close", "rename",
-// "remove", "mkdir", "copy") with its target; a hook that throws makes the
-// operation fail. Empty by default.
-using FailureHook = std::function<void(std::string_view operation, const std::filesystem::path& file)>;
-void setFailureHook(FailureHook hook);
-void check(std::string_view operation, const std::filesystem::path& file);
 
 // Creates one folder; throws TableError naming it.
 void createDirectory(const std::filesystem::path& dir);

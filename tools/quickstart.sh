@@ -15,13 +15,26 @@ cd demo
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec ../build/bin/quenara "$company"
 fi
+# Every format runs even when one fails; the failures are listed at the end
+# and make the exit status non-zero.
+failed=()
 for c in EMP01 EMP02; do
   echo "== No display: running the batch program on $c =="
   ../build/bin/quenara-cli "$c" iniciar
   ../build/bin/quenara-cli "$c" consolidar 1 12
   for f in 1001 1002 1003 1004 1005 1006 1007 1008 1009 1010 1011 1012 1043 1044 1045; do
-    ../build/bin/quenara-cli "$c" generar "$f" || true  # on the demo's stored minimum amounts
+    status=0
+    ../build/bin/quenara-cli "$c" generar "$f" || status=$?  # on the demo's stored minimum amounts
+    if [ "$status" -ne 0 ]; then
+      echo "== $c: format $f failed (exit status $status) ==" >&2
+      failed+=("$c $f")
+    fi
   done
   echo "== Files written in demo/$c/exogena =="
   ls -l "$c/exogena"
 done
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "== Formats that failed: ${#failed[@]} ==" >&2
+  printf '  %s\n' "${failed[@]}" >&2
+  exit 1
+fi

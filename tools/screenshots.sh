@@ -1,9 +1,9 @@
 #!/bin/sh
 # Pictures of the window program for the documentation. Builds a demo
-# installation, starts the program in it under a virtual X server as the
-# accounting system starts it (company code and four more arguments), lets
-# the program walk through its main screens (QUENARA_SCREENSHOT) and keeps
-# the pictures.
+# installation, starts quenara-screenshots in it under a virtual X server as
+# the accounting system starts the window program (company code and four more
+# arguments): it opens the window program's main window, walks through the
+# main screens saving a picture at each step, and ends. The pictures are kept.
 #
 #   tools/screenshots.sh [BUILD_DIR [OUTPUT_DIR [COMPANY]]]
 #
@@ -54,7 +54,7 @@ if command -v icewm >/dev/null 2>&1; then
     mkdir -p "$WORK/icewm" && printf 'ShowTaskBar=0\n' > "$WORK/icewm/preferences"
     ICEWM_PRIVCFG="$WORK/icewm" icewm >/dev/null 2>&1 & sleep 1
 fi
-cd "$INSTALL" && QUENARA_SCREENSHOT="$SHOTS" "$BUILD/bin/quenara" "$COMPANY" 1 2 3 4
+cd "$INSTALL" && "$BUILD/bin/quenara-screenshots" "$SHOTS" "$COMPANY" 1 2 3 4
 EOF2
 chmod +x "$WORK/session.sh"
 xvfb-run -a -s "-screen 0 1366x768x24" "$WORK/session.sh"

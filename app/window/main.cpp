@@ -6,7 +6,6 @@
 
 #include "ConsolidationScreen.h"
 #include "MainWindow.h"
-#include "ScreenshotTour.h"
 #include "Startup.h"
 #include "WindowNotifier.h"
 
@@ -34,6 +33,5 @@ int main(int argc, char** argv) {
     notifier.setWindow(&window);
     window.showMaximized();
     if (consolidation) window.addScreen(new quenara::ConsolidationScreen(window.context(), *start.workspace));
-    quenara::startScreenshotTour(window);
     return app.exec();
 }

@@ -21,6 +21,7 @@
 #include "DbfBytes.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
+#include "FailingFileSystem.h"
 #include "FileOps.h"
 #include "FolderSnapshot.h"
 #include "Generators.h"
@@ -42,15 +43,13 @@ namespace {
 // only counts.
 class FailingDisk {
 public:
-    explicit FailingDisk(int failAt) : failAt_(failAt) {
-        fileops::setFailureHook([this](std::string_view operation, const fs::path& file) {
-            if (++operations_ != failAt_) return;
-            operation_ = operation;
-            file_ = file;
-            throw std::system_error(errorOf(operation), std::generic_category());
-        });
-    }
-    ~FailingDisk() { fileops::setFailureHook({}); }
+    explicit FailingDisk(int failAt)
+        : failAt_(failAt), disk_([this](std::string_view operation, const fs::path& file) {
+              if (++operations_ != failAt_) return;
+              operation_ = operation;
+              file_ = file;
+              throw std::system_error(errorOf(operation), std::generic_category());
+          }) {}
     int operations() const { return operations_; }
     bool failed() const { return failAt_ > 0 && operations_ >= failAt_; }
     const std::string& operation() const { return operation_; }
@@ -66,6 +65,7 @@ private:
     std::atomic<int> operations_ = 0;  // the generators read and write from several threads
     std::string operation_;
     fs::path file_;
+    FailingFileSystem disk_;  // last: in use only once the rest is ready
 };
 
 struct Attempt {

@@ -12,6 +12,7 @@
 #include "DbfReader.h"
 #include "DbfWriter.h"
 #include "FileNames.h"
+#include "FailingFileSystem.h"
 #include "FileOps.h"
 #include "FolderSnapshot.h"
 #include "FormatRegistry.h"
@@ -61,12 +62,6 @@ struct LaunchFolder {
 StartupResult start(const LaunchFolder& f, RecordingNotifier& n, std::vector<std::string> args = {"EMP01"}) {
     return startUp(args, f.launch, n);
 }
-
-// Removes the failure hook when the test ends, whatever happens.
-struct HookGuard {
-    explicit HookGuard(fileops::FailureHook h) { fileops::setFailureHook(std::move(h)); }
-    ~HookGuard() { fileops::setFailureHook({}); }
-};
 
 std::vector<std::string> names(const Table& t, const char* column) {
     std::vector<std::string> out;
@@ -476,7 +471,7 @@ TEST(TestStartup, ATableThatCannotBeReadOrRewrittenFailsNamingIt) {
         RecordingNotifier n;
         StartupResult r;
         {
-            HookGuard hook([&](std::string_view op, const fs::path& file) {
+            FailingFileSystem disk([&](std::string_view op, const fs::path& file) {
                 if (c.renameFails && op == "rename" && file.filename() == "FORM1001.DBF")
                     throw std::runtime_error("archivo en uso");
             });

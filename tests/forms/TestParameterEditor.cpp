@@ -19,6 +19,7 @@
 #include "AmountBox.h"
 #include "CodePage.h"
 #include "EditorDriver.h"
+#include "FailingFileSystem.h"
 #include "FileOps.h"
 #include "FormatRegistry.h"
 #include "Layouts.h"
@@ -679,11 +680,12 @@ void TestParameterEditor::printsWriteTheColumnsAndShowThemUnderTheCaptions() {
 void TestParameterEditor::printThatCannotBeWrittenNamesTheFile() {
     WindowTest t;
     ParameterEditor* editor = openEditor(t, 1004);
-    fileops::setFailureHook([](std::string_view op, const std::filesystem::path& f) {
-        if (op == "rename" && f.extension() == ".XLS") throw TableError(f, "el archivo está abierto");
-    });
-    click(editor, "cmdImprimir");
-    fileops::setFailureHook({});
+    {
+        FailingFileSystem disk([](std::string_view op, const std::filesystem::path& f) {
+            if (op == "rename" && f.extension() == ".XLS") throw TableError(f, "el archivo está abierto");
+        });
+        click(editor, "cmdImprimir");
+    }
     QCOMPARE(t.shown.size(), size_t(1));
     QVERIFY2(t.shown[0].text.contains(QString::fromUtf8("Parametrización1004.XLS")), qPrintable(t.shown[0].text));
     QCOMPARE(t.shown[0].icon, QMessageBox::Critical);

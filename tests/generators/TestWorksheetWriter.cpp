@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "FailingFileSystem.h"
 #include "FileOps.h"
 #include "TableError.h"
 #include "TempDir.h"
@@ -18,6 +19,7 @@
 
 namespace fs = std::filesystem;
 using namespace quenara;
+using quenara::test::FailingFileSystem;
 using quenara::test::TempDir;
 
 namespace {
@@ -94,10 +96,6 @@ std::vector<std::string> namesIn(const fs::path& dir) {
     for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     return names;
 }
-
-struct HookGuard {
-    ~HookGuard() { fileops::setFailureHook({}); }
-};
 
 }  // namespace
 
@@ -202,7 +200,6 @@ TEST(TestWorksheetWriter, FailedWriteNamesTheFileAndKeepsTheOldOne) {
     t.appendRow({Value::text("800123456")});
     const std::string old = std::string("old\0sheet\xFF", 10);
     auto file = dir / "form1001.xls";
-    HookGuard guard;
 
     auto expectFailureKeepsOld = [&](const std::string& stage) {
         try {
@@ -225,12 +222,11 @@ TEST(TestWorksheetWriter, FailedWriteNamesTheFileAndKeepsTheOldOne) {
     }
     // Each step of the write failing in turn.
     for (std::string stage : {"open", "write", "sync", "rename"}) {
-        fileops::setFailureHook([stage](std::string_view op, const fs::path&) {
+        FailingFileSystem disk([stage](std::string_view op, const fs::path&) {
             if (op == stage) throw std::runtime_error("simulated failure");
         });
         expectFailureKeepsOld(stage);
     }
-    fileops::setFailureHook({});
     writeWorksheet(file, t);
     EXPECT_NE(fileops::readFile(file), old);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"form1001.xls"});
@@ -250,9 +246,8 @@ TEST(TestWorksheetWriter, WritesAFullPartitionInOnePass) {
         row.push_back(Value::number(-Decimal::fromInt(r)));
         t.appendRow(std::move(row));
     }
-    HookGuard guard;
     int writes = 0;
-    fileops::setFailureHook([&](std::string_view op, const fs::path&) { writes += op == "write"; });
+    FailingFileSystem counting([&](std::string_view op, const fs::path&) { writes += op == "write"; });
     auto start = std::chrono::steady_clock::now();
     writeWorksheet(dir / "form1001-0.xls", t);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();

@@ -10,6 +10,7 @@
 #include "DbfReader.h"
 #include "DbfWriter.h"
 #include "FileNames.h"
+#include "FailingFileSystem.h"
 #include "FileOps.h"
 #include "ParameterTable.h"
 #include "ReportColumns.h"
@@ -130,11 +131,12 @@ TEST_F(ParameterTable, SaveReplacesEveryRowByTheWorkingCopyAndPackingDropsTheMar
 
     // A table with nothing to drop is not written again.
     const auto before = std::filesystem::last_write_time(table(1001));
-    fileops::setFailureHook([](std::string_view, const std::filesystem::path& f) {
-        throw TableError(f, "no se escribe");
-    });
-    EXPECT_NO_THROW(packTable(table(1001)));
-    fileops::setFailureHook({});
+    {
+        FailingFileSystem disk([](std::string_view, const std::filesystem::path& f) {
+            throw TableError(f, "no se escribe");
+        });
+        EXPECT_NO_THROW(packTable(table(1001)));
+    }
     EXPECT_EQ(std::filesystem::last_write_time(table(1001)), before);
 }
 
@@ -214,15 +216,16 @@ TEST_F(ParameterTable, PrintThatCannotBeWrittenNamesTheFileAndLeavesTheOldOne) {
     const auto file = writeParameterPrint(company.company(), 1004, copy, {"codvdes"});
     const std::string before = fileops::readFile(file);
     copy.append({Value::text("1.1"), Value::text(""), Value::text("")});
-    fileops::setFailureHook([](std::string_view op, const std::filesystem::path& f) {
-        if (op == "rename") throw TableError(f, "el archivo está abierto");
-    });
-    try {
-        writeParameterPrint(company.company(), 1004, copy, {"codvdes"});
-        ADD_FAILURE() << "no error";
-    } catch (const TableError& e) {
-        EXPECT_NE(std::string(e.what()).find("Parametrizaci\xC3\xB3n1004.XLS"), std::string::npos) << e.what();
+    {
+        FailingFileSystem disk([](std::string_view op, const std::filesystem::path& f) {
+            if (op == "rename") throw TableError(f, "el archivo está abierto");
+        });
+        try {
+            writeParameterPrint(company.company(), 1004, copy, {"codvdes"});
+            ADD_FAILURE() << "no error";
+        } catch (const TableError& e) {
+            EXPECT_NE(std::string(e.what()).find("Parametrizaci\xC3\xB3n1004.XLS"), std::string::npos) << e.what();
+        }
     }
-    fileops::setFailureHook({});
     EXPECT_EQ(fileops::readFile(file), before);
 }

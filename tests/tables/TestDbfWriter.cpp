@@ -5,6 +5,8 @@
 #include "DbfBytes.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
+#include "FailingFileSystem.h"
+#include "FixedClock.h"
 #include "FileOps.h"
 #include "FolderSnapshot.h"
 #include "Python.h"
@@ -17,12 +19,6 @@ using namespace quenara::test;
 namespace {
 
 Decimal dec(const char* s) { return *Decimal::parse(s); }
-
-// Removes the failure hook when the test ends, whatever happens.
-struct HookGuard {
-    explicit HookGuard(fileops::FailureHook h) { fileops::setFailureHook(std::move(h)); }
-    ~HookGuard() { fileops::setFailureHook({}); }
-};
 
 Table sampleTable() {
     Table t(Schema({FieldDef::text("nombre", 12), FieldDef::numeric("monto", 12, 2), FieldDef::date("fecha"),
@@ -80,6 +76,28 @@ TEST(TestDbfWriter, TheLastUpdateIsToday) {
         << output;
     const std::string year = std::to_string(today.tm_year + 1900);
     EXPECT_EQ(output, year + " " + year + "\n");
+}
+
+// The date of the last update is the clock's, whatever day it is: the first
+// and last day of a year, a leap day, and the years at the ends of what one
+// byte counts from 1900.
+TEST(TestDbfWriter, TheLastUpdateIsTheClocksDate) {
+    struct Case {
+        LocalTime moment;
+        int year, month, day;  // as the header holds them
+    };
+    for (const Case& c : {Case{{1999, 12, 31, 23, 59, 59}, 99, 12, 31}, Case{{2000, 1, 1, 0, 0, 0}, 100, 1, 1},
+                          Case{{2024, 2, 29, 12, 0, 0}, 124, 2, 29}, Case{{2155, 6, 30, 8, 0, 0}, 255, 6, 30},
+                          Case{{1900, 1, 1, 0, 0, 0}, 0, 1, 1}}) {
+        FixedClock clock(c.moment);
+        TempDir dir;
+        writeDbf(dir / "OUT.DBF", sampleTable());
+        const std::string b = readBytes(dir / "OUT.DBF");
+        SCOPED_TRACE(std::to_string(c.moment.year) + "-" + std::to_string(c.moment.month));
+        EXPECT_EQ(static_cast<unsigned char>(b[1]), c.year);
+        EXPECT_EQ(static_cast<unsigned char>(b[2]), c.month);
+        EXPECT_EQ(static_cast<unsigned char>(b[3]), c.day);
+    }
 }
 
 TEST(TestDbfWriter, EveryFieldTypeReadsBackAsWritten) {
@@ -162,7 +180,7 @@ TEST(TestDbfWriter, AFailingFileOperationLeavesTheOldFileWholeAndNoTemporary) {
         changed.appendRow({Value::text("Cruz"), Value::number(1), Value::date({}), Value::dateTime({}),
                            Value::logical('F')});
         {
-            HookGuard hook([&](std::string_view op, const std::filesystem::path& file) {
+            FailingFileSystem disk([&](std::string_view op, const std::filesystem::path& file) {
                 if (op == operation && file.filename() == "VALORMIN.DBF") throw std::runtime_error("disco lleno");
             });
             try {

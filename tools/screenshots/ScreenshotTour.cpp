@@ -66,10 +66,8 @@ struct Tour {
 
 }  // namespace
 
-bool startScreenshotTour(MainWindow& window) {
-    const QByteArray target = qgetenv("QUENARA_SCREENSHOT");
-    if (target.isEmpty()) return false;
-    auto tour = std::make_shared<Tour>(Tour{window, QDir(QString::fromLocal8Bit(target)), {}});
+void startScreenshotTour(MainWindow& window, const QString& folder) {
+    auto tour = std::make_shared<Tour>(Tour{window, QDir(folder), {}});
     QDir().mkpath(tour->folder.path());
     Tour& t = *tour;
     t.steps = {
@@ -137,7 +135,6 @@ bool startScreenshotTour(MainWindow& window) {
     // The tour lives as long as the window.
     QObject::connect(&window, &QObject::destroyed, [tour] {});
     t.run();
-    return true;
 }
 
 }  // namespace quenara

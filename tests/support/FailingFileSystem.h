@@ -1,0 +1,79 @@
+#pragma once
+// A disk that fails where a test says: before each operation ("open",
+// "write", "sync", "close", "rename", "remove", "mkdir", "copy") the fault is
+// asked with the operation and its file, and what it throws is the
+// operation's failure, naming the file as the system's would. It is the
+// program's file system while it lives.
+#include <functional>
+#include <stdexcept>
+#include <string_view>
+
+#include "FileSystem.h"
+#include "TableError.h"
+
+namespace quenara::test {
+
+class FailingFileSystem : public SystemFileSystem {
+public:
+    using Fault = std::function<void(std::string_view operation, const std::filesystem::path& file)>;
+
+    explicit FailingFileSystem(Fault fault) : fault_(std::move(fault)), scope_(*this) {}
+
+    int create(const std::filesystem::path& temp, const std::filesystem::path& target) override {
+        ask("open", target);
+        return SystemFileSystem::create(temp, target);
+    }
+    void write(int fd, std::string_view bytes, const std::filesystem::path& target) override {
+        ask("write", target);
+        SystemFileSystem::write(fd, bytes, target);
+    }
+    void writeAt(int fd, uint64_t offset, std::string_view bytes, const std::filesystem::path& target) override {
+        ask("write", target);
+        SystemFileSystem::writeAt(fd, offset, bytes, target);
+    }
+    void sync(int fd, const std::filesystem::path& target) override {
+        ask("sync", target);
+        SystemFileSystem::sync(fd, target);
+    }
+    void close(int fd, const std::filesystem::path& target) override {
+        try {
+            ask("close", target);
+        } catch (...) {
+            SystemFileSystem::close(fd, target);  // a failed close releases the descriptor too
+            throw;
+        }
+        SystemFileSystem::close(fd, target);
+    }
+    void rename(const std::filesystem::path& temp, const std::filesystem::path& target) override {
+        ask("rename", target);
+        SystemFileSystem::rename(temp, target);
+    }
+    bool remove(const std::filesystem::path& file) override {
+        ask("remove", file);
+        return SystemFileSystem::remove(file);
+    }
+    void createDirectory(const std::filesystem::path& dir) override {
+        ask("mkdir", dir);
+        SystemFileSystem::createDirectory(dir);
+    }
+    void copy(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        ask("copy", to);
+        SystemFileSystem::copy(from, to);
+    }
+
+private:
+    void ask(std::string_view operation, const std::filesystem::path& file) {
+        try {
+            fault_(operation, file);
+        } catch (const TableError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw TableError(file, e.what());
+        }
+    }
+
+    Fault fault_;
+    ScopedFileSystem scope_;
+};
+
+}  // namespace quenara::test
