@@ -63,8 +63,13 @@ ValidationScreen::ValidationScreen(const ScreenContext& context, ValidationSumma
             items << new QStandardItem(QString::fromStdString(*s));
         auto* gravedad = new QStandardItem(QString::fromLatin1(severityName(p.severity)));
         if (p.severity == Severity::Error) gravedad->setForeground(QColor(0xb0, 0x00, 0x20));
-        items << gravedad << new QStandardItem(QString::fromStdString(p.detail))
-              << new QStandardItem(QString::fromStdString(p.accounts));
+        items << gravedad;
+        // The long texts whole when the column cuts them.
+        for (const std::string* s : {&p.detail, &p.accounts}) {
+            auto* item = new QStandardItem(QString::fromStdString(*s));
+            item->setToolTip(item->text());
+            items << item;
+        }
         for (QStandardItem* i : items) i->setEditable(false);
         model_->appendRow(items);
     }
@@ -127,7 +132,8 @@ ValidationScreen::ValidationScreen(const ScreenContext& context, ValidationSumma
     for (int c = 0; c < ColumnCount; ++c) width += grid_->columnWidth(c);
     const int high = grid_->horizontalHeader()->sizeHint().height() +
                      grid_->verticalHeader()->defaultSectionSize() * std::clamp(model_->rowCount(), 3, 14);
-    resize(std::clamp(width, 560, 980), high + 110);
+    preferred_ = QSize(std::clamp(width, 560, 980), high + 110);
+    resize(preferred_);
     grid_->setFocus();
 }
 

@@ -28,6 +28,9 @@ public:
     // every field's name and value, the text in the table's code page.
     QWidget* showOutputRow(size_t row);
 
+    // Wide enough for the problems' columns, high enough for a dozen rows.
+    QSize sizeHint() const override { return preferred_; }
+
 private:
     void filter(int choice);
     void openWorksheet();
@@ -38,6 +41,7 @@ private:
     QTableView* grid_;
     QComboBox* severity_;
     QLabel* count_;
+    QSize preferred_;
 };
 
 }  // namespace quenara
