@@ -29,6 +29,13 @@ std::vector<int> otherFormats() {
     return out;
 }
 
+std::vector<int> validatedFormats(int startYear) {
+    std::vector<int> out;
+    for (const FormatEntry& e : formats())
+        if (e.developed() && offered(e.number, startYear)) out.push_back(e.number);
+    return out;
+}
+
 }  // namespace menu
 
 namespace {
@@ -90,6 +97,13 @@ void buildMainMenu(QMenuBar* bar, int startYear, MenuHandler& handler) {
 
     QMenu* others = bar->addMenu(QStringLiteral("&") + menu::kOtrosFormatos);
     for (int f : menu::otherFormats()) addFormatEntry(others, f, handler);
+
+    QMenu* validar = bar->addMenu(QStringLiteral("&") + menu::kValidar);
+    for (int f : menu::validatedFormats(startYear)) {
+        QAction* a = validar->addAction(QStringLiteral("&Formato ") + number(f));
+        QObject::connect(a, &QAction::triggered, validar, [&handler, f] { handler.openValidation(f); });
+    }
+    setStatusTipDeep(validar, QString::fromUtf8("Validar los formatos generados"));
 
     QMenu* salir = bar->addMenu(QStringLiteral("&") + menu::kSalir);
     QAction* quit = salir->addAction(QStringLiteral("Salir"));

@@ -1,5 +1,5 @@
 #pragma once
-// The main menu bar: four pads, their lists and the year gating, decided once
+// The main menu bar: five pads, their lists and the year gating, decided once
 // when the bar is built. Every entry is one call on a MenuHandler.
 #include <QMenuBar>
 #include <QString>
@@ -17,6 +17,8 @@ public:
     // the labels of the two concepts.
     virtual void openMinimumAmountPrompt(const QString& format, const QString& concept1, const QString& concept2) = 0;
     virtual void runGenerator(int format) = 0;
+    // Checks a generated format and shows its problems.
+    virtual void openValidation(int format) = 0;
     virtual void quit() = 0;
 };
 
@@ -31,11 +33,14 @@ bool offered(int format, int startYear);
 std::vector<int> firstFormats(int startYear);
 // The formats of "Parametrizar Otros Formatos" and "Otros Formatos ".
 std::vector<int> otherFormats();
+// The formats of "Validar ": the developed ones, as the year leaves them.
+std::vector<int> validatedFormats(int startYear);
 
 // Prompts of the pads, trailing blank included, and their status-bar messages.
 inline const char* const kCarita = "Carita ";
 inline const char* const kFormatos = "Formatos ";
 inline const char* const kOtrosFormatos = "Otros Formatos ";
+inline const char* const kValidar = "Validar ";
 inline const char* const kSalir = "Salir ";
 
 }  // namespace menu

@@ -67,16 +67,19 @@ GeneratorRunner::GeneratorRunner(QWidget* window, const Workspace& workspace, Wi
     : window_(window), workspace_(workspace), notifier_(notifier), generator_(generate) {}
 
 Outcome GeneratorRunner::run(int format) {
+    return run(format, generator_, QStringLiteral("Formato %1 ...").arg(format));
+}
+
+Outcome GeneratorRunner::run(int format, const Generator& work, const QString& label) {
     if (refusing_ || busy_.exchange(true)) return Outcome::Stopped;
-    const QString name = QStringLiteral("Formato %1").arg(format);
-    auto* progress = new ProgressWindow(window_, QString::fromUtf8("Quenara"), name + QStringLiteral(" ..."));
+    auto* progress = new ProgressWindow(window_, QString::fromUtf8("Quenara"), label);
     progress->show();
     notifier_.setRunObserver({[progress](const QString& text) { progress->setText(text); },
                               [progress](size_t done, size_t total) { progress->setProgress(done, total); }});
 
     Outcome outcome = Outcome::Failed;
     std::string failure;
-    const Generator generator = generator_;
+    const Generator generator = work;
     QThread* worker = QThread::create([&] {
         try {
             outcome = generator(format, workspace_, notifier_);

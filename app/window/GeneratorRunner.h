@@ -25,6 +25,9 @@ public:
 
     // Runs `format` to its end; messages of the run are shown on the way.
     Outcome run(int format);
+    // Runs other work on a format the same way (the check before
+    // submission), under the progress window's `label`.
+    Outcome run(int format, const Generator& work, const QString& label);
     bool busy() const { return busy_; }
     // Once the program is ending no run starts.
     void refuseRuns() { refusing_ = true; }

@@ -14,6 +14,8 @@
 #include "MinimumAmountPrompt.h"
 #include "ParameterEditors.h"
 #include "Texts.h"
+#include "Validation.h"
+#include "ValidationScreen.h"
 
 namespace quenara {
 
@@ -119,6 +121,22 @@ void MainWindow::runGenerator(int format) {
     runner_.run(format);
     // Open screens of the format show what the run stored.
     emit context_.run->events.generatorEnded(format);
+}
+
+void MainWindow::openValidation(int format) {
+    ValidationSummary summary;
+    runner_.run(
+        format, [&summary](int f, const Workspace& ws, Notifier& n) { return validateFormat(ws, f, n, &summary); },
+        QString::fromUtf8("Validación Formato %1 ...").arg(format));
+    // No screen where the check did not run to its end (a format not
+    // generated, a table that cannot be read); a screen of an earlier check
+    // of the format gives way to the new one.
+    if (!summary.format) return;
+    for (auto* open : area_->findChildren<ValidationScreen*>(ValidationScreen::nameOf(format))) {
+        open->setObjectName(QString());
+        open->closeScreen();
+    }
+    addScreen(new ValidationScreen(context_, std::move(summary)));
 }
 
 void MainWindow::quit() { QCoreApplication::exit(0); }

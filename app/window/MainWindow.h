@@ -31,6 +31,7 @@ public:
     void openParameterEditor(int format) override;
     void openMinimumAmountPrompt(const QString& format, const QString& concept1, const QString& concept2) override;
     void runGenerator(int format) override;
+    void openValidation(int format) override;
     void quit() override;
 
 protected:

@@ -88,11 +88,12 @@ void TestMainWindow::captionAndPads() {
     QCOMPARE(t.window->windowTitle(), QString::fromUtf8("Quenara    Version 13.9   29-May-2012 "));
     QMenuBar* bar = t.window->menuBar();
     QCOMPARE(actionTexts(bar->actions()),
-             (QStringList{"&Carita ", "&Formatos ", "&Otros Formatos ", "&Salir "}));
+             (QStringList{"&Carita ", "&Formatos ", "&Otros Formatos ", "&Validar ", "&Salir "}));
     QCOMPARE(pad(bar, "&Carita ")->menuAction()->statusTip(),
              QString::fromUtf8("Llenar la información del encabezado del informe"));
     QCOMPARE(pad(bar, "&Formatos ")->menuAction()->statusTip(), QString::fromUtf8("Realización de los informes"));
     QVERIFY(pad(bar, "&Otros Formatos ")->menuAction()->statusTip().isEmpty());
+    QCOMPARE(pad(bar, "&Validar ")->menuAction()->statusTip(), QStringLiteral("Validar los formatos generados"));
     QVERIFY(pad(bar, "&Salir ")->menuAction()->statusTip().isEmpty());
     QCOMPARE(actionTexts(pad(bar, "&Carita ")->actions()),
              (QStringList{"&Encabezado", "&Parametrizar Formatos 1001 - 1012", "Parametrizar &Otros Formatos"}));
@@ -102,15 +103,19 @@ void TestMainWindow::captionAndPads() {
 void TestMainWindow::listsFollowTheStartYear_data() {
     QTest::addColumn<int>("year");
     QTest::addColumn<QList<int>>("first");
-    QTest::newRow("2010: all twelve") << 2010 << QList<int>{1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009,
-                                                         1010, 1011, 1012};
-    QTest::newRow("2011: six, no gaps") << 2011 << QList<int>{1002, 1004, 1008, 1010, 1011, 1012};
-    QTest::newRow("2012: six, no gaps") << 2012 << QList<int>{1002, 1004, 1008, 1010, 1011, 1012};
+    QTest::addColumn<QList<int>>("validated");
+    const QList<int> developedOthers = {1043, 1044, 1045};
+    const QList<int> all = {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012};
+    const QList<int> ungated = {1002, 1004, 1008, 1010, 1011, 1012};
+    QTest::newRow("2010: all twelve") << 2010 << all << all + developedOthers;
+    QTest::newRow("2011: six, no gaps") << 2011 << ungated << ungated + developedOthers;
+    QTest::newRow("2012: six, no gaps") << 2012 << ungated << ungated + developedOthers;
 }
 
 void TestMainWindow::listsFollowTheStartYear() {
     QFETCH(int, year);
     QFETCH(QList<int>, first);
+    QFETCH(QList<int>, validated);
     WindowTest t(year);
     QCOMPARE(t.company.ws().startYear, year);
     QMenuBar* bar = t.window->menuBar();
@@ -120,6 +125,7 @@ void TestMainWindow::listsFollowTheStartYear() {
     QCOMPARE(actionTexts(submenu(carita, "Parametrizar &Otros Formatos")->actions()), prefixed("&formato ", kOthers));
     QCOMPARE(actionTexts(pad(bar, "&Formatos ")->actions()), prefixed("&Formato ", first));
     QCOMPARE(actionTexts(pad(bar, "&Otros Formatos ")->actions()), prefixed("&Formato ", kOthers));
+    QCOMPARE(actionTexts(pad(bar, "&Validar ")->actions()), prefixed("&Formato ", validated));
 }
 
 void TestMainWindow::altKeysOpenThePads_data() {
@@ -130,6 +136,7 @@ void TestMainWindow::altKeysOpenThePads_data() {
                            << QString::fromUtf8("Llenar la información del encabezado del informe");
     QTest::newRow("Alt+F") << int(Qt::Key_F) << "&Formatos " << QString::fromUtf8("Realización de los informes");
     QTest::newRow("Alt+O") << int(Qt::Key_O) << "&Otros Formatos " << QString();
+    QTest::newRow("Alt+V") << int(Qt::Key_V) << "&Validar " << QStringLiteral("Validar los formatos generados");
     QTest::newRow("Alt+S") << int(Qt::Key_S) << "&Salir " << QString();
 }
 

@@ -96,6 +96,13 @@ void startScreenshotTour(MainWindow& window, const QString& folder) {
         {800, [] { pressKey(Qt::Key_Return); }},
         {4000, [&t] { t.shoot(QStringLiteral("format-1001-done.png")); }},
         {100, [] { pressKey(Qt::Key_Return); }},
+        // The check of 1001: its count, then the screen of its problems.
+        {500, [&t] {
+             t.window.area()->closeAllSubWindows();
+             t.window.openValidation(1001);
+         }},
+        {2500, [] { pressKey(Qt::Key_Return); }},
+        {800, [&t] { t.shoot(QStringLiteral("validation-1001.png")); }},
         // The parameter editor of 1001 and, over it, the account picker
         // opened by F4 and filtered.
         {500, [&t] {

@@ -1,0 +1,216 @@
+// The check before submission from the window: "Validar " runs it off the
+// window's thread and opens the screen of the problems, which filters by
+// severity, sorts by any column, opens the worksheet and shows a problem's
+// output row in full; a format not generated opens nothing.
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+#include "DbfWriter.h"
+#include "Generators.h"
+#include "Validation.h"
+#include "ValidationScreen.h"
+#include "WindowTest.h"
+
+using namespace quenara;
+using namespace quenara::test;
+
+namespace {
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QUrl url;
+public slots:
+    void take(const QUrl& u) { url = u; }
+};
+
+void triggerValidar(WindowTest& t, int format) {
+    for (QAction* a : t.window->menuBar()->actions())
+        if (a->text() == QStringLiteral("&Validar "))
+            for (QAction* e : a->menu()->actions())
+                if (e->text() == QStringLiteral("&Formato %1").arg(format)) return e->trigger();
+    QFAIL("no entry");
+}
+
+// Format 1001 of twelve third parties: the first eleven with a check digit
+// one off (rows 1 to 11 in NIT order, so that the rows pass 9), the twelfth,
+// named in code page 850, with a fraction of a peso; its header left blank.
+const std::string kAccented =
+    "PE\xA5"
+    "A LTDA";  // PEÑA LTDA in 850
+
+void generateFaulty1001(const CompanyFixture& c) {
+    Table cities(Schema({FieldDef::text("dpto", 2), FieldDef::text("ciudad", 30), FieldDef::text("codigo", 3)}), 0x02);
+    cities.appendRow({Value::text("11"), Value::text("BOGOTA"), Value::text("001")});
+    writeDbf(c.launch() / "tmciudad.dbf", cities);
+    c.writeParameters(1001, {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
+    c.setMinimum(1001, "0", "0");
+    std::vector<Movement> ms;
+    for (int i = 1; i <= 12; ++i) {
+        Movement m;
+        m.codigo = "2.3.65." + std::to_string(10 + i);
+        m.grupo = "01";
+        m.cpt["01"] = "5002";
+        m.nid = std::to_string(900000000 + i);
+        m.dv = (nitCheckDigit(m.nid) + (i < 12 ? 1 : 0)) % 10;
+        m.raz = i < 12 ? "PROVEEDOR" : kAccented;
+        m.monto = i < 12 ? "1000" : "10.5";
+        ms.push_back(m);
+    }
+    c.writeMovements(ms, "todos", 0x02);
+    Recorder notes;
+    if (generate(1001, c.ws(), notes) != Outcome::Done) QFAIL("1001 not generated");
+}
+
+ValidationScreen* screenOf(WindowTest& t, int format) {
+    return t.window->findChild<ValidationScreen*>(ValidationScreen::nameOf(format));
+}
+
+QStringList column(QTableView* grid, int c) {
+    QStringList out;
+    for (int r = 0; r < grid->model()->rowCount(); ++r) out << grid->model()->index(r, c).data().toString();
+    return out;
+}
+
+void clickHeader(QTableView* grid, int section) {
+    QHeaderView* h = grid->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2));
+}
+
+}  // namespace
+
+class TestValidationScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void aFormatNotGeneratedOpensNothing();
+    void theProblemsFilteredAndSorted();
+    void aDoubleClickShowsTheOutputRow();
+};
+
+void TestValidationScreen::aFormatNotGeneratedOpensNothing() {
+    WindowTest t;
+    triggerValidar(t, 1001);
+    QCOMPARE(t.messageTexts(), QStringList{"Debe Generar el Formato 1001 Primero"});
+    QCOMPARE(t.shown[0].icon, QMessageBox::Information);
+    QVERIFY(!screenOf(t, 1001));
+    QVERIFY(t.window->area()->subWindowList().isEmpty());
+}
+
+void TestValidationScreen::theProblemsFilteredAndSorted() {
+    WindowTest t;
+    generateFaulty1001(t.company);
+    // The count is told while the progress window is up, the screen opens after.
+    bool screenDuringMessage = true, progressDuringMessage = false;
+    t.onMessage = [&](QMessageBox&) {
+        screenDuringMessage = screenOf(t, 1001) != nullptr;
+        progressDuringMessage = t.window->findChild<QDialog*>("progress") != nullptr;
+    };
+    triggerValidar(t, 1001);
+    QCOMPARE(t.messageTexts(), QStringList{"Validación Formato 1001: 12 errores, 1 advertencias"});
+    QVERIFY(!screenDuringMessage);
+    QVERIFY(progressDuringMessage);
+    ValidationScreen* screen = screenOf(t, 1001);
+    QVERIFY(screen && screen->isVisible());
+    QCOMPARE(t.window->area()->subWindowList().size(), 1);
+    QCOMPARE(t.window->area()->subWindowList()[0]->windowTitle(), QString::fromUtf8("Validación Formato 1001"));
+    QCOMPARE(screen->findChild<QLabel*>("resumen")->text(), QStringLiteral("12 errores, 1 advertencias"));
+
+    auto* grid = screen->findChild<QTableView*>("problemas");
+    QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QStringList headers;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        headers << grid->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(headers, (QStringList{"fila", "cpt", "tdoc", "nid", "regla", "gravedad", "detalle", "cuentas"}));
+    // In row order, the header (still without its year) first; each row's
+    // problem names the account that fed it.
+    QCOMPARE(column(grid, 0), (QStringList{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
+    QCOMPARE(column(grid, 4), QStringList{"ENCABEZADO"} + QStringList(11, "DV") + QStringList{"DECIMALES"});
+    QCOMPARE(grid->model()->index(1, 7).data().toString(), QStringLiteral("2.3.65.11"));
+    QCOMPARE(grid->model()->index(12, 7).data().toString(), QStringLiteral("2.3.65.22"));
+
+    // The filter by severity.
+    auto* severity = screen->findChild<QComboBox*>("gravedad");
+    QCOMPARE(severity->count(), 3);
+    struct Case {
+        const char* choice;
+        int rows;
+        const char* only;
+    };
+    for (const Case& c :
+         {Case{"Advertencias", 1, "ADVERTENCIA"}, Case{"Errores", 12, "ERROR"}, Case{"Todos", 13, ""}}) {
+        severity->setCurrentText(QString::fromLatin1(c.choice));
+        QCOMPARE(grid->model()->rowCount(), c.rows);
+        if (*c.only) QCOMPARE(column(grid, 5), QStringList(c.rows, QString::fromLatin1(c.only)));
+    }
+
+    // A click on a header sorts by that column, a second click the other way;
+    // rows sort as numbers.
+    clickHeader(grid, 0);
+    QCOMPARE(column(grid, 0).mid(0, 4), (QStringList{"12", "11", "10", "9"}));
+    clickHeader(grid, 5);
+    QCOMPARE(column(grid, 5).first(), QStringLiteral("ADVERTENCIA"));
+    clickHeader(grid, 5);
+    QCOMPARE(column(grid, 5).first(), QStringLiteral("ERROR"));
+
+    // The button hands the worksheet to the desktop.
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "take");
+    QTest::mouseClick(screen->findChild<QPushButton*>("abrir"), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(catcher.url,
+             QUrl::fromLocalFile(QString::fromStdString((t.company.output() / "validacion1001.xls").string())));
+
+    // A second check replaces the screen.
+    triggerValidar(t, 1001);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(t.window->findChildren<ValidationScreen*>().size(), 1);
+    QCOMPARE(t.window->area()->subWindowList().size(), 1);
+}
+
+void TestValidationScreen::aDoubleClickShowsTheOutputRow() {
+    WindowTest t;
+    generateFaulty1001(t.company);
+    triggerValidar(t, 1001);
+    ValidationScreen* screen = screenOf(t, 1001);
+    QVERIFY(screen);
+    auto* grid = screen->findChild<QTableView*>("problemas");
+    auto doubleClick = [grid](int row) {
+        const QPoint at = grid->visualRect(grid->model()->index(row, 6)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    };
+    // The header's problem has no output row.
+    doubleClick(0);
+    QVERIFY(!screen->findChild<QDialog*>("filaSalida"));
+    doubleClick(12);
+    auto* view = screen->findChild<QDialog*>("filaSalida");
+    QVERIFY(view && view->isVisible());
+    QCOMPARE(view->windowTitle(), QStringLiteral("alltracon1001 - fila 12"));
+
+    // Every field of the row, by name, text read in the table's code page.
+    const Table output = t.company.readOutput("alltracon1001");
+    auto* fields = view->findChild<QTableWidget*>("campos");
+    QCOMPARE(fields->rowCount(), static_cast<int>(output.columnCount()));
+    QMap<QString, QString> shown;
+    for (int r = 0; r < fields->rowCount(); ++r)
+        shown[fields->item(r, 0)->text().toLower()] = fields->item(r, 1)->text();
+    QCOMPARE(fields->item(0, 0)->text(), QString::fromStdString(output.schema()[0].name));
+    QCOMPARE(shown.value("nid"), QStringLiteral("900000012"));
+    QCOMPARE(shown.value("raz"), QString::fromUtf8("PEÑA LTDA"));
+    QCOMPARE(shown.value("pag"), QString::fromStdString(output.at(11, output.column("pag")).asNumber().toString()));
+}
+
+QTEST_MAIN(TestValidationScreen)
+#include "TestValidationScreen.moc"
