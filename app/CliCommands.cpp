@@ -7,7 +7,7 @@
 #include "FileNames.h"
 #include "FormatRegistry.h"
 #include "Generators.h"
-#include "MinimumAmounts.h"
+#include "MinimumAmountStore.h"
 #include "Validation.h"
 
 namespace quenara {

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QValidator>
 
-#include "MinimumAmounts.h"
+#include "MinimumAmountStore.h"
 
 namespace quenara {
 namespace {

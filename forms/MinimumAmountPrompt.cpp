@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "AmountBox.h"
-#include "MinimumAmounts.h"
+#include "MinimumAmountStore.h"
 #include "TableError.h"
 
 namespace quenara {

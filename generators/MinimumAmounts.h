@@ -1,11 +1,12 @@
 #pragma once
-// The minimum amounts of valormin: what the prompt shows and what its
-// "Aceptar" stores.
+// The minimum amounts of valormin as a generator reads them (the prompt's
+// store is in screenrules/MinimumAmountStore.h).
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "Decimal.h"
-#include "Notifier.h"
+#include "Value.h"
 #include "Workspace.h"
 
 namespace quenara {
@@ -21,22 +22,9 @@ std::optional<MinimumAmounts> readMinimumAmounts(const Workspace& ws, int format
 // Formats with two amounts (1001 and 1043); the others of the prompt have one.
 bool hasSecondAmount(int format);
 
-// The largest amount valormin holds (N(10,2)).
-Decimal largestMinimumAmount();
-
-// "Aceptar": monto1 and fecha (and for 1001 and 1043 monto2) into every row
-// of the format, then "Con Este Monto Base se generará el Formato nnnn".
-// An amount beyond +/-9,999,999.99 is refused with a message, nothing stored.
-Outcome storeMinimumAmounts(const Workspace& ws, int format, Decimal monto1, Decimal monto2, Notifier& notifier);
-
-// An amount as the prompt shows it: "1234567.5" -> "1,234,567.50".
-std::string groupedAmount(Decimal amount);
-
-// Reads an amount as typed ("1,234.50", "1234.5"); nullopt when it is no number.
-std::optional<Decimal> parseAmount(const std::string& text);
-
-// The prompt's working table TmpMonto: written when it opens, removed when it closes.
-void writeTmpMonto(const Workspace& ws, int format);
-void removeTmpMonto(const Workspace& ws);
+// valormin of the company folder; throws TableError naming it when it is missing.
+std::filesystem::path minimumAmountsTable(const Workspace& ws);
+// Whether a row's `nombre` names the format ("form" + number, blanks trimmed).
+bool isMinimumRowOf(const Value& nombre, int format);
 
 }  // namespace quenara

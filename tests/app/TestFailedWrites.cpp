@@ -28,7 +28,7 @@
 #include "ParameterTable.h"
 #include "FormatRegistry.h"
 #include "Layouts.h"
-#include "MinimumAmounts.h"
+#include "MinimumAmountStore.h"
 #include "Startup.h"
 #include "TableError.h"
 

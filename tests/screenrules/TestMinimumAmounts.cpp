@@ -2,7 +2,7 @@
 
 #include "CompanyFixture.h"
 #include "FixedClock.h"
-#include "MinimumAmounts.h"
+#include "MinimumAmountStore.h"
 
 using namespace quenara;
 using namespace quenara::test;

@@ -1,0 +1,32 @@
+#pragma once
+// What the minimum-amount prompt shows and what its "Aceptar" stores in
+// valormin, and the prompt's working table.
+#include <optional>
+#include <string>
+
+#include "Decimal.h"
+#include "MinimumAmounts.h"
+#include "Notifier.h"
+#include "Workspace.h"
+
+namespace quenara {
+
+// The largest amount valormin holds (N(10,2)).
+Decimal largestMinimumAmount();
+
+// "Aceptar": monto1 and fecha (and for 1001 and 1043 monto2) into every row
+// of the format, then "Con Este Monto Base se generará el Formato nnnn".
+// An amount beyond +/-9,999,999.99 is refused with a message, nothing stored.
+Outcome storeMinimumAmounts(const Workspace& ws, int format, Decimal monto1, Decimal monto2, Notifier& notifier);
+
+// An amount as the prompt shows it: "1234567.5" -> "1,234,567.50".
+std::string groupedAmount(Decimal amount);
+
+// Reads an amount as typed ("1,234.50", "1234.5"); nullopt when it is no number.
+std::optional<Decimal> parseAmount(const std::string& text);
+
+// The prompt's working table TmpMonto: written when it opens, removed when it closes.
+void writeTmpMonto(const Workspace& ws, int format);
+void removeTmpMonto(const Workspace& ws);
+
+}  // namespace quenara
