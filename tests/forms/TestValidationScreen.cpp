@@ -106,6 +106,16 @@ void TestValidationScreen::aFormatNotGeneratedOpensNothing() {
     QCOMPARE(t.shown[0].icon, QMessageBox::Information);
     QVERIFY(!screenOf(t, 1001));
     QVERIFY(t.window->area()->subWindowList().isEmpty());
+
+    // Nor does a check that cannot read its tables: the city table gone.
+    generateFaulty1001(t.company);
+    std::filesystem::remove(t.company.launch() / "tmciudad.dbf");
+    t.shown.clear();
+    triggerValidar(t, 1001);
+    QCOMPARE(t.shown.size(), size_t(1));
+    QCOMPARE(t.shown[0].icon, QMessageBox::Critical);
+    QVERIFY2(t.shown[0].text.contains("tmciudad"), qPrintable(t.shown[0].text));
+    QVERIFY(t.window->area()->subWindowList().isEmpty());
 }
 
 void TestValidationScreen::theProblemsFilteredAndSorted() {
@@ -125,6 +135,8 @@ void TestValidationScreen::theProblemsFilteredAndSorted() {
     QVERIFY(screen && screen->isVisible());
     QCOMPARE(t.window->area()->subWindowList().size(), 1);
     QCOMPARE(t.window->area()->subWindowList()[0]->windowTitle(), QString::fromUtf8("Validación Formato 1001"));
+    // It keeps the size its columns ask for in the window's area.
+    QVERIFY(t.window->area()->subWindowList()[0]->width() >= 560);
     QCOMPARE(screen->findChild<QLabel*>("resumen")->text(), QStringLiteral("12 errores, 1 advertencias"));
 
     auto* grid = screen->findChild<QTableView*>("problemas");
