@@ -24,11 +24,17 @@ bool parseCliCommand(const std::string& command, const std::vector<std::string>&
                      std::string& problem) {
     out.name = command;
     if (command == "iniciar") {
-        if (!rest.empty()) { problem = "iniciar no lleva argumentos"; return false; }
+        if (!rest.empty()) {
+            problem = "iniciar no lleva argumentos";
+            return false;
+        }
         return true;
     }
     if (command == "generar") {
-        if (rest.empty()) { problem = "falta el formato"; return false; }
+        if (rest.empty()) {
+            problem = "falta el formato";
+            return false;
+        }
         if (!parseInt(rest[0], out.format) || out.format < 1001 || out.format > 1055) {
             problem = "formato inválido: " + rest[0];
             return false;
@@ -53,7 +59,10 @@ bool parseCliCommand(const std::string& command, const std::vector<std::string>&
         return true;
     }
     if (command == "validar") {
-        if (rest.size() != 1) { problem = "validar lleva un formato o todos"; return false; }
+        if (rest.size() != 1) {
+            problem = "validar lleva un formato o todos";
+            return false;
+        }
         if (rest[0] == "todos") return true;  // format 0
         if (!parseInt(rest[0], out.format) || out.format < 1001 || out.format > 1055) {
             problem = "formato inválido: " + rest[0];

@@ -66,10 +66,8 @@ bool planProvisioning(const Workspace& ws, std::vector<Provision>& plan, Notifie
 
 void provision(const Workspace& ws, const Provision& p) {
     if (!p.from) return;
-    if (p.move)
-        fileops::moveFile(*p.from, ws.companyFolder / p.tableName);
-    else
-        fileops::copyFile(*p.from, ws.companyFolder / p.tableName);
+    if (p.move) fileops::moveFile(*p.from, ws.companyFolder / p.tableName);
+    else fileops::copyFile(*p.from, ws.companyFolder / p.tableName);
 }
 
 // The number a text begins with (blanks first skipped), 0 when it begins
@@ -85,8 +83,13 @@ int leadingNumber(std::string_view text) {
 }
 
 std::vector<Value> minimumRow(int n) {
-    return {Value::text("form10" + twoDigits(n)), Value::number(0), Value::number(0), Value::number(0),
-            Value::number(0),  Value::text(""),                  Value::dateTime({})};
+    return {Value::text("form10" + twoDigits(n)),
+            Value::number(0),
+            Value::number(0),
+            Value::number(0),
+            Value::number(0),
+            Value::text(""),
+            Value::dateTime({})};
 }
 
 // Minimum amounts: create valormin with 55 rows, or complete an old one.
@@ -211,10 +214,8 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
 
         auto output = findFile(ws.companyFolder, "exogena");
         ws.outputFolder = output ? *output : ws.companyFolder / "exogena";
-        if (!output)
-            fileops::createDirectory(ws.outputFolder);
-        else if (!std::filesystem::is_directory(*output))
-            throw TableError(*output, "existe pero no es una carpeta");
+        if (!output) fileops::createDirectory(ws.outputFolder);
+        else if (!std::filesystem::is_directory(*output)) throw TableError(*output, "existe pero no es una carpeta");
         notifier.notice("Las Tablas de los reportes se guardaran En " + ws.outputFolderText());
 
         // A run the system killed leaves the temporary files of its writes

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
         // The selection of the generators: the group test looks at the field's
         // bytes before anything is decoded, and several threads read runs of records.
         quenara::MovementSelection selection{
-            argv[1], "01",
+            argv[1],
+            "01",
             {"cuenta", "comproba", "codigo", "tipo", "cpt01", "tdoc", "nid", "dv", "regimen", "apl1", "apl2", "nom1",
              "nom2", "raz", "dir", "dpto", "mun", "monto", "grupo"},
             {}};

@@ -50,9 +50,9 @@ private:
 
 int AccountPicker::routedFormat(const QString& routingCode) {
     static const std::pair<const char*, int> routes[] = {
-        {"1001COD", 1001}, {"1002VAB", 1002}, {"1003VRET", 1003}, {"1004VPAG", 1004}, {"1005VIMP", 1005},
-        {"1006VIMP", 1006}, {"1007ING", 1007}, {"1008SAL", 1008}, {"1009SAL", 1009}, {"1010VAL", 1010},
-        {"1011SAL", 1011}, {"1012VAL", 1012}, {"1043COD", 1043},
+        {"1001COD", 1001},  {"1002VAB", 1002}, {"1003VRET", 1003}, {"1004VPAG", 1004}, {"1005VIMP", 1005},
+        {"1006VIMP", 1006}, {"1007ING", 1007}, {"1008SAL", 1008},  {"1009SAL", 1009},  {"1010VAL", 1010},
+        {"1011SAL", 1011},  {"1012VAL", 1012}, {"1043COD", 1043},
     };
     for (const auto& [code, format] : routes)
         if (routingCode == QLatin1String(code)) return format;
@@ -203,8 +203,8 @@ void AccountPicker::display(bool filtered, std::optional<size_t> row) {
 }
 
 void AccountPicker::filtrar() {
-    const AccountFilter filter =
-        parseAccountFilter(textToTable(search_->text(), languageDriver()), codePageOf(languageDriver()));
+    const AccountFilter filter = parseAccountFilter(textToTable(search_->text(), languageDriver()),
+                                                    codePageOf(languageDriver()));
     switch (filter.kind) {
         case AccountFilter::Kind::Clear: display(false, 0); break;
         case AccountFilter::Kind::Build:

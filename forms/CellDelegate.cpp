@@ -73,8 +73,7 @@ void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         // passing through the cell.
         if (!text.trimmed().isEmpty() && combo->findText(text.trimmed()) < 0) combo->addItem(text.trimmed());
         combo->setCurrentIndex(combo->findText(text.trimmed()));
-    }
-    else if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(text);
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(text);
 }
 
 void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {

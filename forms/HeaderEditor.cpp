@@ -22,8 +22,19 @@ namespace quenara {
 namespace {
 
 // Positions of the header's first ten columns, which the screen maps by place.
-enum Column : size_t { Ano, Codcpt, Formato, Version, Numenvio, Fecenvio, Fecinicial, Fecfinal, Valortotal, Cantreg,
-                       kColumns };
+enum Column : size_t {
+    Ano,
+    Codcpt,
+    Formato,
+    Version,
+    Numenvio,
+    Fecenvio,
+    Fecinicial,
+    Fecfinal,
+    Valortotal,
+    Cantreg,
+    kColumns
+};
 
 QString numberText(const Value& v) {
     if (v.isNull()) return {};
@@ -96,12 +107,12 @@ Decimal numberFromText(const QString& text) {
     if (number.back() == '.') number.pop_back();
     try {
         return Decimal::parse(number).value_or(Decimal());
-    } catch (...) {
-        return Decimal();
-    }
+    } catch (...) { return Decimal(); }
 }
 
-Value numberFor(const FieldDef& f, Decimal d) { return Value::number(d.rounded(std::min(f.decimals, Decimal::kScale))); }
+Value numberFor(const FieldDef& f, Decimal d) {
+    return Value::number(d.rounded(std::min(f.decimals, Decimal::kScale)));
+}
 
 HeaderEditor* HeaderEditor::open(const ScreenContext& context, int format) {
     const std::optional<HeaderMember> member = headerMember(format);
@@ -192,7 +203,7 @@ HeaderEditor::HeaderEditor(const ScreenContext& context, const HeaderMember& mem
 
     // Tab follows the screen from the top down; the locked boxes take no focus.
     const std::vector<QWidget*> tabOrder = {ano_,      insercion_,  reemplazo_, version_, numenvio_,
-                                            fecenvio_, fecinicial_, fecfinal_,   editar_,  guardar_};
+                                            fecenvio_, fecinicial_, fecfinal_,  editar_,  guardar_};
     for (size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     auto* layout = new QVBoxLayout(this);
@@ -216,9 +227,7 @@ void HeaderEditor::refreshFigures() {
         if (visible.empty() || visible.columnCount() < kColumns) return;
         valortotal_->setText(totalText(visible.at(0, Valortotal)));
         cantreg_->setText(numberText(visible.at(0, Cantreg)));
-    } catch (const std::exception& e) {
-        tellFailure(notifier(), e);
-    }
+    } catch (const std::exception& e) { tellFailure(notifier(), e); }
 }
 
 void HeaderEditor::load(const Table& visible) {
@@ -255,8 +264,8 @@ void HeaderEditor::enterState(State state) {
         box->setReadOnly(!open);
         // Free text when entering; numbers once the boxes hold the stored ones.
         if (state == State::Editing)
-            box->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("^ *[+-]?[0-9]*\\.?[0-9]*$")), box));
+            box->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^ *[+-]?[0-9]*\\.?[0-9]*$")), box));
     }
     for (DateBox* box : {fecenvio_, fecinicial_, fecfinal_}) box->setReadOnly(!open);
     insercion_->setEnabled(open);
@@ -299,8 +308,8 @@ void HeaderEditor::store() {
     const Schema& s = rows.schema();
 
     Value chosen = selector_->checkedId() == 1   ? Value::number(1)
-                    : selector_->checkedId() == 2 ? Value::number(2)
-                                                  : loadedConcept_;
+                   : selector_->checkedId() == 2 ? Value::number(2)
+                                                 : loadedConcept_;
     auto fill = [&](std::span<Value> row, const Value& formato, const Value& total, const Value& count) {
         row[Ano] = numberFor(s[Ano], numberFromText(ano_->text()));
         row[Codcpt] = chosen;

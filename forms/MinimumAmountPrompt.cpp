@@ -74,9 +74,7 @@ MinimumAmountPrompt::MinimumAmountPrompt(const ScreenContext& context, int forma
     std::optional<MinimumAmounts> stored;
     try {
         stored = readMinimumAmounts(context.workspace, format);
-    } catch (const std::exception& e) {
-        tellFailure(context.notifier, e);
-    }
+    } catch (const std::exception& e) { tellFailure(context.notifier, e); }
     monto1_->setAmount(stored ? std::optional(stored->monto1) : std::nullopt);
     monto2_->setAmount(stored ? std::optional(stored->monto2) : std::nullopt);
 
@@ -138,9 +136,7 @@ void MinimumAmountPrompt::finish(int result) {
     finished_ = true;
     try {
         removeTmpMonto(context_.workspace);
-    } catch (const std::exception& e) {
-        tellFailure(context_.notifier, e);
-    }
+    } catch (const std::exception& e) { tellFailure(context_.notifier, e); }
     hide();
     if (context_.run->continuar && context_.runGenerator) context_.runGenerator(format_);
     QDialog::done(result);

@@ -239,9 +239,7 @@ void ParameterEditor::storeCell(int row, int column, const QString& typed) {
             try {
                 exists = accountExists(workspace().companyFolder, bytes, ld);
                 if (!exists) tellLater("NO Existe este Codigo Contable", Icon::Stop, Title::MainCaption);
-            } catch (const std::exception& e) {
-                tellLater(e.what(), Icon::Stop, Title::MainCaption);
-            }
+            } catch (const std::exception& e) { tellLater(e.what(), Icon::Stop, Title::MainCaption); }
             if (!exists) bytes.clear();
         }
         value = Value::text(bytes);
@@ -369,9 +367,7 @@ void ParameterEditor::deleteRow() {
     tellPending();
     try {
         deleteAccountRows(tablePath(), member_.fields[0], code);
-    } catch (const std::exception& e) {
-        tellFailure(notifier(), e);
-    }
+    } catch (const std::exception& e) { tellFailure(notifier(), e); }
     if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(std::min(row, model_->rowCount() - 1), 0));
     focusAccountCell();
     setMustSave(true);
@@ -437,8 +433,8 @@ void ParameterEditor::leave() {
     }
     if (member_.kind == EditorKind::Format1001 && !context().run->continuar) {
         notifier().message(
-            std::string("Por Favor Revisar que la columna MONTO BASE Contenga un ÚNICO VALOR para cada CPT") + kLineBreak +
-                "            ó Algunos Códigos NO tienen Asignado el Tipo de DEDUCCIÓN",
+            std::string("Por Favor Revisar que la columna MONTO BASE Contenga un ÚNICO VALOR para cada CPT") +
+                kLineBreak + "            ó Algunos Códigos NO tienen Asignado el Tipo de DEDUCCIÓN",
             Icon::Stop, Title::Application);
         if (model_->rowCount() > 0 && currentRow() < 0) grid_->setCurrentIndex(model_->index(0, 0));
         return;
@@ -457,9 +453,7 @@ void ParameterEditor::closeWindow() {
                 copy.save();
             }
         }
-    } catch (const std::exception& e) {
-        tellFailure(notifier(), e);
-    }
+    } catch (const std::exception& e) { tellFailure(notifier(), e); }
     closing_ = true;
     forget();
     setObjectName(QString());

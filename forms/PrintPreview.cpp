@@ -88,8 +88,7 @@ PrintPreview::PrintPreview(const Table& rows, const QStringList& captions, std::
     for (int c = 0; c < sheet->columnCount(); ++c) width += sheet->columnWidth(c);
     const int rowsHigh = sheet->horizontalHeader()->sizeHint().height() +
                          sheet->verticalHeader()->defaultSectionSize() * std::max(sheet->rowCount(), 3);
-    resize(std::clamp(std::max(width, where->sizeHint().width() + 30), 420, 900),
-           std::clamp(rowsHigh + 110, 240, 600));
+    resize(std::clamp(std::max(width, where->sizeHint().width() + 30), 420, 900), std::clamp(rowsHigh + 110, 240, 600));
     cerrar->setFocus();
 }
 

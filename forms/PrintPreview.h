@@ -23,8 +23,8 @@ public:
     const std::filesystem::path& file() const { return file_; }
 
 private:
-    PrintPreview(const Table& rows, const QStringList& captions, std::filesystem::path file,
-                 const QString& reportName, Notifier& notifier, QWidget* parent);
+    PrintPreview(const Table& rows, const QStringList& captions, std::filesystem::path file, const QString& reportName,
+                 Notifier& notifier, QWidget* parent);
     void openInSpreadsheet();
 
     std::filesystem::path file_;

@@ -25,9 +25,7 @@ std::string unstorableTextMessage(const QString& text) {
     return "El texto «" + text.toStdString() + "» tiene caracteres que la tabla no puede guardar";
 }
 
-void tellFailure(Notifier& notifier, const std::exception& error) {
-    notifier.message(error.what(), Icon::Stop);
-}
+void tellFailure(Notifier& notifier, const std::exception& error) { notifier.message(error.what(), Icon::Stop); }
 
 Screen::Screen(const ScreenContext& context, QWidget* parent) : QWidget(parent), context_(context) {
     setAttribute(Qt::WA_DeleteOnClose);

@@ -45,7 +45,7 @@ class ScratchFolder {
 public:
     ScratchFolder() {
         std::filesystem::path base = std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                                           : std::filesystem::temp_directory_path();
+                                                                         : std::filesystem::temp_directory_path();
         // Folders of processes that have ended (libFuzzer's fork mode ends
         // its jobs without running destructors) are removed first.
         std::error_code ec;

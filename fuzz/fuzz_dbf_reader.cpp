@@ -84,9 +84,7 @@ void exercise(const uint8_t* data, size_t size) {
     std::optional<DbfReader> reader;
     try {
         reader.emplace(input.path());
-    } catch (const TableError&) {
-        return;
-    }
+    } catch (const TableError&) { return; }
 
     // An accepted header describes records that lie inside the file.
     const DbfLayout& layout = reader->layout();
@@ -128,9 +126,7 @@ void exercise(const uint8_t* data, size_t size) {
     std::optional<Table> whole;
     try {
         whole = reader->read();
-    } catch (const TableError&) {
-        expect(!visibleDecoded, "read() failed on records that scan() decoded");
-    }
+    } catch (const TableError&) { expect(!visibleDecoded, "read() failed on records that scan() decoded"); }
     if (whole) {
         expect(visibleDecoded, "read() accepted a field that value() refused");
         expect(whole->rowCount() == visible.size(), "read() and scan() disagree on the visible records");
@@ -147,8 +143,7 @@ void exercise(const uint8_t* data, size_t size) {
         std::vector<std::string> columns = {s[s.size() - 1].name, s[0].name};
         Table some = reader->read(columns, [](const RawRecord& rec) { return rec.recordNumber() % 2 == 1; });
         expect(some.columnCount() == 2, "read() of two columns");
-    } catch (const TableError&) {
-    }
+    } catch (const TableError&) {}
 
     // What was read goes out again as our own table and as a worksheet.
     if (whole) {

@@ -72,7 +72,8 @@ void checkWorksheet(const std::string& bytes, const Table& t) {
                 expect(r < lastRow && c < lastCol, "worksheet: a cell outside the dimensions");
                 expect(positions.insert({r, c}).second, "worksheet: two cells at one position");
                 if (id == 0x0003) expect(len == 15, "worksheet: a NUMBER of the wrong length");
-                if (id == 0x0004) expect(len >= 8 && uint8_t(bytes[body + 7]) == len - 8, "worksheet: a LABEL's length");
+                if (id == 0x0004)
+                    expect(len >= 8 && uint8_t(bytes[body + 7]) == len - 8, "worksheet: a LABEL's length");
                 ++cells;
                 break;
             }
@@ -122,9 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     try {
         checkWritten(file, table, deleted, version, languageDriver, scratch);
-    } catch (const TableError& e) {
-        finding(std::string("a table the writer accepted: ") + e.what());
-    }
+    } catch (const TableError& e) { finding(std::string("a table the writer accepted: ") + e.what()); }
     return 0;
 }
 
@@ -137,7 +136,8 @@ void checkWritten(const std::filesystem::path& file, const Table& table, const s
     DbfReader reader(file);
     const DbfLayout& layout = reader.layout();
     expect(layout.version == version, "version");
-    expect(layout.languageDriver == markOf(languageDriver), "language driver");  // unmarked text gets the company's mark
+    expect(layout.languageDriver == markOf(languageDriver),
+           "language driver");  // unmarked text gets the company's mark
     expect(layout.recordCount == table.rowCount(), "record count");
     expect(layout.schema.size() == fields.size(), "field count");
     for (size_t c = 0; c < fields.size(); ++c) {
@@ -161,10 +161,10 @@ void checkWritten(const std::filesystem::path& file, const Table& table, const s
                         std::to_string(fields[c].length) + "," + std::to_string(fields[c].decimals) + ")): wrote " +
                         describe(table.at(r, c)) + ", read back: " + e.what());
             }
-            expect(got == want && got.kind() == want.kind(),
-                   "record " + std::to_string(r + 1) + " field " + fields[c].name + " (" + fields[c].type +
-                       "): wrote " + describe(table.at(r, c)) + ", read " + describe(got) + ", expected " +
-                       describe(want));
+            expect(got == want && got.kind() == want.kind(), "record " + std::to_string(r + 1) + " field " +
+                                                                 fields[c].name + " (" + fields[c].type + "): wrote " +
+                                                                 describe(table.at(r, c)) + ", read " + describe(got) +
+                                                                 ", expected " + describe(want));
         }
         ++r;
     });

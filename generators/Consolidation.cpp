@@ -35,8 +35,8 @@ const char* const kDirectoryName = "TMDIR.DBF";
 const char* const kCityTableName = "TMCIUDAD.DBF";
 
 // The thirteen columns every consolidated table takes, in this order.
-const Columns kMovementColumns = {"codigo", "tipo_comp", "comproba", "fecha_com", "tipo",      "numero", "cta_dir",
-                                  "detalle", "monto",    "origen",   "tipo_oper", "nit",       "vence"};
+const Columns kMovementColumns = {"codigo",  "tipo_comp", "comproba", "fecha_com", "tipo", "numero", "cta_dir",
+                                  "detalle", "monto",     "origen",   "tipo_oper", "nit",  "vence"};
 constexpr size_t kMonto = 8;
 constexpr size_t kCtaDir = 6;
 // Months up to May go to PARTE1 when the range also reaches June or later.
@@ -47,11 +47,11 @@ constexpr size_t kProgressStep = 65536;
 // The sixteen columns ALLTRACON and ALLTRACONX receive after the thirteen,
 // left empty for the formats that fill them.
 std::vector<FieldDef> addedMovementColumns() {
-    return {FieldDef::text("cpt", 4),    FieldDef::numeric("tdoc", 2), FieldDef::text("tdoc1", 2),
-            FieldDef::text("nid", 20),   FieldDef::text("munx", 25),   FieldDef::text("nombre", 80),
-            FieldDef::text("regimen", 1), FieldDef::numeric("dv", 1),  FieldDef::text("apl1", 60),
-            FieldDef::text("apl2", 60),  FieldDef::text("nom1", 60),   FieldDef::text("nom2", 60),
-            FieldDef::text("raz", 250),  FieldDef::text("dir", 200),   FieldDef::numeric("dpto", 2),
+    return {FieldDef::text("cpt", 4),     FieldDef::numeric("tdoc", 2), FieldDef::text("tdoc1", 2),
+            FieldDef::text("nid", 20),    FieldDef::text("munx", 25),   FieldDef::text("nombre", 80),
+            FieldDef::text("regimen", 1), FieldDef::numeric("dv", 1),   FieldDef::text("apl1", 60),
+            FieldDef::text("apl2", 60),   FieldDef::text("nom1", 60),   FieldDef::text("nom2", 60),
+            FieldDef::text("raz", 250),   FieldDef::text("dir", 200),   FieldDef::numeric("dpto", 2),
             FieldDef::numeric("mun", 3)};
 }
 
@@ -65,14 +65,14 @@ struct DirectoryColumn {
 
 const std::vector<DirectoryColumn>& directoryColumns(bool windows) {
     static const std::vector<DirectoryColumn> kWindows = {
-        {"clave", "clave"},         {"tdoc1", "tipo_id"},       {"nid", "direc4"},           {"digito", "digitoveri"},
-        {"dir", "direc1"},          {"munx", "direc3"},         {"nombre", "nombre"},        {"regimen", "regimen"},
-        {"apellido1", "apellido1"}, {"apellido2", "apellido2"}, {"nombre1", "nombre1"},      {"nombre2", "nombre2"},
+        {"clave", "clave"},         {"tdoc1", "tipo_id"},       {"nid", "direc4"},      {"digito", "digitoveri"},
+        {"dir", "direc1"},          {"munx", "direc3"},         {"nombre", "nombre"},   {"regimen", "regimen"},
+        {"apellido1", "apellido1"}, {"apellido2", "apellido2"}, {"nombre1", "nombre1"}, {"nombre2", "nombre2"},
         {"dpto", nullptr, 2},       {"mun", nullptr, 3}};
     // The DOS directory has no check digit and no name parts.
     static const std::vector<DirectoryColumn> kDos = {
-        {"clave", "clave"},       {"tdoc1", "tipo_id"},     {"nid", "direc4"},        {"dir", "direc1"},
-        {"munx", "direc3"},       {"nombre", "nombre"},     {"regimen", "regimen"},   {"dpto", nullptr, 2},
+        {"clave", "clave"},       {"tdoc1", "tipo_id"},       {"nid", "direc4"},          {"dir", "direc1"},
+        {"munx", "direc3"},       {"nombre", "nombre"},       {"regimen", "regimen"},     {"dpto", nullptr, 2},
         {"mun", nullptr, 3},      {"apellido1", nullptr, 20}, {"apellido2", nullptr, 20}, {"nombre1", nullptr, 20},
         {"nombre2", nullptr, 20}, {"digito", nullptr, 1}};
     return windows ? kWindows : kDos;
@@ -126,8 +126,7 @@ struct MovementSource {
 
     explicit MovementSource(const std::filesystem::path& file) : reader(std::make_unique<DbfReader>(file)) {
         for (const auto& name : kMovementColumns) columns.push_back(reader->column(name));
-        if (!reader->schema()[columns[kMonto]].isNumeric())
-            throw TableError(file, "el campo MONTO no es numérico");
+        if (!reader->schema()[columns[kMonto]].isNumeric()) throw TableError(file, "el campo MONTO no es numérico");
     }
     FieldDef field(size_t i) const { return reader->schema()[columns[i]]; }
 };
@@ -339,7 +338,8 @@ private:
             std::string dpto, mun;
         };
         std::unordered_map<std::string, Codes> byName;
-        const size_t cityDpto = cities.column("dpto"), ciudad = cities.column("ciudad"), codigo = cities.column("codigo");
+        const size_t cityDpto = cities.column("dpto"), ciudad = cities.column("ciudad"),
+                     codigo = cities.column("codigo");
         for (size_t r = 0; r < cities.rowCount(); ++r) {
             std::string name(cities.at(r, ciudad).trimmed());
             byName[upperCase(name, dirPage)] = {codeText(cities.at(r, cityDpto)), codeText(cities.at(r, codigo))};
@@ -395,9 +395,7 @@ Outcome consolidate(Workspace& ws, int firstMonth, int lastMonth, Notifier& noti
     // contents.
     try {
         return Consolidation(ws, notifier).run(firstMonth, lastMonth);
-    } catch (const TableError& e) {
-        notifier.message(e.message(), Icon::Stop);
-    } catch (const std::exception& e) {
+    } catch (const TableError& e) { notifier.message(e.message(), Icon::Stop); } catch (const std::exception& e) {
         notifier.message(std::string("Error al generar ALLTRACON: ") + e.what(), Icon::Stop);
     }
     return Outcome::Failed;

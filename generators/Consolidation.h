@@ -16,9 +16,9 @@
 namespace quenara {
 
 // The months of the screen's lists; the position is the month number - 1.
-inline constexpr std::array<const char*, 12> kMonthNames = {
-    "Enero", "Febrero", "Marzo", "Abril", "Mayo", "Junio",
-    "Julio", "Agosto", "Septiembre", "Octubre", "Noviembre", "Diciembre"};
+inline constexpr std::array<const char*, 12> kMonthNames = {"Enero",      "Febrero", "Marzo",     "Abril",
+                                                            "Mayo",       "Junio",   "Julio",     "Agosto",
+                                                            "Septiembre", "Octubre", "Noviembre", "Diciembre"};
 
 // The data layout of the accounting system: Windows when the company folder
 // holds TRACON00.DBF, DOS otherwise.

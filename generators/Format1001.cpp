@@ -17,11 +17,12 @@
 namespace quenara {
 namespace {
 
-const Columns kMovementFields = {"cuenta", "comproba", "codigo", "tipo", "cpt01", "tdoc", "nid", "dv", "regimen",
+const Columns kMovementFields = {"cuenta", "comproba", "codigo", "tipo", "cpt01", "tdoc", "nid",  "dv",  "regimen",
                                  "apl1",   "apl2",     "nom1",   "nom2", "raz",   "dir",  "dpto", "mun", "monto"};
-const Columns kIdentity = {"nid", "cpt", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun", "pais"};
-const Columns kOutput = {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun", "pais",
-                         "pag", "ded"};
+const Columns kIdentity = {"nid",  "cpt", "tdoc", "dv",   "apl1", "apl2", "nom1",
+                           "nom2", "raz", "dir",  "dpto", "mun",  "pais"};
+const Columns kOutput = {"cpt", "tdoc", "nid",  "dv",  "apl1", "apl2", "nom1", "nom2",
+                         "raz", "dir",  "dpto", "mun", "pais", "pag",  "ded"};
 
 // The amount, split into the two sides rather than copied.
 constexpr std::string_view kAmount = "monto";
@@ -109,7 +110,10 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
                                 [&](std::string_view account) { return byAccount.matchesAny(account); }};
     forEachMovementInRuns<Run>(
         selection,
-        [&] { return Run{EncodedRecords(alltracon1.schema()), TotalsPerKey(output, {"cpt", "nid"}, kIdentity, {"pag", "ded"})}; },
+        [&] {
+            return Run{EncodedRecords(alltracon1.schema()),
+                       TotalsPerKey(output, {"cpt", "nid"}, kIdentity, {"pag", "ded"})};
+        },
         [&](Run& r, const RawRecord&, std::span<const Value> m) {
             thread_local std::vector<size_t> matches;
             thread_local std::vector<Value> row;

@@ -8,9 +8,10 @@
 namespace quenara {
 namespace {
 
-const Columns kIdentity = {"nid", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun", "pais", "val"};
-const Columns kOutput = {"tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun", "pais", "val",
-                         "vpar"};
+const Columns kIdentity = {"nid", "tdoc", "dv",   "apl1", "apl2", "nom1", "nom2",
+                           "raz", "dir",  "dpto", "mun",  "pais", "val"};
+const Columns kOutput = {"tdoc", "nid", "dv",   "apl1", "apl2", "nom1", "nom2",
+                         "raz",  "dir", "dpto", "mun",  "pais", "val",  "vpar"};
 
 // ALLTRACON1: the movement's columns, the country, its amount as `vpar` and
 // a `val` of 0.

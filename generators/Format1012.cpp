@@ -63,17 +63,17 @@ Outcome generateFormat1012(const Workspace& ws, Notifier& notifier) {
         std::unordered_map<std::string, Decimal> totals;
     };
     Accounts all;
-    const bool selected = run.stream<Accounts>(
-        [] { return Accounts{}; },
-        [&](Accounts& a, std::span<const Value> row) {
-            std::string account(row[codigo].trimmed());
-            a.pairs.emplace(row[cpt], account);
-            a.totals[account] += row[val].asNumber();
-        },
-        [&](Accounts& a) {
-            all.pairs.merge(a.pairs);
-            for (const auto& [account, total] : a.totals) all.totals[account] += total;
-        });
+    const bool selected = run.stream<Accounts>([] { return Accounts{}; },
+                                               [&](Accounts& a, std::span<const Value> row) {
+                                                   std::string account(row[codigo].trimmed());
+                                                   a.pairs.emplace(row[cpt], account);
+                                                   a.totals[account] += row[val].asNumber();
+                                               },
+                                               [&](Accounts& a) {
+                                                   all.pairs.merge(a.pairs);
+                                                   for (const auto& [account, total] : a.totals)
+                                                       all.totals[account] += total;
+                                               });
     if (!selected) return Outcome::Stopped;
     auto& [pairs, totals] = all;
 

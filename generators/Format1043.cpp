@@ -16,9 +16,10 @@
 namespace quenara {
 namespace {
 
-const Columns kIdentity = {"nid", "cpt", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun", "pais"};
-const Columns kOutput = {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun", "pais",
-                         "pag", "ded"};
+const Columns kIdentity = {"nid",  "cpt", "tdoc", "dv",   "apl1", "apl2", "nom1",
+                           "nom2", "raz", "dir",  "dpto", "mun",  "pais"};
+const Columns kOutput = {"cpt", "tdoc", "nid",  "dv",  "apl1", "apl2", "nom1", "nom2",
+                         "raz", "dir",  "dpto", "mun", "pais", "pag",  "ded"};
 
 // ALLTRACON1: the movement's columns, the country, its amount as `pag` and
 // a `ded` of 0.
@@ -32,7 +33,8 @@ std::vector<WorkingColumn> workingColumns() {
 
 // Parameter rows that all carry one side and one percentage split nothing.
 bool splits(const Table& parameters) {
-    return distinctRows(parameters, {"deducion"}).rowCount() > 1 || distinctRows(parameters, {"porcenta"}).rowCount() > 1;
+    return distinctRows(parameters, {"deducion"}).rowCount() > 1 ||
+           distinctRows(parameters, {"porcenta"}).rowCount() > 1;
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace quenara {
 namespace {
 
 const Columns kIdentity = {"nid", "cpt", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun"};
-const Columns kOutput = {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun", "pag"};
+const Columns kOutput = {"cpt",  "tdoc", "nid", "dv",   "apl1", "apl2", "nom1",
+                         "nom2", "raz",  "dir", "dpto", "mun",  "pag"};
 
 // ALLTRACON1: the movement's columns (no country) and its amount as `pag`.
 std::vector<WorkingColumn> workingColumns() {

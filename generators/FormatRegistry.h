@@ -38,10 +38,10 @@ struct ParameterMember {
     int format;
     const char* caption;  // exact, inner and trailing blanks included
     EditorKind kind;
-    std::vector<const char*> fields;   // grid order; the account code first
-    std::vector<const char*> headers;  // UTF-8
-    bool accountTest;                  // typed codes must exist in tmmae
-    const char* routingCode;           // F4 opens the picker with it; nullptr: F4 means nothing
+    std::vector<const char*> fields;         // grid order; the account code first
+    std::vector<const char*> headers;        // UTF-8
+    bool accountTest;                        // typed codes must exist in tmmae
+    const char* routingCode;                 // F4 opens the picker with it; nullptr: F4 means nothing
     std::vector<const char*> printColumns;   // empty: no "Imprimir"
     std::vector<const char*> printCaptions;  // the print window's column headers
 };
@@ -50,7 +50,7 @@ struct FormatEntry {
     int number = 0;
     std::string name;  // the authority's name of the format; empty where the program has none
     MenuGroup menu = MenuGroup::Other;
-    bool gatedByYear = false;     // offered only to companies started before 2011
+    bool gatedByYear = false;       // offered only to companies started before 2011
     Generator generator = nullptr;  // nullptr: not developed
     ParameterFields parameters;     // FORMnnnn's account code, concept and type fields
     bool deductionLayout = false;   // FORMnnnn holds montoval, deducion and porcenta (1001, 1043)

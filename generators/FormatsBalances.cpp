@@ -20,7 +20,8 @@ namespace {
 std::string_view text(const Value& v) { return v.asText(); }
 
 bool beginsWithAny(std::string_view s, std::initializer_list<std::string_view> prefixes) {
-    return std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view p) { return s.substr(0, p.size()) == p; });
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&](std::string_view p) { return s.substr(0, p.size()) == p; });
 }
 
 Columns namesOf(const Schema& s) {
@@ -39,15 +40,15 @@ struct BalanceFormat {
     int format;
     std::string balances;  // the second movement table
     std::vector<std::string> concepts;
-    bool negativeBand;     // small amounts from -m to 0 (payables) or from 0 to m (receivables)
-    bool negates;          // balances payable reported as positive
+    bool negativeBand;  // small amounts from -m to 0 (payables) or from 0 to m (receivables)
+    bool negates;       // balances payable reported as positive
     std::string finalMessage;
 };
 
-const BalanceFormat k1008 = {1008, "todoscxc", {"1315", "1316", "1317", "1318"}, false, false,
-                             "Transaccion Realizada Con Exito Para Formato 1008 "};
-const BalanceFormat k1009 = {1009, "todoscxp", {"2201", "2202", "2203", "2204", "2205", "2206"}, true, true,
-                             "Transaccion Realizada Con Exito Para Formato 1009 "};
+const BalanceFormat k1008 = {1008,  "todoscxc", {"1315", "1316", "1317", "1318"},
+                             false, false,      "Transaccion Realizada Con Exito Para Formato 1008 "};
+const BalanceFormat k1009 = {1009, "todoscxp", {"2201", "2202", "2203", "2204", "2205", "2206"},
+                             true, true,       "Transaccion Realizada Con Exito Para Formato 1009 "};
 
 Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& notifier) {
     FormatRun run(ws, notifier, f.format);
@@ -93,7 +94,9 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
                 for (auto& key : k.keys) index.add(std::move(key));
                 totals.merge(std::move(k.totals));
             },
-            [cuenta](std::span<const Value> m, std::vector<Value>&) { return hasThirdPartyAccount(m[cuenta].asText()); });
+            [cuenta](std::span<const Value> m, std::vector<Value>&) {
+                return hasThirdPartyAccount(m[cuenta].asText());
+            });
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
     index.write(resolveFile(ws.companyFolder, "CDXalltracon1.idx"));
@@ -106,8 +109,8 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
     writeDbf(run.companyTable("validacion"), replaceWithinBand(rows, band, {"sal"}, replacements));
     writeDbf(run.companyTable("alltracon" + run.formatText() + "a"), rows);
 
-    Table output = project(rows, {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto",
-                                  "mun", "pais", "sal"});
+    Table output = project(
+        rows, {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun", "pais", "sal"});
     if (f.negates) negate(output, "sal");
     run.writeOutput(output);
     // The single worksheet is sorted as the blocks are.
@@ -139,7 +142,8 @@ Outcome generateFormat1007(const Workspace& ws, Notifier& notifier) {
 
     // Groups per third party's identity and concept, as the working rows
     // stream by.
-    const Columns outputColumns = {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "pais", "ing", "dev"};
+    const Columns outputColumns = {"cpt",  "tdoc", "nid", "dv",   "apl1", "apl2",
+                                   "nom1", "nom2", "raz", "pais", "ing",  "dev"};
     const Schema groupLayout = fieldsNamed(working.schema(), outputColumns, {"ing"});
     TotalsPerKey groups(groupLayout, {"nid", "cpt", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "pais"}, {},
                         {"ing", "dev"}, TotalsPerKey::Identity::First);

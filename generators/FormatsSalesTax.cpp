@@ -238,9 +238,10 @@ Outcome generateFormat1004(const Workspace& ws, Notifier& notifier) {
     columns.push_back(WorkingColumn::fixed(FieldDef::numeric("vpag", 20), Value::number(0)));
     const WorkingLayout working(todos, columns);
     const Columns identity = {"nid", "cpt", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun"};
-    const Kept perIdentity = kept(working, {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir",
-                                            "dpto", "mun", "vpag", "vdes"},
-                                  {"vdes"});
+    const Kept perIdentity = kept(
+        working,
+        {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun", "vpag", "vdes"},
+        {"vdes"});
     auto newRun = [&] {
         return DiscountRun{TotalsPerKey(perIdentity.schema, identity, {}, {"vdes"}, TotalsPerKey::Identity::First), {}};
     };

@@ -26,23 +26,32 @@ Columns withCountry(Columns c, bool country) {
 struct WithholdingFormat {
     int format;
     std::string conceptField;
-    std::vector<std::string> requiredTables;  // each answered by "Debe Unir Movimientos Primero"
-    bool testsAccount;                        // movements without a third party's account left out
-    bool writesCountry;                       // pais 169 in the working and output tables
-    std::vector<std::string> specialAccounts; // 75 / 50 % shares
-    bool reportsWithheldPositive;             // sign rule: net withholdings as positive, reversals as 0
+    std::vector<std::string> requiredTables;   // each answered by "Debe Unir Movimientos Primero"
+    bool testsAccount;                         // movements without a third party's account left out
+    bool writesCountry;                        // pais 169 in the working and output tables
+    std::vector<std::string> specialAccounts;  // 75 / 50 % shares
+    bool reportsWithheldPositive;              // sign rule: net withholdings as positive, reversals as 0
     bool hasHeader;
     bool keepsIntermediate;
     std::string finalMessage;
 };
 
-const WithholdingFormat k1002 = {1002, "cpt02", {"todos"}, true, true,
-                                 {"2.3.67.01", "2.4.36.25", "1.6.75"}, true, true, true,
-                                 "Transaccion Realizada Con Exito Para Formato 1002 "};
+const WithholdingFormat k1002 = {1002,      "cpt02",
+                                 {"todos"}, true,
+                                 true,      {"2.3.67.01", "2.4.36.25", "1.6.75"},
+                                 true,      true,
+                                 true,      "Transaccion Realizada Con Exito Para Formato 1002 "};
 // 1044 tests for the consolidated movement table, but its movements come
 // from todos, so both must be there.
-const WithholdingFormat k1044 = {1044, "cpt44", {"ALLTRACON.DBF", "todos"}, false, false,
-                                 {"2.3.67.01", "2.4.36", "1.6.75"}, false, false, false,
+const WithholdingFormat k1044 = {1044,
+                                 "cpt44",
+                                 {"ALLTRACON.DBF", "todos"},
+                                 false,
+                                 false,
+                                 {"2.3.67.01", "2.4.36", "1.6.75"},
+                                 false,
+                                 false,
+                                 false,
                                  "Transaccion Realizada Con Exito Para Formato 1044 "};
 
 // ALLTRACON2: the third party's columns with the voucher date after `nid`,
@@ -86,8 +95,8 @@ Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Not
         thirdPartiesOnly = [cuenta](std::span<const Value> m, std::vector<Value>&) {
             return hasThirdPartyAccount(m[cuenta].asText());
         };
-    streamWorkingRows(todos, run.groupCode(), working, alltracon2,
-                      {{accountGroups, columnsOf(working, groupColumns)}}, thirdPartiesOnly);
+    streamWorkingRows(todos, run.groupCode(), working, alltracon2, {{accountGroups, columnsOf(working, groupColumns)}},
+                      thirdPartiesOnly);
     alltracon2.commit();
     if (!run.requireRows(alltracon2.count())) return Outcome::Stopped;
 
@@ -98,8 +107,8 @@ Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Not
         const size_t codigo = accounts.column("codigo"), fecha = accounts.column("fecha_com"),
                      vret = accounts.column("vret"), vabo = accounts.column("vabo");
         for (size_t r = 0; r < accounts.rowCount(); ++r)
-            accounts.at(r, vabo) = Value::number(
-                base.of(accounts.at(r, codigo).asText(), accounts.at(r, fecha).asDate(), accounts.at(r, vret).asNumber()));
+            accounts.at(r, vabo) = Value::number(base.of(
+                accounts.at(r, codigo).asText(), accounts.at(r, fecha).asDate(), accounts.at(r, vret).asNumber()));
     }
     const std::string intermediate = "alltracon" + run.formatText();
     writeDbf(run.companyTable(intermediate), accounts);
@@ -147,18 +156,19 @@ Outcome generateFormat1003(const Workspace& ws, Notifier& notifier) {
 
     // Identity groups (TmpTra) and amount groups per rate (TmpMonto), as the
     // working rows stream by.
-    const Columns identityColumns = {"cpt", "nid", "tdoc", "dv", "apl1", "apl2", "nom1",
-                                     "nom2", "raz", "dir", "dpto", "mun", "pais"};
-    const Columns identityOrder = {"nid", "cpt", "tdoc", "dv", "apl1", "apl2", "nom1",
-                                   "nom2", "raz", "dir", "dpto", "mun", "pais"};
+    const Columns identityColumns = {"cpt",  "nid", "tdoc", "dv",   "apl1", "apl2", "nom1",
+                                     "nom2", "raz", "dir",  "dpto", "mun",  "pais"};
+    const Columns identityOrder = {"nid",  "cpt", "tdoc", "dv",   "apl1", "apl2", "nom1",
+                                   "nom2", "raz", "dir",  "dpto", "mun",  "pais"};
     const Columns amountColumns = {"cpt", "nid", "ret", "porc_ret"};
     const Schema identityLayout = fieldsNamed(working.schema(), identityColumns, {});
     const Schema amountLayout = fieldsNamed(working.schema(), amountColumns, {"ret"});
     TotalsPerKey identities(identityLayout, identityOrder, {}, {}, TotalsPerKey::Identity::First);
     TotalsPerKey amounts(amountLayout, {"nid", "cpt", "porc_ret"}, {}, {"ret"}, TotalsPerKey::Identity::First);
     DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
-    streamWorkingRows(todos, run.groupCode(), working, alltracon1,
-                      {{identities, columnsOf(working, identityColumns)}, {amounts, columnsOf(working, amountColumns)}});
+    streamWorkingRows(
+        todos, run.groupCode(), working, alltracon1,
+        {{identities, columnsOf(working, identityColumns)}, {amounts, columnsOf(working, amountColumns)}});
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
 
@@ -172,8 +182,9 @@ Outcome generateFormat1003(const Workspace& ws, Notifier& notifier) {
     // The base of each rate group (none at rate 0), then one row per concept
     // and third party with the withheld amounts and bases of all its rates,
     // under the identity that sorts first.
-    addComputedColumn(tmpMonto, FieldDef::numeric("base", 20),
-                      [&](const RowRef& r) { return Value::number(wholeBase(r[ret].asNumber(), r[porcRet].asNumber())); });
+    addComputedColumn(tmpMonto, FieldDef::numeric("base", 20), [&](const RowRef& r) {
+        return Value::number(wholeBase(r[ret].asNumber(), r[porcRet].asNumber()));
+    });
     const Table perKey = groupSum(tmpMonto, {"cpt", "nid"}, {"ret", "base"});
     const Table survivors = firstPerKey(tmpTra, {"cpt", "nid"});
     Columns outputColumns = kIdentity;

@@ -7,9 +7,9 @@
 namespace quenara {
 
 enum class FormatStatus {
-    Developed,        // has a generator
-    Undeveloped,      // answers "Formato No Desarrollado"
-    Unknown,          // no format of the menu
+    Developed,    // has a generator
+    Undeveloped,  // answers "Formato No Desarrollado"
+    Unknown,      // no format of the menu
 };
 
 FormatStatus formatStatus(int format);

@@ -60,12 +60,11 @@ namespace {
 enum class FieldKind { Text, Number, Date };
 
 std::optional<FieldKind> expectedKind(std::string_view field) {
-    static const std::set<std::string, std::less<>> numbers = {"TDOC", "DV",       "DPTO",     "MUN",
-                                                               "PAIS", "MONTO",    "PORC_RET", "PORC_IVA",
-                                                               "POR_RET"};
-    static const std::set<std::string, std::less<>> texts = {"CUENTA", "COMPROBA", "CODIGO", "TIPO", "NID",
-                                                             "REGIMEN", "APL1",    "APL2",   "NOM1", "NOM2",
-                                                             "RAZ",     "DIR",     "GRUPO",  "APLICA"};
+    static const std::set<std::string, std::less<>> numbers = {"TDOC",  "DV",       "DPTO",     "MUN",    "PAIS",
+                                                               "MONTO", "PORC_RET", "PORC_IVA", "POR_RET"};
+    static const std::set<std::string, std::less<>> texts = {"CUENTA",  "COMPROBA", "CODIGO", "TIPO",  "NID",
+                                                             "REGIMEN", "APL1",     "APL2",   "NOM1",  "NOM2",
+                                                             "RAZ",     "DIR",      "GRUPO",  "APLICA"};
     const std::string name = FieldDef::upper(field);
     if (numbers.count(name)) return FieldKind::Number;
     if (name == "FECHA_COM") return FieldKind::Date;
@@ -86,8 +85,9 @@ void requireFieldKinds(const std::filesystem::path& table, const Schema& schema,
                                                    : f.isText();
         if (!ok)
             throw TableError(table, "el campo " + f.name + " es de tipo " + std::string(1, f.type) + " y debe ser " +
-                                        (*kind == FieldKind::Number ? "numérico" :
-                                         *kind == FieldKind::Date   ? "de fecha" : "de texto"));
+                                        (*kind == FieldKind::Number ? "numérico"
+                                         : *kind == FieldKind::Date ? "de fecha"
+                                                                    : "de texto"));
     }
 }
 

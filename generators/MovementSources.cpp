@@ -63,8 +63,8 @@ void WorkingLayout::requireSameFields(const std::filesystem::path& other) const 
         const FieldDef& a = sourceFields_[i];
         const FieldDef& b = read.schema()[i];
         if (a.type != b.type || a.length != b.length || a.decimals != b.decimals)
-            throw TableError(other, "el campo " + b.name + " no tiene el mismo tipo y ancho que en " +
-                                        source_.filename().string());
+            throw TableError(
+                other, "el campo " + b.name + " no tiene el mismo tipo y ancho que en " + source_.filename().string());
     }
 }
 
@@ -81,7 +81,8 @@ Schema fieldsNamed(const Schema& from, const Columns& names, const Columns& sums
         auto i = from.find(n);
         if (!i) throw std::out_of_range("no field named " + n);
         FieldDef d = from[*i];
-        if (std::any_of(sums.begin(), sums.end(), [&](const std::string& s) { return sameName(s, n); })) d = sumField(d);
+        if (std::any_of(sums.begin(), sums.end(), [&](const std::string& s) { return sameName(s, n); }))
+            d = sumField(d);
         f.push_back(d);
     }
     return Schema(std::move(f));

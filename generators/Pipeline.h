@@ -62,8 +62,8 @@ public:
     void exportWorksheets(const Table& output, const Columns& sortKeys);
     // When the header update inserts a row for this format.
     enum class HeaderRow {
-        WhenEmpty,       // only when ENCAnnnn has no row at all
-        WhenNoneOfOwn,   // when it has none of this format, even beside rows of others
+        WhenEmpty,      // only when ENCAnnnn has no row at all
+        WhenNoneOfOwn,  // when it has none of this format, even beside rows of others
     };
     // Header update: the count and total into the rows of this format in
     // ENCAnnnn, or into a row inserted for it as `insert` says.
@@ -82,4 +82,3 @@ private:
 };
 
 }  // namespace quenara
-

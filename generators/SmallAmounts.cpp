@@ -104,7 +104,8 @@ Table replaceWithinBand(Table& rows, const SmallAmountBand& band, const Columns&
     std::vector<Value> row(rows.columnCount());
     for (size_t r = 0; r < perConcept.rowCount(); ++r) {
         for (size_t c = 0; c < row.size(); ++c)
-            row[c] = source[c] < 0 ? Table::blankOf(rows.schema()[c]) : perConcept.at(r, static_cast<size_t>(source[c]));
+            row[c] = source[c] < 0 ? Table::blankOf(rows.schema()[c])
+                                   : perConcept.at(r, static_cast<size_t>(source[c]));
         rows.appendRow(row);
     }
     return replacements;

@@ -33,7 +33,10 @@ void TotalsPerKey::addWith(Get get) {
         if (e.hash != h) continue;
         bool same = true;
         for (size_t k : keys_)
-            if (!(e.row[k] == get(k))) { same = false; break; }
+            if (!(e.row[k] == get(k))) {
+                same = false;
+                break;
+            }
         if (!same) continue;
         for (size_t s = 0; s < sums_.size(); ++s) e.sums[s] += get(sums_[s]).asNumber();
         if (rule_ == Identity::Least) {
@@ -78,7 +81,10 @@ void TotalsPerKey::merge(TotalsPerKey&& later) {
             if (x.hash != e.hash) continue;
             bool same = true;
             for (size_t k : keys_)
-                if (!(x.row[k] == e.row[k])) { same = false; break; }
+                if (!(x.row[k] == e.row[k])) {
+                    same = false;
+                    break;
+                }
             if (same) known = &x;
         }
         if (!known) {

@@ -42,8 +42,7 @@ Decimal WithheldBase::of(std::string_view account, Date date, Decimal withheld) 
     if (it == rates_.end()) return {};
     const Decimal amount = withheld.isNegative() ? -withheld : withheld;
     for (const auto& s : special_)
-        if (code.substr(0, s.size()) == s)
-            return wholeBase(amount, Decimal::fromInt(date < shareChange() ? 75 : 50));
+        if (code.substr(0, s.size()) == s) return wholeBase(amount, Decimal::fromInt(date < shareChange() ? 75 : 50));
     return wholeBase(amount, it->second);
 }
 

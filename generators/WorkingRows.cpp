@@ -41,9 +41,8 @@ void EncodedRecords::appendTo(DbfAppender& table) {
     if (!failure_.empty()) throw TableError(table.file(), failure_);
 }
 
-void streamWorkingRows(const std::filesystem::path& source, const std::string& groupCode,
-                       const WorkingLayout& working, DbfAppender& table, const std::vector<TotalsFeed>& feeds,
-                       const FinishRow& finish) {
+void streamWorkingRows(const std::filesystem::path& source, const std::string& groupCode, const WorkingLayout& working,
+                       DbfAppender& table, const std::vector<TotalsFeed>& feeds, const FinishRow& finish) {
     // Each run starts from copies of the totals as they are now: empty.
     std::vector<TotalsPerKey> empty;
     for (const auto& f : feeds) {

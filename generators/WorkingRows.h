@@ -54,9 +54,8 @@ using FinishRow = std::function<bool(std::span<const Value> movement, std::vecto
 // `merge(state)` once the run's records are written. `finish`, `make` and
 // `add` must touch nothing shared but what they only read.
 template <class State, class Make, class Add, class Merge>
-void streamWorkingRows(const std::filesystem::path& source, const std::string& groupCode,
-                       const WorkingLayout& working, DbfAppender& table, Make make, Add add, Merge merge,
-                       const FinishRow& finish = {}) {
+void streamWorkingRows(const std::filesystem::path& source, const std::string& groupCode, const WorkingLayout& working,
+                       DbfAppender& table, Make make, Add add, Merge merge, const FinishRow& finish = {}) {
     struct Run {
         EncodedRecords records;
         State state;
@@ -64,7 +63,9 @@ void streamWorkingRows(const std::filesystem::path& source, const std::string& g
     };
     forEachMovementInRuns<Run>(
         MovementSelection{source, groupCode, working.fields(), {}, working.languageDriver()},
-        [&] { return Run{EncodedRecords(table.schema()), make(), {}}; },
+        [&] {
+            return Run{EncodedRecords(table.schema()), make(), {}};
+        },
         [&](Run& r, const RawRecord&, std::span<const Value> movement) {
             working.fill(movement, r.row);
             if (finish && !finish(movement, r.row)) return;
@@ -85,9 +86,8 @@ struct TotalsFeed {
 
 // The common case: the kept rows go to `table` and to each feed's totals,
 // every run gathering its own totals from an empty copy of them.
-void streamWorkingRows(const std::filesystem::path& source, const std::string& groupCode,
-                       const WorkingLayout& working, DbfAppender& table, const std::vector<TotalsFeed>& feeds,
-                       const FinishRow& finish = {});
+void streamWorkingRows(const std::filesystem::path& source, const std::string& groupCode, const WorkingLayout& working,
+                       DbfAppender& table, const std::vector<TotalsFeed>& feeds, const FinishRow& finish = {});
 
 // The working table's column of each name, in the order named.
 std::vector<size_t> columnsOf(const WorkingLayout& working, const Columns& names);

@@ -11,8 +11,8 @@ struct Workspace {
     std::filesystem::path companyFolder;  // launch folder + company code (g_camino)
     std::filesystem::path outputFolder;   // company folder + "exogena" (s_camino)
     std::string companyCode;
-    int startYear = 0;          // year of the company's start date; 0 when not found (g_fechaini)
-    bool windowsLayout = false; // the company folder holds TRACON00.DBF (g_eswindows)
+    int startYear = 0;           // year of the company's start date; 0 when not found (g_fechaini)
+    bool windowsLayout = false;  // the company folder holds TRACON00.DBF (g_eswindows)
 
     // The folders as the program shows them: the launch and output folders
     // with a trailing separator, the company folder without.

@@ -57,7 +57,8 @@ void addFormatEntry(QMenu* list, int format, MenuHandler& handler) {
     QAction* a = list->addAction(QStringLiteral("&Formato ") + number(format));
     const FormatEntry* entry = findFormat(format);
     if (entry && entry->minimumAmounts > 0) {
-        const QString concept1 = QString::fromUtf8(entry->minimumConcept1), concept2 = QString::fromUtf8(entry->minimumConcept2);
+        const QString concept1 = QString::fromUtf8(entry->minimumConcept1),
+                      concept2 = QString::fromUtf8(entry->minimumConcept2);
         QObject::connect(a, &QAction::triggered, list, [&handler, format, concept1, concept2] {
             handler.openMinimumAmountPrompt(number(format), concept1, concept2);
         });

@@ -42,9 +42,7 @@ std::optional<Decimal> parseAmount(const std::string& text) {
         if (c != ',' && c != ' ') plain += c;
     try {
         return Decimal::parse(plain);
-    } catch (...) {
-        return std::nullopt;
-    }
+    } catch (...) { return std::nullopt; }
 }
 
 Outcome storeMinimumAmounts(const Workspace& ws, int format, Decimal monto1, Decimal monto2, Notifier& notifier) {
@@ -65,8 +63,7 @@ Outcome storeMinimumAmounts(const Workspace& ws, int format, Decimal monto1, Dec
     try {
         StoredTable t = StoredTable::load(minimumAmountsTable(ws));
         Table& rows = t.rows();
-        size_t nombre = t.column("nombre"), m1 = t.column("monto1"), m2 = t.column("monto2"),
-               fecha = t.column("fecha");
+        size_t nombre = t.column("nombre"), m1 = t.column("monto1"), m2 = t.column("monto2"), fecha = t.column("fecha");
         const DateTime stamp = now();
         for (size_t r = 0; r < rows.rowCount(); ++r) {
             if (t.deleted()[r] || !isMinimumRowOf(rows.at(r, nombre), format)) continue;
@@ -89,9 +86,11 @@ void writeTmpMonto(const Workspace& ws, int format) {
     Table amounts = reader.read({"nombre", "monto1", "monto2"});
     Table out(Schema({reader.schema()[reader.column("monto1")], reader.schema()[reader.column("monto2")]}),
               reader.layout().languageDriver);
-    const size_t nombre = amounts.column("nombre"), monto1 = amounts.column("monto1"), monto2 = amounts.column("monto2");
+    const size_t nombre = amounts.column("nombre"), monto1 = amounts.column("monto1"),
+                 monto2 = amounts.column("monto2");
     for (size_t r = 0; r < amounts.rowCount(); ++r)
-        if (isMinimumRowOf(amounts.at(r, nombre), format)) out.appendRow({amounts.at(r, monto1), amounts.at(r, monto2)});
+        if (isMinimumRowOf(amounts.at(r, nombre), format))
+            out.appendRow({amounts.at(r, monto1), amounts.at(r, monto2)});
     writeDbf(resolveFile(ws.companyFolder, kPromptTable), out);
 }
 

@@ -7,7 +7,7 @@
 namespace quenara {
 
 struct LocalTime {
-    int year = 0;  // 2026, not counted from 1900
+    int year = 0;   // 2026, not counted from 1900
     int month = 0;  // 1 to 12
     int day = 0;
     int hour = 0;

@@ -18,11 +18,22 @@ namespace {
 
 bool knownVersion(uint8_t v) {
     switch (v) {
-        case 0x02: case 0x03: case 0x04: case 0x05: case 0x30: case 0x31: case 0x32: case 0x43: case 0x63:
-        case 0x83: case 0x8B: case 0x8E: case 0xCB: case 0xF5: case 0xFB:
-            return true;
-        default:
-            return false;
+        case 0x02:
+        case 0x03:
+        case 0x04:
+        case 0x05:
+        case 0x30:
+        case 0x31:
+        case 0x32:
+        case 0x43:
+        case 0x63:
+        case 0x83:
+        case 0x8B:
+        case 0x8E:
+        case 0xCB:
+        case 0xF5:
+        case 0xFB: return true;
+        default: return false;
     }
 }
 
@@ -88,42 +99,71 @@ Value decodeField(const FieldDef& f, std::string_view b, uint8_t version, bool& 
         case 'D': {
             std::string_view t = trimBlanksAndNuls(b);
             if (t.empty() || t == "00000000") return Value::date({});
-            if (t.size() != 8 || !allDigits(t)) { ok = false; return {}; }
+            if (t.size() != 8 || !allDigits(t)) {
+                ok = false;
+                return {};
+            }
             int y = std::stoi(std::string(t.substr(0, 4)));
             int m = std::stoi(std::string(t.substr(4, 2)));
             int d = std::stoi(std::string(t.substr(6, 2)));
-            if (!Date::valid(y, m, d)) { ok = false; return {}; }
+            if (!Date::valid(y, m, d)) {
+                ok = false;
+                return {};
+            }
             return Value::date(Date::fromYmd(y, m, d));
         }
         case 'T': {
-            if (b.size() != 8) { ok = false; return {}; }
+            if (b.size() != 8) {
+                ok = false;
+                return {};
+            }
             if (trimBlanksAndNuls(b).empty()) return Value::dateTime({});
             int32_t day = static_cast<int32_t>(le32(u));
             int32_t ms = static_cast<int32_t>(le32(u + 4));
             if (day == 0) return Value::dateTime({});
-            if (day < 1721426 || day > 5373484 || ms < 0 || ms >= 86400000) { ok = false; return {}; }
+            if (day < 1721426 || day > 5373484 || ms < 0 || ms >= 86400000) {
+                ok = false;
+                return {};
+            }
             return Value::dateTime({day, ms});
         }
         case 'L': {
             char c = b.empty() ? ' ' : b[0];
             switch (c) {
-                case 'T': case 't': case 'Y': case 'y': return Value::logical('T');
-                case 'F': case 'f': case 'N': case 'n': return Value::logical('F');
-                case ' ': case '?': case '\0': return Value::logical('?');
+                case 'T':
+                case 't':
+                case 'Y':
+                case 'y': return Value::logical('T');
+                case 'F':
+                case 'f':
+                case 'N':
+                case 'n': return Value::logical('F');
+                case ' ':
+                case '?':
+                case '\0': return Value::logical('?');
                 default: ok = false; return {};
             }
         }
         case 'I':
-            if (b.size() != 4) { ok = false; return {}; }
+            if (b.size() != 4) {
+                ok = false;
+                return {};
+            }
             return Value::number(static_cast<long long>(static_cast<int32_t>(le32(u))));
         case 'Y': {
-            if (b.size() != 8) { ok = false; return {}; }
+            if (b.size() != 8) {
+                ok = false;
+                return {};
+            }
             int64_t v = static_cast<int64_t>(le32(u) | (uint64_t(le32(u + 4)) << 32));
             return Value::number(Decimal::fromUnits(static_cast<__int128>(v) * (Decimal::kOne / 10000)));
         }
         case 'B':
             if (variantWithDateTime(version)) {
-                if (b.size() != 8) { ok = false; return {}; }
+                if (b.size() != 8) {
+                    ok = false;
+                    return {};
+                }
                 double d;
                 std::memcpy(&d, b.data(), 8);
                 try {
@@ -142,14 +182,18 @@ Value decodeField(const FieldDef& f, std::string_view b, uint8_t version, bool& 
             {
                 std::string_view t = trimBlanksAndNuls(b);
                 if (t.empty()) return Value::number(0);
-                if (!allDigits(t)) { ok = false; return {}; }
+                if (!allDigits(t)) {
+                    ok = false;
+                    return {};
+                }
                 long long n = 0;
-                if (std::from_chars(t.data(), t.data() + t.size(), n).ec != std::errc()) { ok = false; return {}; }  // beyond 64 bits
+                if (std::from_chars(t.data(), t.data() + t.size(), n).ec != std::errc()) {
+                    ok = false;
+                    return {};
+                }  // beyond 64 bits
                 return Value::number(n);
             }
-        default:
-            ok = false;
-            return {};
+        default: ok = false; return {};
     }
 }
 
@@ -161,7 +205,9 @@ std::string fieldProblem(const FieldDef& f, uint8_t version) {
         return "el campo " + name + " tiene un tipo desconocido (" + std::string(1, f.type) + ")";
     int expected = 0;
     switch (f.type) {
-        case 'D': case 'T': case 'Y': expected = 8; break;
+        case 'D':
+        case 'T':
+        case 'Y': expected = 8; break;
         case 'I': expected = 4; break;
         case 'L': expected = 1; break;
         case 'B': expected = variantWithDateTime(version) ? 8 : 0; break;
@@ -200,7 +246,7 @@ Value RawRecord::value(size_t i) const {
 
 DbfReader::DbfReader(std::filesystem::path file) : file_(std::move(file)) {
     fd_ = fileops::openForReading(file_);
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         const int err = errno;
         ::close(fd_);
@@ -223,8 +269,8 @@ DbfReader::DbfReader(std::filesystem::path file) : file_(std::move(file)) {
     layout_.storedLanguageDriver = h[29];
     layout_.languageDriver = markOf(h[29]);
     layout_.textLanguageDriver = layout_.languageDriver;
-    if (layout_.headerLength < 33) fail("la cabecera declara una longitud imposible (" +
-                                        std::to_string(layout_.headerLength) + ")");
+    if (layout_.headerLength < 33)
+        fail("la cabecera declara una longitud imposible (" + std::to_string(layout_.headerLength) + ")");
     if (layout_.headerLength > fileSize_) fail("archivo truncado: la cabecera no cabe en el archivo");
     std::string head(layout_.headerLength, '\0');
     if (!preadAll(fd_, head.data(), head.size(), 0)) fail("archivo truncado: no se pudo leer la cabecera");
@@ -232,7 +278,10 @@ DbfReader::DbfReader(std::filesystem::path file) : file_(std::move(file)) {
     int offset = 1;
     bool terminated = false;
     for (size_t pos = 32; pos < head.size(); pos += 32) {
-        if (static_cast<unsigned char>(head[pos]) == 0x0D) { terminated = true; break; }
+        if (static_cast<unsigned char>(head[pos]) == 0x0D) {
+            terminated = true;
+            break;
+        }
         if (pos + 32 > head.size()) break;
         const auto* d = reinterpret_cast<const unsigned char*>(head.data() + pos);
         std::string name(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), 11));
@@ -246,7 +295,8 @@ DbfReader::DbfReader(std::filesystem::path file) : file_(std::move(file)) {
         std::string problem = fieldProblem(FieldDef{name, type, length, decimals}, layout_.version);
         if (!problem.empty()) fail(problem);
         if (!system) {
-            layout_.schema.add(FieldDef{FieldDef::upper(name), type, length, (type == 'N' || type == 'F') ? decimals : 0});
+            layout_.schema.add(
+                FieldDef{FieldDef::upper(name), type, length, (type == 'N' || type == 'F') ? decimals : 0});
             layout_.offsets.push_back(offset);
         }
         offset += length;
@@ -258,7 +308,8 @@ DbfReader::DbfReader(std::filesystem::path file) : file_(std::move(file)) {
              ") no coincide con la de los campos (" + std::to_string(offset) + ")");
     uint64_t needed = uint64_t(layout_.headerLength) + uint64_t(layout_.recordCount) * layout_.recordLength;
     if (needed > fileSize_)
-        fail("archivo truncado: la cabecera anuncia " + std::to_string(layout_.recordCount) + " registros y el archivo tiene " +
+        fail("archivo truncado: la cabecera anuncia " + std::to_string(layout_.recordCount) +
+             " registros y el archivo tiene " +
              std::to_string((fileSize_ - layout_.headerLength) / layout_.recordLength));
     if (fileSize_ - needed >= layout_.recordLength)
         fail("la cabecera anuncia " + std::to_string(layout_.recordCount) + " registros y el archivo tiene " +
@@ -340,7 +391,7 @@ Table readTable(const std::filesystem::path& file, const std::vector<std::string
 uint8_t storedLanguageDriver(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return 0;
-    struct stat st{};
+    struct stat st {};
     unsigned char h[32];
     const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && preadAll(fd, h, sizeof h, 0);
     ::close(fd);

@@ -23,14 +23,14 @@ constexpr bool variantWithDateTime(uint8_t version) { return version == 0x30 || 
 
 struct DbfLayout {
     uint8_t version = 0x30;
-    uint8_t languageDriver = kCompanyLanguageDriver;  // as stored, 0 resolved to the company's
-    uint8_t storedLanguageDriver = 0;                  // the header's byte itself
+    uint8_t languageDriver = kCompanyLanguageDriver;      // as stored, 0 resolved to the company's
+    uint8_t storedLanguageDriver = 0;                     // the header's byte itself
     uint8_t textLanguageDriver = kCompanyLanguageDriver;  // the code page values decode text into
     uint32_t recordCount = 0;
     uint16_t headerLength = 0;
     uint16_t recordLength = 0;
-    Schema schema;                 // the visible fields (system fields such as _NullFlags left out)
-    std::vector<int> offsets;      // byte offset of each visible field in a record
+    Schema schema;             // the visible fields (system fields such as _NullFlags left out)
+    std::vector<int> offsets;  // byte offset of each visible field in a record
     bool hasDateTimeArea() const { return variantWithDateTime(version); }
 };
 

@@ -60,9 +60,7 @@ bool wholeNumber(Decimal d, long long& n) {
     try {
         n = d.toInt64Rounded();
         return true;
-    } catch (const std::overflow_error&) {
-        return false;
-    }
+    } catch (const std::overflow_error&) { return false; }
 }
 
 void checkSchema(const std::filesystem::path& file, const Schema& s, uint8_t version) {
@@ -70,7 +68,8 @@ void checkSchema(const std::filesystem::path& file, const Schema& s, uint8_t ver
     if (s.recordLength() > 65535) throw TableError(file, "los registros son demasiado largos");
     for (const auto& f : s.fields()) {
         if (f.name.empty() || f.name.size() > 10) throw TableError(file, "nombre de campo inválido: " + f.name);
-        if (f.length < 1 || f.length > 254) throw TableError(file, "el campo " + f.name + " tiene una longitud inválida");
+        if (f.length < 1 || f.length > 254)
+            throw TableError(file, "el campo " + f.name + " tiene una longitud inválida");
         if (std::string problem = fieldProblem(f, version); !problem.empty()) throw TableError(file, problem);
     }
 }
@@ -100,7 +99,10 @@ bool encodeField(const FieldDef& f, const Value& v, uint8_t version, char* out) 
         }
         case 'D': {
             Date d = v.asDate();
-            if (d.empty()) { std::memset(out, ' ', 8); return true; }
+            if (d.empty()) {
+                std::memset(out, ' ', 8);
+                return true;
+            }
             int y, m, dd;
             d.toYmd(y, m, dd);
             if (!Date::valid(y, m, dd)) return false;  // eight digits hold the years 1 to 9999 only
@@ -112,9 +114,9 @@ bool encodeField(const FieldDef& f, const Value& v, uint8_t version, char* out) 
         case 'T': {
             DateTime t = v.asDateTime();
             // The reader's range: the years 1 to 9999, a time within the day.
-            if (!t.empty() && (t.julianDay < Date::fromYmd(1, 1, 1).julianDay ||
-                               t.julianDay > Date::fromYmd(9999, 12, 31).julianDay || t.millis < 0 ||
-                               t.millis >= 86400000))
+            if (!t.empty() &&
+                (t.julianDay < Date::fromYmd(1, 1, 1).julianDay ||
+                 t.julianDay > Date::fromYmd(9999, 12, 31).julianDay || t.millis < 0 || t.millis >= 86400000))
                 return false;
             put32(out, static_cast<uint32_t>(t.julianDay));
             put32(out + 4, static_cast<uint32_t>(t.empty() ? 0 : t.millis));
@@ -151,9 +153,7 @@ bool encodeField(const FieldDef& f, const Value& v, uint8_t version, char* out) 
                 double d = v.asNumber().toDouble();
                 try {
                     (void)Decimal::fromDouble(d);  // beyond what the reader takes back as an amount
-                } catch (const std::exception&) {
-                    return false;
-                }
+                } catch (const std::exception&) { return false; }
                 std::memcpy(out, &d, 8);
                 return true;
             }
@@ -163,16 +163,21 @@ bool encodeField(const FieldDef& f, const Value& v, uint8_t version, char* out) 
         case 'P': {
             long long n;
             if (!wholeNumber(v.asNumber(), n)) return false;
-            if (len == 4) { put32(out, static_cast<uint32_t>(n)); return true; }
-            if (n == 0) { std::memset(out, ' ', len); return true; }
+            if (len == 4) {
+                put32(out, static_cast<uint32_t>(n));
+                return true;
+            }
+            if (n == 0) {
+                std::memset(out, ' ', len);
+                return true;
+            }
             std::string s = std::to_string(n);
             if (s.size() > len) return false;
             std::memset(out, ' ', len - s.size());
             std::memcpy(out + len - s.size(), s.data(), s.size());
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 

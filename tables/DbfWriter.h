@@ -71,15 +71,15 @@ public:
 
     // A field's index; a table without it throws TableError naming the file.
     size_t column(std::string_view name) const;
-    Table visible() const;                 // the rows not marked deleted
+    Table visible() const;  // the rows not marked deleted
     size_t visibleCount() const;
-    void append(std::vector<Value> row);   // a visible row
-    void pack();                           // drop the marked rows
+    void append(std::vector<Value> row);  // a visible row
+    void pack();                          // drop the marked rows
     // Adds a field at the end, every row holding `fill`.
     void addField(FieldDef f, const Value& fill);
     // Changes a field's definition keeping its values (a wider numeric field).
     void alterField(std::string_view name, FieldDef f);
-    void save() const;                     // write beside, rename over
+    void save() const;  // write beside, rename over
 
 private:
     std::filesystem::path file_;

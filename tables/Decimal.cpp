@@ -37,7 +37,10 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     if (t.empty()) return std::nullopt;
     bool neg = false;
     size_t i = 0;
-    if (t[i] == '-' || t[i] == '+') { neg = t[i] == '-'; ++i; }
+    if (t[i] == '-' || t[i] == '+') {
+        neg = t[i] == '-';
+        ++i;
+    }
     __int128 whole = 0;
     __int128 frac = 0;
     int fracDigits = 0;

@@ -14,8 +14,8 @@ std::optional<std::filesystem::path> findFile(const std::filesystem::path& folde
         std::string entryName = entry.path().filename().string();
         if (!sameName(entryName, name)) continue;
         if (found)
-            throw TableError(folder / name, "el nombre existe con dos escrituras: " + found->filename().string() +
-                                                " y " + entryName);
+            throw TableError(folder / name,
+                             "el nombre existe con dos escrituras: " + found->filename().string() + " y " + entryName);
         found = entry.path();
     }
     return found;

@@ -40,7 +40,7 @@ int openForReading(const std::filesystem::path& file) {
     while (fd < 0 && errno == EINTR);
     if (fd < 0) throw TableError(file, "no se pudo abrir (" + sysError(errno) + ")");
     // Checked on the descriptor, so nothing can be put in the file's place after the check.
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);

@@ -34,4 +34,3 @@ std::string templateName(const std::string& tableName) {
 }
 
 }  // namespace quenara
-

@@ -28,11 +28,11 @@ Schema parameterSchema(const ParameterFields& fields);
 // A parameter table with deductions: codval, cptval, tipoval, montoval (the
 // fourth field, by which start-up decides its widening), deducion, porcenta.
 Schema deductionParameterSchema();
-Schema headerTableSchema();               // ENCAnnnn
+Schema headerTableSchema();  // ENCAnnnn
 Schema valorminSchema();
 
-std::string parameterTableName(int format);  // "FORM1001.DBF"
-std::string headerTableName(int format);     // "ENCA1001.DBF"
+std::string parameterTableName(int format);              // "FORM1001.DBF"
+std::string headerTableName(int format);                 // "ENCA1001.DBF"
 std::string templateName(const std::string& tableName);  // "FORM1001.ORG"
 
 }  // namespace quenara

@@ -8,9 +8,9 @@
 namespace quenara {
 
 struct FieldDef {
-    std::string name;   // as the table file stores it (upper case)
-    char type = 'C';    // C N F D L T I B Y M G
-    int length = 1;     // bytes in the record
+    std::string name;  // as the table file stores it (upper case)
+    char type = 'C';   // C N F D L T I B Y M G
+    int length = 1;    // bytes in the record
     int decimals = 0;
 
     static FieldDef text(std::string_view name, int length) { return {upper(name), 'C', length, 0}; }

@@ -15,13 +15,19 @@ size_t Table::column(std::string_view name) const {
 
 void Table::appendRow(std::span<const Value> values) {
     if (values.size() != columnCount()) throw std::invalid_argument("row has the wrong number of values");
-    if (columnCount() == 0) { ++rows_; return; }
+    if (columnCount() == 0) {
+        ++rows_;
+        return;
+    }
     cells_.insert(cells_.end(), values.begin(), values.end());
 }
 
 void Table::appendRow(std::vector<Value>&& values) {
     if (values.size() != columnCount()) throw std::invalid_argument("row has the wrong number of values");
-    if (columnCount() == 0) { ++rows_; return; }
+    if (columnCount() == 0) {
+        ++rows_;
+        return;
+    }
     for (auto& v : values) cells_.push_back(std::move(v));
 }
 
@@ -31,25 +37,41 @@ Value Table::blankOf(const FieldDef& f) {
         case 'D': return Value::date({});
         case 'T': return Value::dateTime({});
         case 'L': return Value::logical('?');
-        case 'N': case 'F': case 'I': case 'B': case 'Y': case 'M': case 'G': return Value::number(0);
+        case 'N':
+        case 'F':
+        case 'I':
+        case 'B':
+        case 'Y':
+        case 'M':
+        case 'G': return Value::number(0);
         default: return Value();
     }
 }
 
 void Table::appendBlankRow() {
-    if (columnCount() == 0) { ++rows_; return; }
+    if (columnCount() == 0) {
+        ++rows_;
+        return;
+    }
     for (const auto& f : schema_.fields()) cells_.push_back(blankOf(f));
 }
 
 void Table::resizeRows(size_t rows) {
-    if (columnCount() == 0) { rows_ = rows; return; }
+    if (columnCount() == 0) {
+        rows_ = rows;
+        return;
+    }
     cells_.resize(rows * columnCount());
 }
 
 void Table::appendRows(Table&& other) {
     if (other.columnCount() != columnCount()) throw std::invalid_argument("rows of another layout");
-    if (columnCount() == 0) { rows_ += other.rows_; return; }
-    cells_.insert(cells_.end(), std::make_move_iterator(other.cells_.begin()), std::make_move_iterator(other.cells_.end()));
+    if (columnCount() == 0) {
+        rows_ += other.rows_;
+        return;
+    }
+    cells_.insert(cells_.end(), std::make_move_iterator(other.cells_.begin()),
+                  std::make_move_iterator(other.cells_.end()));
     other.clearRows();
 }
 
@@ -57,7 +79,8 @@ void Table::removeRows(const std::vector<bool>& remove) {
     size_t n = columnCount();
     if (n == 0) {
         size_t kept = 0;
-        for (size_t r = 0; r < rows_; ++r) if (r >= remove.size() || !remove[r]) ++kept;
+        for (size_t r = 0; r < rows_; ++r)
+            if (r >= remove.size() || !remove[r]) ++kept;
         rows_ = kept;
         return;
     }

@@ -56,8 +56,10 @@ public:
     RowRef ref(size_t r) const { return RowRef(*this, r); }
 
     void reserve(size_t rows) { cells_.reserve(rows * columnCount()); }
-    void appendRow(std::span<const Value> values);       // must have columnCount() values
-    void appendRow(std::initializer_list<Value> values) { appendRow(std::span<const Value>(values.begin(), values.size())); }
+    void appendRow(std::span<const Value> values);  // must have columnCount() values
+    void appendRow(std::initializer_list<Value> values) {
+        appendRow(std::span<const Value>(values.begin(), values.size()));
+    }
     void appendRow(std::vector<Value>&& values);
     // A row of neutral values (blank text, 0, empty date) of the schema's types.
     void appendBlankRow();
@@ -66,7 +68,10 @@ public:
     // Every row of `other` (of the same schema), moved over.
     void appendRows(Table&& other);
     void removeRows(const std::vector<bool>& remove);  // remove[i] drops row i
-    void clearRows() { cells_.clear(); rows_ = 0; }
+    void clearRows() {
+        cells_.clear();
+        rows_ = 0;
+    }
     void addColumn(FieldDef f, const Value& fill);
 
     // A neutral value of a field's type.

@@ -38,12 +38,28 @@ public:
 
     Value() = default;
     static Value text(std::string_view bytes);  // trailing blanks dropped
-    static Value number(Decimal d) { Value v; v.v_ = d; return v; }
+    static Value number(Decimal d) {
+        Value v;
+        v.v_ = d;
+        return v;
+    }
     static Value number(long long n) { return number(Decimal::fromInt(n)); }
-    static Value date(Date d) { Value v; v.v_ = d; return v; }
-    static Value dateTime(DateTime d) { Value v; v.v_ = d; return v; }
+    static Value date(Date d) {
+        Value v;
+        v.v_ = d;
+        return v;
+    }
+    static Value dateTime(DateTime d) {
+        Value v;
+        v.v_ = d;
+        return v;
+    }
     // 'T', 'F' or '?' (not set)
-    static Value logical(char c) { Value v; v.v_ = LogicalValue{c}; return v; }
+    static Value logical(char c) {
+        Value v;
+        v.v_ = LogicalValue{c};
+        return v;
+    }
 
     Kind kind() const { return static_cast<Kind>(v_.index()); }
     bool isNull() const { return kind() == Kind::Null; }

@@ -207,9 +207,7 @@ private:
                 if (v.asText().empty()) blank(row, col, columnFormat);
                 else label(row, col, kGeneral, v.asText());
                 return;
-            case Value::Kind::Number:
-                number(row, col, kGeneral, toIeee(v.asNumber()));
-                return;
+            case Value::Kind::Number: number(row, col, kGeneral, toIeee(v.asNumber())); return;
             case Value::Kind::Date: {
                 Date d = v.asDate();
                 double serial;
@@ -233,9 +231,7 @@ private:
                 else blank(row, col, columnFormat);
                 return;
             }
-            case Value::Kind::Null:
-                blank(row, col, columnFormat);
-                return;
+            case Value::Kind::Null: blank(row, col, columnFormat); return;
         }
     }
 
@@ -248,11 +244,11 @@ private:
 void writeWorksheet(const std::filesystem::path& file, const Table& table) {
     // The limits of the Excel 2.x sheet: checked before anything is written.
     if (table.rowCount() + 1 > kWorksheetMaxRows)
-        throw TableError(file, "la hoja admite " + std::to_string(kWorksheetMaxRows - 1) + " registros y la tabla tiene " +
-                                   std::to_string(table.rowCount()));
+        throw TableError(file, "la hoja admite " + std::to_string(kWorksheetMaxRows - 1) +
+                                   " registros y la tabla tiene " + std::to_string(table.rowCount()));
     if (table.columnCount() > kWorksheetMaxColumns)
-        throw TableError(file, "la hoja admite " + std::to_string(kWorksheetMaxColumns) + " columnas y la tabla tiene " +
-                                   std::to_string(table.columnCount()));
+        throw TableError(file, "la hoja admite " + std::to_string(kWorksheetMaxColumns) +
+                                   " columnas y la tabla tiene " + std::to_string(table.columnCount()));
     try {
         // The whole sheet is built in memory and written in one pass.
         Stream stream(64 + table.columnCount() * 24 * (table.rowCount() + 1));
@@ -260,9 +256,7 @@ void writeWorksheet(const std::filesystem::path& file, const Table& table) {
         AtomicFile out(file);
         out.write(stream.data());
         out.commit();
-    } catch (const TableError&) {
-        throw;
-    } catch (const std::exception& e) {
+    } catch (const TableError&) { throw; } catch (const std::exception& e) {
         throw TableError(file, std::string("no se pudo escribir (") + e.what() + ")");
     }
 }

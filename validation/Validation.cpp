@@ -185,23 +185,27 @@ std::vector<Problem> checkOutput(const Table& output, const Cities& cities, cons
                 if (row.has("dv")) {
                     const int dv = row.number(r, "dv"), expected = nitCheckDigit(nid);
                     if (dv != expected)
-                        tell(r, "DV", "NIT " + nidText + " con dígito de verificación " + std::to_string(dv) +
-                                          "; le corresponde " + std::to_string(expected));
+                        tell(r, "DV",
+                             "NIT " + nidText + " con dígito de verificación " + std::to_string(dv) +
+                                 "; le corresponde " + std::to_string(expected));
                 }
                 if (nid.size() == 10 && nitCheckDigit(nid.substr(0, 9)) == nid[9] - '0')
-                    tell(r, "NIT_CON_DV", "NIT " + nidText + ": su último dígito es el de verificación de " +
-                                              nidText.substr(0, 9));
+                    tell(r, "NIT_CON_DV",
+                         "NIT " + nidText + ": su último dígito es el de verificación de " + nidText.substr(0, 9));
             }
             const bool names = row.has("apl1") && row.has("nom1") && row.has("raz");
             if (names && row.has("tdoc")) {
-                const bool surname = !row.blank(r, "apl1"), given = !row.blank(r, "nom1"), company = !row.blank(r, "raz");
+                const bool surname = !row.blank(r, "apl1"), given = !row.blank(r, "nom1"),
+                           company = !row.blank(r, "raz");
                 if (oneOf(tdoc, {11, 12, 13, 21, 22, 41})) {
                     if (!surname || !given) tell(r, "NOMBRE", "Persona natural sin primer apellido o primer nombre");
                     else if (company)
-                        tell(r, "NOMBRE", "Persona natural con razón social \"" + text(row.textAt(r, "raz"), ld) + "\"");
+                        tell(r, "NOMBRE",
+                             "Persona natural con razón social \"" + text(row.textAt(r, "raz"), ld) + "\"");
                 } else if (tdoc == 42) {
                     const bool person = surname && given;
-                    if (person && company) tell(r, "NOMBRE", "Documento extranjero con nombre de persona y razón social");
+                    if (person && company)
+                        tell(r, "NOMBRE", "Documento extranjero con nombre de persona y razón social");
                     else if (!person && !company)
                         tell(r, "NOMBRE", "Documento extranjero sin nombre de persona completo ni razón social");
                 }
@@ -215,8 +219,9 @@ std::vector<Problem> checkOutput(const Table& output, const Cities& cities, cons
             if (row.has("dpto") && row.has("mun") && pais == 169 && !oneOf(tdoc, {42, 43, 44})) {
                 const int dpto = row.number(r, "dpto"), mun = row.number(r, "mun");
                 if (!cities.count({dpto, mun}))
-                    tell(r, "LUGAR", "Departamento " + std::to_string(dpto) + " y municipio " + std::to_string(mun) +
-                                         " no son una ciudad de tmciudad");
+                    tell(r, "LUGAR",
+                         "Departamento " + std::to_string(dpto) + " y municipio " + std::to_string(mun) +
+                             " no son una ciudad de tmciudad");
             }
             if (row.has("pais") && oneOf(tdoc, {42, 44}) && pais == 169)
                 tell(r, "EXTRANJERO", "Tercero con documento " + std::to_string(tdoc) + " reportado con país 169");
@@ -228,8 +233,9 @@ std::vector<Problem> checkOutput(const Table& output, const Cities& cities, cons
                                     std::string(nid);
             auto [it, first] = seen.emplace(key, r);
             if (!first)
-                tell(r, "DUPLICADO", "Repite el tercero " + nidText + " de la fila " + std::to_string(it->second + 1) +
-                                         (row.has("cpt") ? " en el concepto " + text(row.textAt(r, "cpt"), ld) : ""));
+                tell(r, "DUPLICADO",
+                     "Repite el tercero " + nidText + " de la fila " + std::to_string(it->second + 1) +
+                         (row.has("cpt") ? " en el concepto " + text(row.textAt(r, "cpt"), ld) : ""));
         }
         for (size_t c : row.amounts()) {
             const Decimal v = output.at(r, c).asNumber();
@@ -244,7 +250,8 @@ std::vector<Problem> checkOutput(const Table& output, const Cities& cities, cons
 void traceAccounts(std::vector<Problem>& problems, const std::filesystem::path& working) {
     DbfReader reader(working);
     const auto nid = reader.schema().find("nid");
-    const auto account = reader.schema().find("codigo") ? reader.schema().find("codigo") : reader.schema().find("cta_dir");
+    const auto account = reader.schema().find("codigo") ? reader.schema().find("codigo")
+                                                        : reader.schema().find("cta_dir");
     if (!nid || !account) return;
     const auto cpt = reader.schema().find("cpt");
     const uint8_t ld = reader.layout().languageDriver;
@@ -327,7 +334,8 @@ Outcome validateFormat(const Workspace& ws, int format, Notifier& notifier, Vali
         ValidationSummary s;
         s.format = format;
         for (const Problem& p : problems) (p.severity == Severity::Error ? s.errors : s.warnings) += 1;
-        s.worksheet = exportWorksheet(ws.outputFolder, "validacion" + number, problemTable(problems, markOf(output.languageDriver())));
+        s.worksheet = exportWorksheet(ws.outputFolder, "validacion" + number,
+                                      problemTable(problems, markOf(output.languageDriver())));
         s.problems = std::move(problems);
         notifier.message("Validación Formato " + number + ": " + std::to_string(s.errors) + " errores, " +
                              std::to_string(s.warnings) + " advertencias",
@@ -335,9 +343,7 @@ Outcome validateFormat(const Workspace& ws, int format, Notifier& notifier, Vali
         const Outcome outcome = s.errors ? Outcome::Stopped : Outcome::Done;
         if (summary) *summary = std::move(s);
         return outcome;
-    } catch (const TableError& e) {
-        notifier.message(e.message(), Icon::Stop);
-    } catch (const std::exception& e) {
+    } catch (const TableError& e) { notifier.message(e.message(), Icon::Stop); } catch (const std::exception& e) {
         notifier.message("Error al validar el Formato " + number + ": " + e.what(), Icon::Stop);
     }
     return Outcome::Failed;

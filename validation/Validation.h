@@ -49,8 +49,8 @@ Cities readCities(const std::filesystem::path& launchFolder);
 // What the header check compares: the format's header rows and its rule
 // for the total.
 struct HeaderCheck {
-    Table rows;                 // the visible rows of ENCAnnnn
-    std::string totalColumn;    // the output's column summed into valortotal
+    Table rows;                  // the visible rows of ENCAnnnn
+    std::string totalColumn;     // the output's column summed into valortotal
     bool unsignedTotal = false;  // valortotal is the total's magnitude
 };
 

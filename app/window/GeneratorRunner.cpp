@@ -44,8 +44,9 @@ public:
         if (total > 0) {
             bar_->setRange(0, 1000);
             bar_->setValue(static_cast<int>(std::min<size_t>(done, total) * 1000 / total));
-            rows_->setText(QStringLiteral("%1 de %2 registros")
-                               .arg(en.toString(static_cast<qulonglong>(done)), en.toString(static_cast<qulonglong>(total))));
+            rows_->setText(
+                QStringLiteral("%1 de %2 registros")
+                    .arg(en.toString(static_cast<qulonglong>(done)), en.toString(static_cast<qulonglong>(total))));
         } else {
             rows_->setText(QStringLiteral("%1 registros").arg(en.toString(static_cast<qulonglong>(done))));
         }
@@ -83,19 +84,19 @@ Outcome GeneratorRunner::run(int format, const Generator& work, const QString& l
     QThread* worker = QThread::create([&] {
         try {
             outcome = generator(format, workspace_, notifier_);
-        } catch (const std::exception& e) {
-            failure = e.what();
-        } catch (...) {
+        } catch (const std::exception& e) { failure = e.what(); } catch (...) {
             failure = "error desconocido";
         }
     });
     worker->setObjectName(QStringLiteral("generator"));
     // The finished signal wakes the loop below.
-    QObject::connect(worker, &QThread::finished, progress, [] {}, Qt::QueuedConnection);
+    QObject::connect(
+        worker, &QThread::finished, progress, [] {}, Qt::QueuedConnection);
     worker->start();
     // The run's messages are shown from here; user input reaches only them,
     // since the progress window is modal.
-    while (!worker->isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    while (!worker->isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     worker->wait();
     delete worker;
     // Updates still queued by the run find no observer.

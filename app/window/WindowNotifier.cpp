@@ -22,15 +22,17 @@ bool WindowNotifier::onWindowThread() const { return QThread::currentThread() ==
 void WindowNotifier::notice(const std::string& text) {
     const QString t = QString::fromStdString(escapeControls(text));
     if (onWindowThread()) showNotice(t);
-    else QMetaObject::invokeMethod(context_.get(), [this, t] { showNotice(t); }, Qt::QueuedConnection);
+    else
+        QMetaObject::invokeMethod(
+            context_.get(), [this, t] { showNotice(t); }, Qt::QueuedConnection);
 }
 
 void WindowNotifier::message(const std::string& text, Icon icon, Title title) {
     const QString t = QString::fromStdString(escapeControls(text));
     if (onWindowThread()) showMessage(t, icon, title);
     else
-        QMetaObject::invokeMethod(context_.get(), [this, t, icon, title] { showMessage(t, icon, title); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            context_.get(), [this, t, icon, title] { showMessage(t, icon, title); }, Qt::BlockingQueuedConnection);
 }
 
 void WindowNotifier::progress(size_t done, size_t total) {
@@ -46,7 +48,8 @@ void WindowNotifier::progress(size_t done, size_t total) {
     if (now - lastProgress_ < 100 && done != total) return;
     if (progressPending_.exchange(true)) return;
     lastProgress_ = now;
-    QMetaObject::invokeMethod(context_.get(), [this] { passProgress(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context_.get(), [this] { passProgress(); }, Qt::QueuedConnection);
 }
 
 void WindowNotifier::passProgress() {
@@ -85,8 +88,7 @@ void WindowNotifier::showMessage(const QString& text, Icon icon, Title title) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = window_;
     QMessageBox box(parent);
-    box.setWindowTitle(
-        QString::fromUtf8(title == Title::Application ? texts::kApplicationTitle : texts::kMainCaption));
+    box.setWindowTitle(QString::fromUtf8(title == Title::Application ? texts::kApplicationTitle : texts::kMainCaption));
     box.setText(text);
     box.setIcon(icon == Icon::Information ? QMessageBox::Information
                 : icon == Icon::Stop      ? QMessageBox::Critical

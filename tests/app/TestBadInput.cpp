@@ -150,41 +150,61 @@ struct Case {
 TEST(TestBadInput, DamagedInputsAreToldAndWriteNothingOutsideTheCompany) {
     const std::vector<std::string> generar = {"EMP01", "generar", "1001"};
     const std::vector<Case> cases = {
-        {"a header cut short", generar,
+        {"a header cut short",
+         generar,
          [](const Installation& in) { damage(in.company / "todos.dbf", [](std::string& b) { b.resize(20); }); },
-         {"todos.dbf", "falta la cabecera"}, 3},
-        {"a header longer than the file", generar,
+         {"todos.dbf", "falta la cabecera"},
+         3},
+        {"a header longer than the file",
+         generar,
          [](const Installation& in) { damage(in.company / "todos.dbf", [](std::string& b) { put16(b, 8, 0xFFF0); }); },
-         {"todos.dbf", "la cabecera no cabe"}, 3},
-        {"more records announced than the file holds", generar,
+         {"todos.dbf", "la cabecera no cabe"},
+         3},
+        {"more records announced than the file holds",
+         generar,
          [](const Installation& in) { damage(in.company / "todos.dbf", [](std::string& b) { put32(b, 4, 99); }); },
-         {"todos.dbf", "anuncia 99 registros y el archivo tiene 3"}, 3},
-        {"fewer records announced than the file holds", generar,
+         {"todos.dbf", "anuncia 99 registros y el archivo tiene 3"},
+         3},
+        {"fewer records announced than the file holds",
+         generar,
          [](const Installation& in) { damage(in.company / "todos.dbf", [](std::string& b) { put32(b, 4, 1); }); },
-         {"todos.dbf", "anuncia 1 registros y el archivo tiene 3"}, 3},
-        {"a record length that disagrees with the fields", generar,
+         {"todos.dbf", "anuncia 1 registros y el archivo tiene 3"},
+         3},
+        {"a record length that disagrees with the fields",
+         generar,
          [](const Installation& in) {
              damage(in.company / "todos.dbf", [](std::string& b) { put16(b, 10, uint16_t(recordLength(b) - 1)); });
          },
-         {"todos.dbf", "longitud de registro"}, 3},
-        {"movements without cpt01", generar, [](const Installation& in) { movementsWithField(in, "cpt01", nullptr, ""); },
-         {"todos.dbf", "CPT01"}, 3},
-        {"monto held as text", generar,
+         {"todos.dbf", "longitud de registro"},
+         3},
+        {"movements without cpt01",
+         generar,
+         [](const Installation& in) { movementsWithField(in, "cpt01", nullptr, ""); },
+         {"todos.dbf", "CPT01"},
+         3},
+        {"monto held as text",
+         generar,
          [](const Installation& in) {
              const FieldDef monto = FieldDef::text("monto", 18);
              movementsWithField(in, "monto", &monto, "100.00");
          },
-         {"todos.dbf", "MONTO", "numérico"}, 3},
-        {"nid held as a number", generar,
+         {"todos.dbf", "MONTO", "numérico"},
+         3},
+        {"nid held as a number",
+         generar,
          [](const Installation& in) {
              const FieldDef nid = FieldDef::numeric("nid", 20);
              movementsWithField(in, "nid", &nid, "");
          },
-         {"todos.dbf", "NID", "texto"}, 3},
-        {"garbage in an amount", generar,
+         {"todos.dbf", "NID", "texto"},
+         3},
+        {"garbage in an amount",
+         generar,
          [](const Installation& in) { overwriteField(in.company / "todos.dbf", 1, "MONTO", "  12x.50"); },
-         {"todos.dbf", "MONTO del registro 2", "12x.50"}, 3},
-        {"garbage in a date of the header table", generar,
+         {"todos.dbf", "MONTO del registro 2", "12x.50"},
+         3},
+        {"garbage in a date of the header table",
+         generar,
          [](const Installation& in) {
              // ENCA1001 with a row whose first day of the period is no date.
              Table header = readTable(in.company / "ENCA1001.DBF");
@@ -193,29 +213,39 @@ TEST(TestBadInput, DamagedInputsAreToldAndWriteNothingOutsideTheCompany) {
              writeDbf(in.company / "ENCA1001.DBF", header);
              overwriteField(in.company / "ENCA1001.DBF", 0, "FECINICIAL", "2012AB01");
          },
-         {"ENCA1001.DBF", "FECINICIAL", "2012AB01"}, 3},
-        {"garbage in the start date of the control table", {"EMP01", "iniciar"},
+         {"ENCA1001.DBF", "FECINICIAL", "2012AB01"},
+         3},
+        {"garbage in the start date of the control table",
+         {"EMP01", "iniciar"},
          [](const Installation& in) { overwriteField(in.launch / "TMCTL.ORG", 0, "FECHA_INI", "20AA0101"); },
-         {"TMCTL.ORG", "FECHA_INI"}, 3},
-        {"a header table without cantreg", generar,
+         {"TMCTL.ORG", "FECHA_INI"},
+         3},
+        {"a header table without cantreg",
+         generar,
          [](const Installation& in) {
              Table t(Schema({FieldDef::numeric("ano", 4), FieldDef::numeric("formato", 4),
                              FieldDef::numeric("valortotal", 20, 4)}));
              writeDbf(in.company / "ENCA1001.DBF", t);
          },
-         {"ENCA1001.DBF", "CANTREG"}, 3},
-        {"a minimum-amount table without monto2, amounts given", {"EMP01", "generar", "1001", "--monto1", "5", "--monto2", "6"},
+         {"ENCA1001.DBF", "CANTREG"},
+         3},
+        {"a minimum-amount table without monto2, amounts given",
+         {"EMP01", "generar", "1001", "--monto1", "5", "--monto2", "6"},
          [](const Installation& in) {
-             Table t(Schema({FieldDef::text("nombre", 10), FieldDef::numeric("monto1", 10, 2), FieldDef::dateTime("fecha")}));
+             Table t(Schema(
+                 {FieldDef::text("nombre", 10), FieldDef::numeric("monto1", 10, 2), FieldDef::dateTime("fecha")}));
              t.appendRow({Value::text("form1001"), Value::number(0), Value::dateTime({})});
              writeDbf(in.company / "valormin.dbf", t);
          },
-         {"valormin.dbf", "MONTO2"}, 3},
-        {"a damaged minimum-amount table", generar,
+         {"valormin.dbf", "MONTO2"},
+         3},
+        {"a damaged minimum-amount table",
+         generar,
          [](const Installation& in) {
              damage(in.company / "valormin.dbf", [](std::string& b) { b.resize(b.size() - 40); });
          },
-         {"valormin.dbf", "truncado"}, 3},
+         {"valormin.dbf", "truncado"},
+         3},
         {"a code climbing out of the launch folder", {"../outside", "generar", "1001"}, {}, {"\"../outside\""}, 1},
         {"a code naming the launch folder's parent", {"..", "iniciar"}, {}, {"\"..\""}, 1},
         {"an absolute path as code", {"/tmp", "iniciar"}, {}, {"\"/tmp\""}, 1},
@@ -232,7 +262,8 @@ TEST(TestBadInput, DamagedInputsAreToldAndWriteNothingOutsideTheCompany) {
         const int status = runCli(c.args, in.launch, out, err);
         const std::string told = out.str() + err.str();
         EXPECT_EQ(status, c.status) << told;
-        for (const auto& text : c.told) EXPECT_NE(told.find(text), std::string::npos) << "no \"" << text << "\" in:\n" << told;
+        for (const auto& text : c.told)
+            EXPECT_NE(told.find(text), std::string::npos) << "no \"" << text << "\" in:\n" << told;
         // Outside the company folder everything is as it was.
         auto now = snapshot(in.root.path());
         for (auto* state : {&now, &before})
@@ -250,7 +281,7 @@ TEST(TestBadInput, StartsWhileAnotherProcessHoldsTheControlTable) {
     const int fd = ::open(control.c_str(), O_RDWR);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    struct flock lock{};
+    struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     ASSERT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
@@ -272,8 +303,8 @@ TEST(TestBadInput, APipeOrFolderInPlaceOfATableEndsTheRunAtOnce) {
     struct Case {
         const char* what;
         std::vector<std::string> args;
-        std::string table;  // below the launch folder
-        bool folder;        // a folder in its place, else a named pipe
+        std::string table;                           // below the launch folder
+        bool folder;                                 // a folder in its place, else a named pipe
         std::string company = "EMP01/FORM1002.DBF";  // removed first, so that start-up provisions it
     };
     const std::vector<Case> cases = {
@@ -293,10 +324,8 @@ TEST(TestBadInput, APipeOrFolderInPlaceOfATableEndsTheRunAtOnce) {
         fs::remove(in.launch / c.company);
         const fs::path table = in.launch / c.table;
         fs::remove(table);
-        if (c.folder)
-            fs::create_directory(table);
-        else
-            ASSERT_EQ(::mkfifo(table.c_str(), 0644), 0);
+        if (c.folder) fs::create_directory(table);
+        else ASSERT_EQ(::mkfifo(table.c_str(), 0644), 0);
 
         std::string args;
         for (const auto& a : c.args) args += " " + a;
@@ -322,21 +351,32 @@ TEST(TestBadInput, ControlCharactersAreWrittenOutOnOneLine) {
         std::string line;  // with the launch folder as {inst}
         int status;
     } cases[] = {
-        {"a company code with a line feed and an escape sequence", {"EMP\n01\x1b[2J", "iniciar"}, {},
-         "alto: No existe la carpeta de la empresa {inst}/EMP\\n01\\x1b[2J", 1},
-        {"an amount of the table with a line feed and an escape sequence", {"EMP01", "generar", "1001"},
+        {"a company code with a line feed and an escape sequence",
+         {"EMP\n01\x1b[2J", "iniciar"},
+         {},
+         "alto: No existe la carpeta de la empresa {inst}/EMP\\n01\\x1b[2J",
+         1},
+        {"an amount of the table with a line feed and an escape sequence",
+         {"EMP01", "generar", "1001"},
          [](const Installation& in) {
              const std::string junk = "1\n2\x1b[31m\r";
              DbfReader todos(in.company / "todos.dbf");
              const size_t width = static_cast<size_t>(todos.schema()[todos.column("monto")].length);
              overwriteField(in.company / "todos.dbf", 1, "MONTO", std::string(width - junk.size(), ' ') + junk);
          },
-         "alto: Error en el archivo {inst}/EMP01/todos.dbf: el campo MONTO del registro 2 tiene un valor inválido: \"1\\n2\\x1b[31m\\r\"", 3},
+         "alto: Error en el archivo {inst}/EMP01/todos.dbf: el campo MONTO del registro 2 tiene un valor inválido: \"1\\n2\\x1b[31m\\r\"",
+         3},
         {"a format with a line feed", {"EMP01", "generar", "10\n01"}, {}, "quenara-cli: formato inválido: 10\\n01", 2},
-        {"an amount argument with an escape sequence", {"EMP01", "generar", "1001", "--monto1", "5\x1b[2J\x7f"}, {},
-         "quenara-cli: monto inválido: 5\\x1b[2J\\x7f", 2},
-        {"a command with a carriage return and a tab", {"EMP01", "iniciar\r\t"}, {},
-         "quenara-cli: comando desconocido: iniciar\\r\\t", 2},
+        {"an amount argument with an escape sequence",
+         {"EMP01", "generar", "1001", "--monto1", "5\x1b[2J\x7f"},
+         {},
+         "quenara-cli: monto inválido: 5\\x1b[2J\\x7f",
+         2},
+        {"a command with a carriage return and a tab",
+         {"EMP01", "iniciar\r\t"},
+         {},
+         "quenara-cli: comando desconocido: iniciar\\r\\t",
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -347,7 +387,8 @@ TEST(TestBadInput, ControlCharactersAreWrittenOutOnOneLine) {
         const std::string told = out.str() + err.str();
         std::string line = c.line;
         if (auto at = line.find("{inst}"); at != std::string::npos) line.replace(at, 6, in.launch.string());
-        EXPECT_NE(("\n" + told).find("\n" + line + "\n"), std::string::npos) << "no line \"" << line << "\" in:\n" << told;
+        EXPECT_NE(("\n" + told).find("\n" + line + "\n"), std::string::npos) << "no line \"" << line << "\" in:\n"
+                                                                             << told;
         EXPECT_EQ(std::count_if(told.begin(), told.end(),
                                 [](char ch) { return (uint8_t(ch) < 0x20 && ch != '\n') || ch == 0x7F; }),
                   0)

@@ -81,9 +81,7 @@ TEST(TestCliGenerar, ExitStatusTellsHowItEnded) {
         auto before = CompanyFixture::snapshot(c.company());
         CliRun r = cli(c, k.args);
         EXPECT_EQ(r.status, k.status) << r.out << r.err;
-        if (!k.line.empty()) {
-            EXPECT_NE(r.out.find(k.line), std::string::npos) << r.out;
-        }
+        if (!k.line.empty()) { EXPECT_NE(r.out.find(k.line), std::string::npos) << r.out; }
         if (k.status != 0) {
             // Nothing of the company's tables changed (a refused amount stores nothing).
             auto after = CompanyFixture::snapshot(c.company());

@@ -97,7 +97,8 @@ TEST(TestCodePages, DosCompanyIn850ThroughEveryFormatAndTheConsolidation) {
                           "1004", "1005", "1006", "1010", "1011", "1012", "1044", "1045"})
         ASSERT_EQ(cli(launch, std::string("EMP02 generar ") + f, &out), 0) << f << "\n" << out;
 
-    ASSERT_EQ(runPython(launch, "check.py", std::string("company, cp = 'EMP02', '850'") + kCheckCompany, out), 0) << out;
+    ASSERT_EQ(runPython(launch, "check.py", std::string("company, cp = 'EMP02', '850'") + kCheckCompany, out), 0)
+        << out;
     EXPECT_EQ(out.find("mark"), std::string::npos) << out;
     EXPECT_EQ(out.find("unknown"), std::string::npos) << out;
     EXPECT_EQ(out.find("encoding"), std::string::npos) << out;
@@ -122,8 +123,8 @@ Movement payment(const std::string& nid, const std::string& raz, const std::stri
 
 struct CodePageCompany : ::testing::Test {
     CodePageCompany() {
-        company.writeParameters(1001, {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"},
-                                        {"porcenta", "100"}}});
+        company.writeParameters(1001,
+                                {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
         company.setMinimum(1001, "0", "0");
     }
     ~CodePageCompany() override { setUnmarkedCodePage(CodePage::Cp1252); }
@@ -138,14 +139,17 @@ struct CodePageCompany : ::testing::Test {
 // page, as the accounting system's engine orders them: in 850 É (0x90) comes
 // before Ñ (0xA5) and Á (0xB5); in 1252 Á (0xC1) before É and Ñ.
 TEST_F(CodePageCompany, IdentitySortsByTheBytesOfItsCodePage) {
-    struct Case { uint8_t driver; const char* first; };
+    struct Case {
+        uint8_t driver;
+        const char* first;
+    };
     for (const auto& c : {Case{0x02, "\x90XITO"}, Case{0x03, "\xC1LAMO"}}) {
         const CodePage cp = codePageOf(c.driver);
         SCOPED_TRACE(codePageNumber(cp));
         auto bytes = [&](const char* utf8) { return fromUtf8(utf8, cp); };
-        company.writeMovements({payment("900", bytes("ÑANDÚ")), payment("900", bytes("ÁLAMO")),
-                                payment("900", bytes("ÉXITO"))},
-                               "todos", c.driver);
+        company.writeMovements(
+            {payment("900", bytes("ÑANDÚ")), payment("900", bytes("ÁLAMO")), payment("900", bytes("ÉXITO"))}, "todos",
+            c.driver);
         ASSERT_EQ(generate(1001, company.ws(), notes), Outcome::Done);
         const fs::path out = company.output() / "alltracon1001.dbf";
         EXPECT_EQ(storedLanguageDriver(out), c.driver);
@@ -158,7 +162,11 @@ TEST_F(CodePageCompany, IdentitySortsByTheBytesOfItsCodePage) {
 // A DOS company whose tables carry no mark is read in 850, and what it writes
 // is marked 850: "PEÑA" stays "PEÑA" for every reader.
 TEST_F(CodePageCompany, UnmarkedDosCompanyIsReadIn850) {
-    company.writeMovements({payment("900", "PE\xA5" "A", "G\xE0MEZ")}, "todos", 0x00);
+    company.writeMovements({payment("900",
+                                    "PE\xA5"
+                                    "A",
+                                    "G\xE0MEZ")},
+                           "todos", 0x00);
     ASSERT_EQ(storedLanguageDriver(company.company() / "todos.dbf"), 0x00);
     ASSERT_EQ(generate(1001, company.ws(), notes), Outcome::Done);
     EXPECT_EQ(storedLanguageDriver(company.output() / "alltracon1001.dbf"), 0x02);
@@ -169,7 +177,10 @@ r = list(dbfread.DBF('alltracon1001.dbf'))[0]
 sheet = xlrd.open_workbook('form1001.xls').sheet_by_index(0)
 head = [str(c.value).lower() for c in sheet.row(0)]
 print(r['RAZ'], r['APL1'], sheet.cell_value(1, head.index('raz')), sheet.cell_value(1, head.index('apl1')))
-)", out), 0) << out;
+)",
+                        out),
+              0)
+        << out;
     EXPECT_EQ(out, "PEÑA GÓMEZ PEÑA GÓMEZ\n");
 
     // The same unmarked table in the Windows layout is Windows ANSI.
@@ -177,7 +188,10 @@ print(r['RAZ'], r['APL1'], sheet.cell_value(1, head.index('raz')), sheet.cell_va
     unmark(company.company() / "TRACON00.DBF");
     Workspace windows = company.ws();
     windows.windowsLayout = true;
-    company.writeMovements({payment("900", "PE\xD1" "A")}, "todos", 0x00);
+    company.writeMovements({payment("900",
+                                    "PE\xD1"
+                                    "A")},
+                           "todos", 0x00);
     ASSERT_EQ(generate(1001, windows, notes), Outcome::Done);
     EXPECT_EQ(storedLanguageDriver(company.output() / "alltracon1001.dbf"), 0x03);
 }

@@ -128,14 +128,13 @@ TEST_F(TestDemoInstallation, MovementTablesHaveTheDeclaredWidths) {
         char type;
         int length, decimals;
     };
-    const Width widths[] = {{"CUENTA", 'C', 10, 0}, {"COMPROBA", 'C', 10, 0}, {"CODIGO", 'C', 24, 0},
-                            {"TIPO", 'C', 2, 0},    {"CPT01", 'C', 4, 0},     {"CPT45", 'C', 4, 0},
-                            {"TDOC", 'N', 2, 0},    {"NID", 'C', 20, 0},      {"DV", 'N', 1, 0},
-                            {"REGIMEN", 'C', 1, 0}, {"APL1", 'C', 60, 0},     {"NOM2", 'C', 60, 0},
-                            {"RAZ", 'C', 250, 0},   {"DIR", 'C', 200, 0},     {"DPTO", 'N', 2, 0},
-                            {"MUN", 'N', 3, 0},     {"PAIS", 'N', 3, 0},      {"MONTO", 'N', 18, 2},
-                            {"FECHA_COM", 'D', 8, 0}, {"PORC_RET", 'N', 6, 2}, {"PORC_IVA", 'N', 6, 2},
-                            {"GRUPO", 'C', 40, 0}};
+    const Width widths[] = {
+        {"CUENTA", 'C', 10, 0},  {"COMPROBA", 'C', 10, 0}, {"CODIGO", 'C', 24, 0},   {"TIPO", 'C', 2, 0},
+        {"CPT01", 'C', 4, 0},    {"CPT45", 'C', 4, 0},     {"TDOC", 'N', 2, 0},      {"NID", 'C', 20, 0},
+        {"DV", 'N', 1, 0},       {"REGIMEN", 'C', 1, 0},   {"APL1", 'C', 60, 0},     {"NOM2", 'C', 60, 0},
+        {"RAZ", 'C', 250, 0},    {"DIR", 'C', 200, 0},     {"DPTO", 'N', 2, 0},      {"MUN", 'N', 3, 0},
+        {"PAIS", 'N', 3, 0},     {"MONTO", 'N', 18, 2},    {"FECHA_COM", 'D', 8, 0}, {"PORC_RET", 'N', 6, 2},
+        {"PORC_IVA", 'N', 6, 2}, {"GRUPO", 'C', 40, 0}};
     for (const char* company : {"EMP01", "EMP02"})
         for (const char* name : {"todos", "todoscxc", "todoscxp"}) {
             DbfReader r(table(launch() / company, name));
@@ -168,13 +167,15 @@ TEST_F(TestDemoInstallation, MovementsAgreeWithTheChartAndTheParameters) {
         for (const char* name : {"todos", "todoscxc", "todoscxp"}) {
             DbfReader reader(table(folder, name));
             std::vector<std::string> columns = {"nid", "dv", "codigo", "grupo", "cuenta"};
-            const char* groups[] = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "43", "44", "45"};
+            const char* groups[] = {"01", "02", "03", "04", "05", "06", "07", "08",
+                                    "09", "10", "11", "12", "43", "44", "45"};
             for (const char* g : groups) columns.push_back(std::string("cpt") + g);
             Table t = reader.read(columns);
             for (size_t r = 0; r < t.rowCount(); ++r) {
                 std::string nid(t.at(r, 0).trimmed());
                 if (!nid.empty()) {
-                    ASSERT_EQ(t.at(r, 1).asNumber().toInt64Rounded(), checkDigit(nid)) << company << " " << name << " " << nid;
+                    ASSERT_EQ(t.at(r, 1).asNumber().toInt64Rounded(), checkDigit(nid))
+                        << company << " " << name << " " << nid;
                     ++checked;
                 }
                 std::string codigo(t.at(r, 2).trimmed());
@@ -192,7 +193,8 @@ TEST_F(TestDemoInstallation, MovementsAgreeWithTheChartAndTheParameters) {
         }
         EXPECT_GT(checked, 1000u) << company;
         EXPECT_GT(withoutThirdParty, 0u) << company << ": no movement keyed 00000 for the rule of 1002, 1008, 1009";
-        for (const char* g : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "43", "44", "45"}) {
+        for (const char* g :
+             {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "43", "44", "45"}) {
             EXPECT_GT(inGroup[g], 0u) << company << " group " << g;
             bool conceptless = std::string(g) == "05" || std::string(g) == "06" || std::string(g) == "10";
             EXPECT_EQ(withConcept[g], conceptless ? 0u : inGroup[g]) << company << " group " << g;
@@ -231,7 +233,8 @@ TEST_F(TestDemoInstallation, SameSeedSameBytes) {
 
     TempDir other;
     ASSERT_EQ(makeDemo(other.path(), "--movimientos 2000 --semilla 12"), 0);
-    EXPECT_FALSE(fileops::readFile(launch() / "EMP01/todos.dbf") == fileops::readFile(other.path() / "EMP01/todos.dbf"));
+    EXPECT_FALSE(fileops::readFile(launch() / "EMP01/todos.dbf") ==
+                 fileops::readFile(other.path() / "EMP01/todos.dbf"));
 }
 
 TEST_F(TestDemoInstallation, BatchProgramStartsOnBothCompanies) {

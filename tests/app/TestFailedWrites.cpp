@@ -120,9 +120,7 @@ bool readsWhole(const fs::path& file) {
         DbfReader reader(file);
         (void)reader.read();
         return true;
-    } catch (const TableError&) {
-        return false;
-    }
+    } catch (const TableError&) { return false; }
 }
 
 // What the failed run cost: the files that are neither as before nor as
@@ -165,9 +163,7 @@ struct Tally {
 Attempt runCatching(const Scenario& s, CompanyFixture& c) {
     try {
         return s.run(c);
-    } catch (const std::exception& e) {
-        return {false, std::string("an exception reached the caller: ") + e.what()};
-    }
+    } catch (const std::exception& e) { return {false, std::string("an exception reached the caller: ") + e.what()}; }
 }
 
 // Puts a folder back as a snapshot holds it.
@@ -271,7 +267,8 @@ void olderInstallation(CompanyFixture& c) {
     Table valormin(valorminSchema());
     for (int n = 1; n <= 12; ++n) {
         valormin.appendBlankRow();
-        valormin.at(valormin.rowCount() - 1, 0) = Value::text("form10" + std::string(n < 10 ? "0" : "") + std::to_string(n));
+        valormin.at(valormin.rowCount() - 1,
+                    0) = Value::text("form10" + std::string(n < 10 ? "0" : "") + std::to_string(n));
         valormin.at(valormin.rowCount() - 1, 1) = Value::number(n * 1000);
     }
     writeDbf(c.company() / "valormin.dbf", valormin);
@@ -325,9 +322,7 @@ TEST(TestFailedWrites, NoFailedOperationLosesATable) {
              try {
                  packTable(parameterTablePath(c.company(), 1002));
                  return Attempt{false, ""};
-             } catch (const TableError& e) {
-                 return Attempt{true, e.what()};
-             }
+             } catch (const TableError& e) { return Attempt{true, e.what()}; }
          }},
         {"batch program: start-up, amounts and format 1001",
          [](CompanyFixture& c) {
@@ -336,7 +331,8 @@ TEST(TestFailedWrites, NoFailedOperationLosesATable) {
          },
          [](CompanyFixture& c) {
              std::ostringstream out, err;
-             int status = runCli({"EMP01", "generar", "1001", "--monto1", "10", "--monto2", "20"}, c.launch(), out, err);
+             int status = runCli({"EMP01", "generar", "1001", "--monto1", "10", "--monto2", "20"}, c.launch(), out,
+                                 err);
              // Exit status 3 is the batch program's answer to a failed file.
              return Attempt{status == 3, "exit status " + std::to_string(status) + "\n" + out.str() + err.str()};
          }},

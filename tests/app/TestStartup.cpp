@@ -52,8 +52,8 @@ struct LaunchFolder {
     fs::path company = dir / "EMP01";
 
     LaunchFolder() {
-        writeControlTable(launch / "TMCTL.ORG", {{"EMP00", Date::fromYmd(2001, 1, 1)},
-                                                 {"EMP01", Date::fromYmd(2009, 7, 1)}});
+        writeControlTable(launch / "TMCTL.ORG",
+                          {{"EMP00", Date::fromYmd(2001, 1, 1)}, {"EMP01", Date::fromYmd(2009, 7, 1)}});
         writeTemplates(launch);
         fs::create_directory(company);
     }
@@ -277,7 +277,8 @@ TEST(TestStartup, WindowsLayoutIsACompanyFolderHoldingTracon00) {
 
 TEST(TestStartup, LeftoverTablesAreMovedOnlyWhereTheCompanyLacksThem) {
     LaunchFolder f;
-    Table leftover(Schema({FieldDef::text("codvimp", 24), FieldDef::text("cptvimp", 4), FieldDef::text("tipovimp", 30)}));
+    Table leftover(
+        Schema({FieldDef::text("codvimp", 24), FieldDef::text("cptvimp", 4), FieldDef::text("tipovimp", 30)}));
     leftover.appendRow({Value::text("2.4.08"), Value::text("1005"), Value::text("dejada")});
     writeDbf(f.launch / "FORM1005.DBF", leftover);
     writeDbf(f.launch / "enca1003.dbf", Table(headerTableSchema()));  // any spelling
@@ -390,16 +391,21 @@ TEST(TestStartup, StopsWithAMessageAndWritesNothing) {
     const std::vector<Case> cases = {
         {"no argument", {}, nothing, text("código de la empresa")},
         {"a blank argument", {"   "}, nothing, text("código de la empresa")},
-        {"no control table", {"EMP01"}, [](const LaunchFolder& f) { fs::remove(f.launch / "TMCTL.ORG"); },
+        {"no control table",
+         {"EMP01"},
+         [](const LaunchFolder& f) { fs::remove(f.launch / "TMCTL.ORG"); },
          [](const LaunchFolder& f) { return (f.launch / "TMCTL.ORG").string(); }},
         {"no company folder", {"EMP02"}, nothing, [](const LaunchFolder& f) { return (f.launch / "EMP02").string(); }},
-        {"a company code naming a file", {"EMP02"},
+        {"a company code naming a file",
+         {"EMP02"},
          [](const LaunchFolder& f) { writeBytes(f.launch / "EMP02", "x"); },
          [](const LaunchFolder& f) { return (f.launch / "EMP02").string(); }},
-        {"a missing parameter template", {"EMP01"},
+        {"a missing parameter template",
+         {"EMP01"},
          [](const LaunchFolder& f) { fs::remove(f.launch / "FORM1055.ORG"); },
          [](const LaunchFolder& f) { return (f.launch / "FORM1055.ORG").string(); }},
-        {"a missing header template", {"EMP01"},
+        {"a missing header template",
+         {"EMP01"},
          [](const LaunchFolder& f) { fs::remove(f.launch / "ENCA1012.ORG"); },
          [](const LaunchFolder& f) { return (f.launch / "ENCA1012.ORG").string(); }},
         {"a code climbing out", {"../x"}, nothing, text("\"../x\"")},
@@ -459,8 +465,8 @@ TEST(TestStartup, ATableThatCannotBeReadOrRewrittenFailsNamingIt) {
              writeBytes(f.company / "valormin.dbf", b);
          },
          "MONTO1 del registro 2", false},
-        {"exogena is a file", "EMP01/exogena",
-         [](const LaunchFolder& f) { writeBytes(f.company / "exogena", "x"); }, "no es una carpeta", true},
+        {"exogena is a file", "EMP01/exogena", [](const LaunchFolder& f) { writeBytes(f.company / "exogena", "x"); },
+         "no es una carpeta", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -485,16 +491,14 @@ TEST(TestStartup, ATableThatCannotBeReadOrRewrittenFailsNamingIt) {
         EXPECT_NE(message.find(c.fault), std::string::npos) << message;
         EXPECT_EQ(readBytes(f.launch / c.file), bytes);
         EXPECT_TRUE(temporaryFiles(f.launch).empty());
-        if (c.writesNothing) {
-            EXPECT_EQ(snapshot(f.launch), before);
-        }
+        if (c.writesNothing) { EXPECT_EQ(snapshot(f.launch), before); }
     }
 }
 
 TEST(TestStartup, BatchProgramStartsAndAnswersWithItsExitStatus) {
     LaunchFolder f;
-    const std::string notice =
-        "aviso: Las Tablas de los reportes se guardaran En " + (f.company / "exogena").string() + "/\n";
+    const std::string notice = "aviso: Las Tablas de los reportes se guardaran En " + (f.company / "exogena").string() +
+                               "/\n";
     {
         std::ostringstream out, err;
         EXPECT_EQ(runCli({"EMP01", "iniciar"}, f.launch, out, err), 0);

@@ -234,7 +234,8 @@ void TestAccountPicker::severalPlusSignsReuseThePreviousFilter() {
     QCOMPARE(codes(p), gasto);
     // Emptying the box positions the filtered list too; a click picks row 1.
     retype(p, "");
-    QTest::mouseClick(list(p)->viewport(), Qt::LeftButton, {}, list(p)->visualRect(list(p)->model()->index(1, 1)).center());
+    QTest::mouseClick(list(p)->viewport(), Qt::LeftButton, {},
+                      list(p)->visualRect(list(p)->model()->index(1, 1)).center());
     QCOMPARE(current(p), QStringLiteral("5.1.10"));
     // Back to the full list at its first row...
     QTest::mouseClick(button(p, "filtrar"), Qt::LeftButton);
@@ -253,11 +254,15 @@ void TestAccountPicker::routingCodes_data() {
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("routing");
     QTest::addColumn<QString>("cell");
-    QTest::newRow("1002") << 1002 << "1002VAB" << "1.1.10";
-    QTest::newRow("1007") << 1007 << "1007ING" << "1.1.10";
-    QTest::newRow("1043") << 1043 << "1043COD" << "1.1.10";
+    QTest::newRow("1002") << 1002 << "1002VAB"
+                          << "1.1.10";
+    QTest::newRow("1007") << 1007 << "1007ING"
+                          << "1.1.10";
+    QTest::newRow("1043") << 1043 << "1043COD"
+                          << "1.1.10";
     // The picker does not know 1013's code: the cell keeps its value.
-    QTest::newRow("1013") << 1013 << "1013VIMP" << "2.3.65";
+    QTest::newRow("1013") << 1013 << "1013VIMP"
+                          << "2.3.65";
 }
 
 void TestAccountPicker::routingCodes() {
@@ -277,8 +282,8 @@ void TestAccountPicker::routingCodes() {
     QTRY_VERIFY(!o.editor->findChild<AccountPicker*>());
     QCOMPARE(accountCell(o.editor), cell);
     QCOMPARE(beside->rowCount(), 0);
-    for (const char* code : {"1001COD", "1003VRET", "1004VPAG", "1005VIMP", "1006VIMP", "1008SAL", "1009SAL",
-                             "1010VAL", "1011SAL", "1012VAL"})
+    for (const char* code : {"1001COD", "1003VRET", "1004VPAG", "1005VIMP", "1006VIMP", "1008SAL", "1009SAL", "1010VAL",
+                             "1011SAL", "1012VAL"})
         QCOMPARE(AccountPicker::routedFormat(code), QString(code).left(4).toInt());
     QCOMPARE(AccountPicker::routedFormat("1013VIMP"), 0);
 }
@@ -337,7 +342,9 @@ void TestAccountPicker::eachOpeningReadsTheChartAnew() {
 void TestAccountPicker::chartInCodePage850() {
     WindowTest t;
     writeChart(t.company,
-               {{"1.1.05", "CAJA PEQUEÑA", ""}, {"1.1.10", "BANCOS", ""}, {"5.1.05", "GASTOS DE ÁREA", ""},
+               {{"1.1.05", "CAJA PEQUEÑA", ""},
+                {"1.1.10", "BANCOS", ""},
+                {"5.1.05", "GASTOS DE ÁREA", ""},
                 {"5.1.10", "OTROS ?", ""}},
                languageDriverOf(CodePage::Cp850));
     markCodePage(formTable(t, 1002), CodePage::Cp850);

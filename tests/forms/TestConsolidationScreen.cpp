@@ -63,7 +63,7 @@ void TestConsolidationScreen::opensWithTwoEmptyListsAndGenerar() {
     Opened o = openScreen(t, ws);
     QVERIFY(o.screen && o.screen->isVisible());
     QCOMPARE(o.screen->windowTitle(), QStringLiteral("GENERAR ALLTRACON"));
-    const QStringList months = {"Enero", "Febrero", "Marzo",     "Abril",   "Mayo",      "Junio",
+    const QStringList months = {"Enero", "Febrero", "Marzo",      "Abril",   "Mayo",      "Junio",
                                 "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
     for (QComboBox* list : {o.first, o.last}) {
         QVERIFY(list);

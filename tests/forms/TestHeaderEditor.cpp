@@ -44,10 +44,10 @@ void writeHeader(const WindowTest& t, int format, const std::vector<HeaderRow>& 
     stored.rows().clearRows();
     stored.deleted().clear();
     for (const HeaderRow& r : rows)
-        stored.append({Value::number(r.ano), Value::number(r.codcpt), Value::number(r.formato), Value::number(r.version),
-                       Value::number(r.numenvio), Value::dateTime(DateTime{r.fecenvio.julianDay, 0}),
-                       Value::date(r.fecinicial), Value::date(r.fecfinal),
-                       Value::number(*Decimal::parse(r.valortotal)), Value::number(r.cantreg)});
+        stored.append(
+            {Value::number(r.ano), Value::number(r.codcpt), Value::number(r.formato), Value::number(r.version),
+             Value::number(r.numenvio), Value::dateTime(DateTime{r.fecenvio.julianDay, 0}), Value::date(r.fecinicial),
+             Value::date(r.fecfinal), Value::number(*Decimal::parse(r.valortotal)), Value::number(r.cantreg)});
     stored.save();
 }
 
@@ -74,20 +74,23 @@ HeaderEditor* openEditor(WindowTest& t, int format) {
     return t.window->findChild<HeaderEditor*>("encab" + QString::number(format));
 }
 
-template <class W> W* part(QWidget* editor, const char* name) { return editor->findChild<W*>(name); }
+template <class W>
+W* part(QWidget* editor, const char* name) {
+    return editor->findChild<W*>(name);
+}
 
 QStringList openInputs(QWidget* editor) {
     QStringList out;
-    for (const char* name : {"ano", "formato", "version", "numenvio", "fecenvio", "fecinicial", "fecfinal",
-                             "valortotal", "cantreg"})
+    for (const char* name :
+         {"ano", "formato", "version", "numenvio", "fecenvio", "fecinicial", "fecfinal", "valortotal", "cantreg"})
         if (!part<QLineEdit>(editor, name)->isReadOnly()) out << name;
     if (part<QRadioButton>(editor, "insercion")->isEnabled()) out << "insercion";
     if (part<QRadioButton>(editor, "reemplazo")->isEnabled()) out << "reemplazo";
     return out;
 }
 
-const QStringList kSevenInputs = {"ano", "version", "numenvio", "fecenvio", "fecinicial", "fecfinal", "insercion",
-                                  "reemplazo"};
+const QStringList kSevenInputs = {"ano",        "version",  "numenvio",  "fecenvio",
+                                  "fecinicial", "fecfinal", "insercion", "reemplazo"};
 
 void retype(QLineEdit* box, const QString& text) {
     box->setFocus();
@@ -120,16 +123,26 @@ private slots:
 void TestHeaderEditor::numberFromText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("number");
-    QTest::newRow("year") << "2012" << "2012";
-    QTest::newRow("leading blanks") << "   7" << "7";
-    QTest::newRow("stops at a letter") << "12a" << "12";
-    QTest::newRow("empty") << "" << "0";
-    QTest::newRow("letter first") << "x1" << "0";
-    QTest::newRow("sign") << "-3" << "-3";
-    QTest::newRow("plus") << "+4" << "4";
-    QTest::newRow("one point only") << "1.5.2" << "1.5";
-    QTest::newRow("point alone") << " ." << "0";
-    QTest::newRow("inner blank stops") << "1 2" << "1";
+    QTest::newRow("year") << "2012"
+                          << "2012";
+    QTest::newRow("leading blanks") << "   7"
+                                    << "7";
+    QTest::newRow("stops at a letter") << "12a"
+                                       << "12";
+    QTest::newRow("empty") << ""
+                           << "0";
+    QTest::newRow("letter first") << "x1"
+                                  << "0";
+    QTest::newRow("sign") << "-3"
+                          << "-3";
+    QTest::newRow("plus") << "+4"
+                          << "4";
+    QTest::newRow("one point only") << "1.5.2"
+                                    << "1.5";
+    QTest::newRow("point alone") << " ."
+                                 << "0";
+    QTest::newRow("inner blank stops") << "1 2"
+                                       << "1";
 }
 
 void TestHeaderEditor::numberFromText() {
@@ -335,8 +348,8 @@ void TestHeaderEditor::tabFollowsTheScreen() {
         order << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    QCOMPARE(order, (QStringList{"ano", "insercion", "version", "numenvio", "fecenvio", "fecinicial", "fecfinal",
-                                 "guardar"}));
+    QCOMPARE(order,
+             (QStringList{"ano", "insercion", "version", "numenvio", "fecenvio", "fecinicial", "fecfinal", "guardar"}));
 }
 
 void TestHeaderEditor::clickIntoAnEmptyDateBoxTypesFromItsStart_data() {

@@ -121,7 +121,8 @@ void TestMainWindow::listsFollowTheStartYear() {
     QMenuBar* bar = t.window->menuBar();
     QMenu* carita = pad(bar, "&Carita ");
     QCOMPARE(actionTexts(submenu(carita, "&Encabezado")->actions()), prefixed("&Encabezado ", first));
-    QCOMPARE(actionTexts(submenu(carita, "&Parametrizar Formatos 1001 - 1012")->actions()), prefixed("&formato ", first));
+    QCOMPARE(actionTexts(submenu(carita, "&Parametrizar Formatos 1001 - 1012")->actions()),
+             prefixed("&formato ", first));
     QCOMPARE(actionTexts(submenu(carita, "Parametrizar &Otros Formatos")->actions()), prefixed("&formato ", kOthers));
     QCOMPARE(actionTexts(pad(bar, "&Formatos ")->actions()), prefixed("&Formato ", first));
     QCOMPARE(actionTexts(pad(bar, "&Otros Formatos ")->actions()), prefixed("&Formato ", kOthers));
@@ -180,9 +181,16 @@ void TestMainWindow::headerEditorsOpenSideBySideFromTheKeyboard() {
     QVERIFY(second->isVisible());
     QVERIFY2(!first->geometry().intersects(second->geometry()),
              qPrintable(QStringLiteral("%1,%2 %3x%4 and %5,%6 %7x%8 in %9x%10")
-                            .arg(first->x()).arg(first->y()).arg(first->width()).arg(first->height())
-                            .arg(second->x()).arg(second->y()).arg(second->width()).arg(second->height())
-                            .arg(t.window->area()->width()).arg(t.window->area()->height())));
+                            .arg(first->x())
+                            .arg(first->y())
+                            .arg(first->width())
+                            .arg(first->height())
+                            .arg(second->x())
+                            .arg(second->y())
+                            .arg(second->width())
+                            .arg(second->height())
+                            .arg(t.window->area()->width())
+                            .arg(t.window->area()->height())));
     QVERIFY(t.window->area()->viewport()->rect().contains(second->geometry()));
 }
 
@@ -235,8 +243,15 @@ void TestMainWindow::aRegisteredFormatHasItsEntriesAndScreens() {
     e.menu = MenuGroup::First;
     e.generator = [](const Workspace&, Notifier&) { return Outcome::Done; };
     e.parameters = {"codval", "cptval", "tipoval"};
-    e.editor = {1099, "FORMATO 1099 - Prueba", EditorKind::Plain, {"codval", "cptval", "tipoval"},
-                {"Codigo", "CPT", "Tipo"}, false, nullptr, {}, {}};
+    e.editor = {1099,
+                "FORMATO 1099 - Prueba",
+                EditorKind::Plain,
+                {"codval", "cptval", "tipoval"},
+                {"Codigo", "CPT", "Tipo"},
+                false,
+                nullptr,
+                {},
+                {}};
     e.headerCaption = "ENCABEZADO 1099  Prueba";
     registerFormat(e);
     struct Unregister {

@@ -226,7 +226,8 @@ void TestMinimumAmountPrompt::tooLargeAnAmountKeepsThePromptOpen() {
 
 void TestMinimumAmountPrompt::format1001RunsThroughThePrompt() {
     WindowTest t;
-    t.company.writeParameters(1001, {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
+    t.company.writeParameters(1001,
+                              {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
     Movement m;
     m.codigo = "2.3.65.15";
     m.grupo = "01";

@@ -38,8 +38,8 @@ const std::vector<std::string> kDeduction = {"codval", "cptval", "deducion", "po
 
 const QString kNoAccount = QStringLiteral("NO Existe este Codigo Contable");
 const QString kBlankCodes = QString::fromUtf8("Algunos Registros que NO tienen Asignado Código Contable ");
-const QString kBlankDeductions =
-    QString::fromUtf8("Algunos Códigos Contables NO Tienen Asignado Ningún Tipo de Deducción ");
+const QString kBlankDeductions = QString::fromUtf8(
+    "Algunos Códigos Contables NO Tienen Asignado Ningún Tipo de Deducción ");
 const QString kBlankDeductionCell = QString::fromUtf8("Esta Columna NO Tiene un Nombre Válido");
 const QString kCannotLeave1001 = QString::fromUtf8(
     "Por Favor Revisar que la columna MONTO BASE Contenga un ÚNICO VALOR para cada CPT\u2028"
@@ -69,8 +69,9 @@ int shownLines(QMessageBox& box) {
 // The sheet's rows as Python writes them, non-ASCII letters escaped.
 QString sheetRows(const std::filesystem::path& file) {
     std::string out;
-    if (runCommand(systemPython() + " -c \"import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0);"
-                                    " print(ascii([s.row_values(r) for r in range(s.nrows)]))\" '" +
+    if (runCommand(systemPython() +
+                       " -c \"import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0);"
+                       " print(ascii([s.row_values(r) for r in range(s.nrows)]))\" '" +
                        file.string() + "'",
                    &out) != 0)
         return "(unreadable)";
@@ -146,8 +147,8 @@ void TestParameterEditor::theMembers_data() {
     QTest::newRow("1012") << 1012 << QString::fromUtf8("FORMATO 1012 - Información de las Declaraciones Tributarias")
                           << three << 9;
     QTest::newRow("1013") << 1013 << "FORMATO 1013" << three << 8;
-    QTest::newRow("1043") << 1043 << "FORMATO 1043  -  Pagos o Abonos en Cuenta para Consorcios o Asociados"
-                          << four1043 << 9;
+    QTest::newRow("1043") << 1043 << "FORMATO 1043  -  Pagos o Abonos en Cuenta para Consorcios o Asociados" << four1043
+                          << 9;
     QTest::newRow("1044") << 1044
                           << QString::fromUtf8(
                                  "FORMATO 1044  -  Retenciones en la Fuente Practicadas a través de Consorcios")
@@ -240,9 +241,8 @@ void TestParameterEditor::family1002KeepsItsTableThroughTheWorkingCopy() {
     click(editor, "cmdGuardar");
     QCOMPARE(t.shown.size(), size_t(1));
     // Every earlier row marked, the working copy's rows appended in order.
-    QCOMPARE(records(formTable(t, 1002), k1002),
-             (QStringList{"*2.3.65|1301|A", "*gone|9|", "*5.1.05|1302|", "2.3.65|1301|A", "5.1.05|1302|",
-                          "2.3.65.01|1303|tipo"}));
+    QCOMPARE(records(formTable(t, 1002), k1002), (QStringList{"*2.3.65|1301|A", "*gone|9|", "*5.1.05|1302|",
+                                                              "2.3.65|1301|A", "5.1.05|1302|", "2.3.65.01|1303|tipo"}));
     click(editor, "cmdSalir");
     QTRY_VERIFY(closed(t, 1002));
     // Closing compacts both tables.
@@ -332,9 +332,9 @@ void TestParameterEditor::navigationGoesPastTheLastRow() {
         const char* button;
         int row;
     };
-    for (const Step& s : {Step{"cmdUltimo", 2}, Step{"cmdSiguiente", -1}, Step{"cmdSiguiente", -1},
-                          Step{"cmdAnterior", 2}, Step{"cmdPrimero", 0}, Step{"cmdAnterior", 0},
-                          Step{"cmdSiguiente", 1}}) {
+    for (const Step& s :
+         {Step{"cmdUltimo", 2}, Step{"cmdSiguiente", -1}, Step{"cmdSiguiente", -1}, Step{"cmdAnterior", 2},
+          Step{"cmdPrimero", 0}, Step{"cmdAnterior", 0}, Step{"cmdSiguiente", 1}}) {
         click(editor, s.button);
         QCOMPARE(editor->currentRow(), s.row);
         // Past the last row nothing is highlighted.
@@ -348,7 +348,8 @@ void TestParameterEditor::navigationGoesPastTheLastRow() {
 void TestParameterEditor::f4FillsTheAccountCellThroughThePicker() {
     WindowTest t;
     chart(t);
-    t.company.writeParameters(1001, {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
+    t.company.writeParameters(1001,
+                              {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
     ParameterEditor* editor = openEditor(t, 1001);
     // F4 in the CPT cell also opens the picker; the code goes to the account cell.
     typeInCell(editor, 0, 1, "5003");
@@ -374,7 +375,8 @@ void TestParameterEditor::f4FillsTheAccountCellThroughThePicker() {
 void TestParameterEditor::format1001RefusesBlankDeductionsAndLeavingWithoutThem() {
     WindowTest t;
     chart(t);
-    t.company.writeParameters(1001, {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
+    t.company.writeParameters(1001,
+                              {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
     ParameterEditor* editor = openEditor(t, 1001);
     QVERIFY(editor);
     QCOMPARE(gridRows(editor), QStringList{"2.3.65|5002|PAG|100.00"});
@@ -519,7 +521,8 @@ void TestParameterEditor::continuarIsSharedWithThePromptAndTheOtherEditor() {
     WindowTest t;
     t.useFakeGenerator();
     chart(t);
-    t.company.writeParameters(1001, {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
+    t.company.writeParameters(1001,
+                              {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
     t.company.writeParameters(1043, {{{"codval", "2.3.65"}, {"cptval", "5002"}}});
     ParameterEditor* e1043 = openEditor(t, 1043);
     ParameterEditor* e1001 = openEditor(t, 1001);
@@ -581,8 +584,7 @@ void TestParameterEditor::plainEditorTakesAnyTextAndKeepsBlankRowsInItsCopy() {
     QVERIFY(picker);
     QTest::keyClicks(picker->findChild<QLineEdit*>("buscarf4"), "5.1");
     QTest::mouseClick(button(picker, "aceptar"), Qt::LeftButton);
-    QCOMPARE(cellBox(e1013) ? cellBox(e1013)->text() : gridRows(e1013)[0].section('|', 0, 0),
-             QStringLiteral("2.3.65"));
+    QCOMPARE(cellBox(e1013) ? cellBox(e1013)->text() : gridRows(e1013)[0].section('|', 0, 0), QStringLiteral("2.3.65"));
 }
 
 void TestParameterEditor::format1044DeletesExactlyAndSavesWithoutTests() {
@@ -610,8 +612,7 @@ void TestParameterEditor::printsWriteTheColumnsAndShowThemUnderTheCaptions_data(
     QTest::addColumn<int>("format");
     QTest::addColumn<QStringList>("captions");
     QTest::addColumn<QString>("sheet");
-    QTest::newRow("1004: the code alone") << 1004 << QStringList{"Codigo"}
-                                          << "[['codvdes'], ['2.3.65'], ['5.1.05']]";
+    QTest::newRow("1004: the code alone") << 1004 << QStringList{"Codigo"} << "[['codvdes'], ['2.3.65'], ['5.1.05']]";
     QTest::newRow("1043: four columns") << 1043 << QStringList{"Codigo", "CPT", "deducion", "Porcenta"}
                                         << "[['codval', 'cptval', 'deducion', 'porcenta'], "
                                            "['2.3.65', '5002', 'PAG', 100.0], ['5.1.05', '5001', 'DED', 12.5]]";
@@ -625,11 +626,10 @@ void TestParameterEditor::printsWriteTheColumnsAndShowThemUnderTheCaptions() {
     QFETCH(QString, sheet);
     WindowTest t;
     const ParameterFields f = parameterFields(format);
-    t.company.writeParameters(format, {{{f.codeField, "2.3.65"}, {f.conceptField, "5002"}, {f.typeField, "PAG"},
-                                        {"porcenta", "100"}},
-                                       {{f.codeField, "5.1.05"}, {f.conceptField, "5001"}, {f.typeField, "DED"},
-                                        {"porcenta", "12.5"}},
-                                       {{f.codeField, "9"}}});
+    t.company.writeParameters(
+        format, {{{f.codeField, "2.3.65"}, {f.conceptField, "5002"}, {f.typeField, "PAG"}, {"porcenta", "100"}},
+                 {{f.codeField, "5.1.05"}, {f.conceptField, "5001"}, {f.typeField, "DED"}, {"porcenta", "12.5"}},
+                 {{f.codeField, "9"}}});
     ParameterEditor* editor = openEditor(t, format);
     click(editor, "cmdUltimo");
     click(editor, "cmdEliminar");
@@ -642,8 +642,9 @@ void TestParameterEditor::printsWriteTheColumnsAndShowThemUnderTheCaptions() {
     const std::filesystem::path file = t.company.company() / name.toStdString();
     QVERIFY(std::filesystem::exists(file));
     std::string out;
-    QCOMPARE(runCommand(systemPython() + " -c \"import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0);"
-                                         " print([s.row_values(r) for r in range(s.nrows)])\" '" +
+    QCOMPARE(runCommand(systemPython() +
+                            " -c \"import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0);"
+                            " print([s.row_values(r) for r in range(s.nrows)])\" '" +
                             file.string() + "'",
                         &out),
              0);
@@ -757,7 +758,8 @@ void TestParameterEditor::company850KeepsItsLettersThroughSavePrintAndReopening(
     Table form = readTable(formTable(t, 1002));
     QCOMPARE(form.languageDriver(), uint8_t(0x02));
     QCOMPARE(std::string(form.at(0, form.column("cptvret")).asText()), std::string("A\xA5O"));
-    QCOMPARE(std::string(form.at(0, form.column("tipovret")).asText()), std::string("PE\xA5" "A \xE9NICA"));
+    QCOMPARE(std::string(form.at(0, form.column("tipovret")).asText()), std::string("PE\xA5"
+                                                                                    "A \xE9NICA"));
 
     // The print carries the same letters, in the sheet and in its preview.
     click(editor, "cmdImprimir");
@@ -780,11 +782,11 @@ void TestParameterEditor::textTheTableCannotHoldIsRefusedAndKeptAsTyped_data() {
     QTest::newRow("CJK in 850") << int(CodePage::Cp850) << QString::fromUtf8("会计") << QByteArray();
     QTest::newRow("CJK in 1252") << int(CodePage::Cp1252) << QString::fromUtf8("año 会计") << QByteArray();
     QTest::newRow("euro in 1252") << int(CodePage::Cp1252) << QString::fromUtf8("€ 2012") << QByteArray("\x80 2012");
-    QTest::newRow("question marks in 850") << int(CodePage::Cp850) << QString::fromUtf8("¿Qué?")
-                                           << QByteArray("\xA8Qu\x82?");
+    QTest::newRow("question marks in 850")
+        << int(CodePage::Cp850) << QString::fromUtf8("¿Qué?") << QByteArray("\xA8Qu\x82?");
     // An accent typed as a combining mark is the letter the code page holds.
-    QTest::newRow("combining tilde in 850") << int(CodePage::Cp850) << QString::fromUtf8("N\u0303")
-                                            << QByteArray("\xA5");
+    QTest::newRow("combining tilde in 850")
+        << int(CodePage::Cp850) << QString::fromUtf8("N\u0303") << QByteArray("\xA5");
 }
 
 void TestParameterEditor::textTheTableCannotHoldIsRefusedAndKeptAsTyped() {
@@ -803,8 +805,8 @@ void TestParameterEditor::textTheTableCannotHoldIsRefusedAndKeptAsTyped() {
         return;
     }
     // Refused, naming the text; the cell keeps it as typed, and the focus.
-    const QString refusal =
-        QString::fromUtf8("El texto «") + typed + QString::fromUtf8("» tiene caracteres que la tabla no puede guardar");
+    const QString refusal = QString::fromUtf8("El texto «") + typed +
+                            QString::fromUtf8("» tiene caracteres que la tabla no puede guardar");
     QTRY_COMPARE(t.messageTexts(), QStringList{refusal});
     QCOMPARE(t.shown[0].title, QStringLiteral("Quenara"));
     QCOMPARE(t.shown[0].icon, QMessageBox::Critical);
@@ -841,9 +843,7 @@ void TestParameterEditor::textTheTableCannotHoldIsRefusedAndKeptAsTyped() {
 void TestParameterEditor::unreadableTablesAreNamed() {
     WindowTest t;
     // A parameter table that cannot be read: one message naming it, no window.
-    {
-        std::ofstream(formTable(t, 1017), std::ios::binary | std::ios::trunc) << "not a table";
-    }
+    { std::ofstream(formTable(t, 1017), std::ios::binary | std::ios::trunc) << "not a table"; }
     t.window->openParameterEditor(1017);
     QCOMPARE(t.shown.size(), size_t(1));
     QVERIFY2(t.shown[0].text.contains("FORM1017", Qt::CaseInsensitive), qPrintable(t.shown[0].text));

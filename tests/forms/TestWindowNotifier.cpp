@@ -47,8 +47,8 @@ void TestWindowNotifier::boxesCarryIconAndTitle_data() {
     QTest::addColumn<int>("shownIcon");
     QTest::addColumn<QString>("shownTitle");
     const QString caption = QString::fromUtf8(texts::kMainCaption);
-    QTest::newRow("information, application") << Icon::Information << Title::Application
-                                              << int(QMessageBox::Information) << "Quenara";
+    QTest::newRow("information, application")
+        << Icon::Information << Title::Application << int(QMessageBox::Information) << "Quenara";
     QTest::newRow("stop, caption") << Icon::Stop << Title::MainCaption << int(QMessageBox::Critical) << caption;
     QTest::newRow("no icon") << Icon::None << Title::MainCaption << int(QMessageBox::NoIcon) << caption;
 }
@@ -128,8 +128,9 @@ void TestWindowNotifier::runOffTheWindowThreadShowsItsMessagesInOrder() {
 
 void TestWindowNotifier::aFailureEscapingARunIsTold() {
     WindowTest t;
-    t.window->runner().setGenerator(
-        [](int, const Workspace&, Notifier&) -> Outcome { throw std::runtime_error("/x/todos.dbf: registro 3 dañado"); });
+    t.window->runner().setGenerator([](int, const Workspace&, Notifier&) -> Outcome {
+        throw std::runtime_error("/x/todos.dbf: registro 3 dañado");
+    });
     QCOMPARE(t.window->runner().run(1004), Outcome::Failed);
     QCOMPARE(t.shown.size(), size_t(1));
     QVERIFY(t.shown[0].text.contains(QString::fromUtf8("/x/todos.dbf: registro 3 dañado")));
@@ -140,7 +141,8 @@ void TestWindowNotifier::controlCharactersAreWrittenOut_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("shown");
     QTest::newRow("a company code with a line feed and an escape sequence")
-        << QByteArray("No existe la carpeta de la empresa /x/EMP\n01\x1b[2J") << "No existe la carpeta de la empresa /x/EMP\\n01\\x1b[2J";
+        << QByteArray("No existe la carpeta de la empresa /x/EMP\n01\x1b[2J")
+        << "No existe la carpeta de la empresa /x/EMP\\n01\\x1b[2J";
     QTest::newRow("carriage return, tab, delete and other control bytes")
         << QByteArray("valor inválido: \"1\r2\t3\x7f\x01\x1f\"")
         << QString::fromUtf8("valor inválido: \"1\\r2\\t3\\x7f\\x01\\x1f\"");

@@ -89,9 +89,10 @@ TEST_F(Consolidation, WindowsLayoutFullYear) {
     Table all = read("ALLTRACON");
     EXPECT_EQ(column(all, "comproba"), monthRange(1, 12));
     EXPECT_EQ(names(all), (std::vector<std::string>{
-                              "CODIGO", "TIPO_COMP", "COMPROBA", "FECHA_COM", "TIPO", "NUMERO", "CTA_DIR", "DETALLE",
-                              "MONTO", "ORIGEN", "TIPO_OPER", "NIT", "VENCE", "CPT", "TDOC", "TDOC1", "NID", "MUNX",
-                              "NOMBRE", "REGIMEN", "DV", "APL1", "APL2", "NOM1", "NOM2", "RAZ", "DIR", "DPTO", "MUN"}));
+                              "CODIGO", "TIPO_COMP", "COMPROBA",  "FECHA_COM", "TIPO",  "NUMERO", "CTA_DIR", "DETALLE",
+                              "MONTO",  "ORIGEN",    "TIPO_OPER", "NIT",       "VENCE", "CPT",    "TDOC",    "TDOC1",
+                              "NID",    "MUNX",      "NOMBRE",    "REGIMEN",   "DV",    "APL1",   "APL2",    "NOM1",
+                              "NOM2",   "RAZ",       "DIR",       "DPTO",      "MUN"}));
     EXPECT_EQ(names(read("PARTE1")).size(), 13u);
     // The thirteen keep their sources' definitions, monto becomes whole.
     EXPECT_EQ(all.schema()[*all.schema().find("detalle")], FieldDef::text("detalle", 40));
@@ -122,11 +123,10 @@ TEST_F(Consolidation, WindowsLayoutFullYear) {
 
     // Another reader sees the tables as written, without being led to an index.
     std::string out;
-    std::ofstream(folder() / "read.py")
-        << "import dbfread\n"
-           "for n in ['ALLTRACON.DBF', 'alltracony.DBF', 'TMDIRX1.DBF']:\n"
-           "    t = dbfread.DBF(n)\n"
-           "    print(len(list(t)), open(n, 'rb').read()[28])\n";
+    std::ofstream(folder() / "read.py") << "import dbfread\n"
+                                           "for n in ['ALLTRACON.DBF', 'alltracony.DBF', 'TMDIRX1.DBF']:\n"
+                                           "    t = dbfread.DBF(n)\n"
+                                           "    print(len(list(t)), open(n, 'rb').read()[28])\n";
     ASSERT_EQ(runCommand("cd '" + folder().string() + "' && " + systemPython() + " read.py", &out), 0) << out;
     EXPECT_EQ(out, "12 0\n14 0\n1 0\n");
 }
@@ -161,8 +161,12 @@ TEST(ConsolidationMonths, EachMonthOnceAndPartOneOnlyWhenTheRangeCrossesJune) {
         std::vector<std::string> parte1;  // empty: PARTE1 left as it was
     };
     const std::vector<Case> cases = {
-        {true, 3, 8, months({3, 4, 5})}, {false, 1, 6, monthRange(1, 5)}, {false, 5, 6, months({5})},
-        {true, 1, 5, {}},                {false, 6, 12, {}},              {true, 7, 9, {}},
+        {true, 3, 8, months({3, 4, 5})},
+        {false, 1, 6, monthRange(1, 5)},
+        {false, 5, 6, months({5})},
+        {true, 1, 5, {}},
+        {false, 6, 12, {}},
+        {true, 7, 9, {}},
         {false, 11, 12, {}},
     };
     for (const auto& c : cases) {
@@ -234,8 +238,8 @@ TEST_F(Consolidation, AMonthWithoutAConsolidatedColumnFailsBeforeWriting) {
 }
 
 TEST_F(Consolidation, AmountsRoundHalfAwayFromZero) {
-    const std::vector<MovementLine> lines = {{"a", "0.49"}, {"b", "-0.49"}, {"c", "0.5"},  {"d", "-0.5"},
-                                     {"e", "2.5"},  {"f", "-2.5"},  {"g", "1234.56"}, {"h", "7", "C001", true}};
+    const std::vector<MovementLine> lines = {{"a", "0.49"}, {"b", "-0.49"}, {"c", "0.5"},     {"d", "-0.5"},
+                                             {"e", "2.5"},  {"f", "-2.5"},  {"g", "1234.56"}, {"h", "7", "C001", true}};
     writeTables(true, 1, 2);
     writeMonth(true, 1, lines);
     writeMovementTable(folder() / "TRACON00.DBF", lines);
@@ -270,14 +274,14 @@ TEST_F(Consolidation, CityCodesByTrimmedUpperCaseNameLastMatchWins) {
     ASSERT_EQ(run(1, 2), Outcome::Done);
 
     Table dir = read("TMDIRX1");
-    EXPECT_EQ(names(dir), (std::vector<std::string>{"CLAVE", "TDOC1", "NID", "DIGITO", "DIR", "MUNX", "NOMBRE",
-                                                    "REGIMEN", "APELLIDO1", "APELLIDO2", "NOMBRE1", "NOMBRE2", "DPTO",
-                                                    "MUN"}));
+    EXPECT_EQ(names(dir),
+              (std::vector<std::string>{"CLAVE", "TDOC1", "NID", "DIGITO", "DIR", "MUNX", "NOMBRE", "REGIMEN",
+                                        "APELLIDO1", "APELLIDO2", "NOMBRE1", "NOMBRE2", "DPTO", "MUN"}));
     EXPECT_EQ(dir.schema()[*dir.schema().find("munx")], FieldDef::text("munx", 25));
     EXPECT_EQ(dir.schema()[*dir.schema().find("dpto")], FieldDef::text("dpto", 2));
     EXPECT_EQ(column(dir, "clave"), (std::vector<std::string>{"D1", "D2", "D3", "D4", "D5", "D5"}));
-    EXPECT_EQ(column(dir, "dir"), (std::vector<std::string>{"CALLE 1", "CALLE 1", "CALLE 1", "CALLE 1", "CALLE 1",
-                                                            "CALLE 2"}));
+    EXPECT_EQ(column(dir, "dir"),
+              (std::vector<std::string>{"CALLE 1", "CALLE 1", "CALLE 1", "CALLE 1", "CALLE 1", "CALLE 2"}));
     EXPECT_EQ(column(dir, "dpto"), (std::vector<std::string>{"11", "", "99", "05", "76", "76"}));
     EXPECT_EQ(column(dir, "mun"), (std::vector<std::string>{"001", "", "999", "002", "001", "001"}));
     EXPECT_EQ(column(dir, "munx")[0], " Bogota");  // the directory's own text stays
@@ -297,7 +301,8 @@ TEST(ConsolidationInconsistencies, WorksheetOnlyWhenErroresHasRows) {
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {"with rows", 2,
+        {"with rows",
+         2,
          {kNotice, kNoticeDirectory, "alto: Se Generó Archivo Excel ERRORES.XLS con la información inconsistente ",
           kDone}},
         {"empty", 0, {kNotice, kNoticeDirectory, kDone}},

@@ -36,8 +36,9 @@ std::vector<std::string> column(const Table& t, const std::string& name) {
 // A company whose FORM1001 maps 2.3.65 (PAG 100 %) and 5.1.10 (DED 30 %), minimums 0.
 struct Company1001 {
     Company1001() {
-        company.writeParameters(1001, {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}},
-                                       {{"codval", "5.1.10"}, {"cptval", "5001"}, {"deducion", "DED"}, {"porcenta", "30"}}});
+        company.writeParameters(1001,
+                                {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}},
+                                 {{"codval", "5.1.10"}, {"cptval", "5001"}, {"deducion", "DED"}, {"porcenta", "30"}}});
         company.setMinimum(1001, "0", "0");
     }
     Outcome run() { return generate(1001, company.ws(), notes); }
@@ -51,12 +52,20 @@ class Format1001 : public ::testing::Test, public Company1001 {};
 
 TEST_F(Format1001, TotalsPerThirdPartyAndConceptWithTheSplit) {
     company.writeMovements({
-        pay("2.3.65.15", "5002", " 900 ", "100.00", "ZETA SAS"),   // nid trimmed
-        pay("2.3.65.15", "5002", "900", "50.50", "ALFA SAS"),      // same key, name that sorts first wins
-        pay("5.1.10.05", "5001", "700", "1000.00"),                // DED 30: 300 to ded, 700 to pag
-        pay("1.1.05", "5002", "900", "999.00"),                    // no parameter prefix
-        [] { auto m = pay("2.3.65.20", "5003", "800", "10.00"); m.grupo = "1012"; return m; }(),  // "01" straddles
-        [] { auto m = pay("2.3.65.20", "5003", "800", "77.00"); m.grupo = "0203"; return m; }(),  // not group 01
+        pay("2.3.65.15", "5002", " 900 ", "100.00", "ZETA SAS"),  // nid trimmed
+        pay("2.3.65.15", "5002", "900", "50.50", "ALFA SAS"),     // same key, name that sorts first wins
+        pay("5.1.10.05", "5001", "700", "1000.00"),               // DED 30: 300 to ded, 700 to pag
+        pay("1.1.05", "5002", "900", "999.00"),                   // no parameter prefix
+        [] {
+            auto m = pay("2.3.65.20", "5003", "800", "10.00");
+            m.grupo = "1012";
+            return m;
+        }(),  // "01" straddles
+        [] {
+            auto m = pay("2.3.65.20", "5003", "800", "77.00");
+            m.grupo = "0203";
+            return m;
+        }(),  // not group 01
     });
     ASSERT_EQ(run(), Outcome::Done);
     EXPECT_EQ(notes.lines(), (std::vector<std::string>{"aviso: Generando form1001 ...",
@@ -144,13 +153,12 @@ TEST_F(Format1001, StopsWithTheirMessages) {
 TEST_F(Format1001, SmallAmountsBecomeOneRowPerConcept) {
     company.setMinimum(1001, "100", "50");
     company.writeMovements({
-        pay("2.3.65", "5001", "1", "100.00"),   // equal to minimum 1: kept
-        pay("2.3.65", "5001", "2", "99.99"),    // just below: replaced
-        pay("2.3.65", "5002", "3", "10.00"),    // three below minimum 2 in 5002
-        pay("2.3.65", "5002", "4", "20.00"),
-        pay("2.3.65", "5002", "5", "5.00"),
-        pay("2.3.65", "5018", "6", "1.00"),     // one below in 5018
-        pay("2.3.65", "5019", "7", "1.00"),     // above the range: never replaced
+        pay("2.3.65", "5001", "1", "100.00"),  // equal to minimum 1: kept
+        pay("2.3.65", "5001", "2", "99.99"),   // just below: replaced
+        pay("2.3.65", "5002", "3", "10.00"),   // three below minimum 2 in 5002
+        pay("2.3.65", "5002", "4", "20.00"), pay("2.3.65", "5002", "5", "5.00"),
+        pay("2.3.65", "5018", "6", "1.00"),  // one below in 5018
+        pay("2.3.65", "5019", "7", "1.00"),  // above the range: never replaced
     });
     ASSERT_EQ(run(), Outcome::Done);
     Table out = company.readOutput("alltracon1001");
@@ -197,8 +205,9 @@ TEST_F(Format1001, WorksheetsInBlocksOf5000) {
     company.writeMovements(thirdParties(5001));
     ASSERT_EQ(run(), Outcome::Done);
     std::string out;
-    std::string script = "import xlrd,sys\nfor f in sys.argv[1:]:\n b=xlrd.open_workbook(f); s=b.sheet_by_index(0)\n"
-                         " print(s.nrows-1, s.cell_value(0,0), s.cell_value(0,2), s.cell_value(1,2))\n";
+    std::string script =
+        "import xlrd,sys\nfor f in sys.argv[1:]:\n b=xlrd.open_workbook(f); s=b.sheet_by_index(0)\n"
+        " print(s.nrows-1, s.cell_value(0,0), s.cell_value(0,2), s.cell_value(1,2))\n";
     TempDir tmp;
     std::ofstream(tmp / "read.py") << script;
     ASSERT_EQ(runCommand(systemPython() + " " + (tmp / "read.py").string() + " " +

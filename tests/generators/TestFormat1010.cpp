@@ -35,10 +35,10 @@ protected:
 
 TEST_F(Format1010, OneRowPerShareholderWithTheSumOfAllItsMovements) {
     company.writeMovements({
-        share(" 900 ", "1", "100.00", "ZETA SAS"),     // nid trimmed
-        share("900", "2", "250.50", "ALFA SAS"),       // another concept, another spelling
+        share(" 900 ", "1", "100.00", "ZETA SAS"),  // nid trimmed
+        share("900", "2", "250.50", "ALFA SAS"),    // another concept, another spelling
         share("800", "1", "500.00", "SOCIO CERO"),
-        share("800", "1", "-500.00", "SOCIO CERO"),    // nets to 0: still reported
+        share("800", "1", "-500.00", "SOCIO CERO"),     // nets to 0: still reported
         share("700", "1", "-30.00", "SOCIO NEGATIVO"),  // no sign rule
         share("600", "1", "99.00", "OTRO", "0112"),     // no "10" in the group
     });
@@ -48,7 +48,7 @@ TEST_F(Format1010, OneRowPerShareholderWithTheSumOfAllItsMovements) {
 
     Table out = company.readOutput("alltracon1010");
     EXPECT_EQ(fieldNames(out), (std::vector<std::string>{"TDOC", "NID", "DV", "APL1", "APL2", "NOM1", "NOM2", "RAZ",
-                                                          "DIR", "DPTO", "MUN", "PAIS", "VAL", "VPAR"}));
+                                                         "DIR", "DPTO", "MUN", "PAIS", "VAL", "VPAR"}));
     EXPECT_EQ(column(out, "nid"), (std::vector<std::string>{"700", "800", "900"}));
     EXPECT_EQ(column(out, "vpar"), (std::vector<std::string>{"-30", "0", "350.5"}));
     EXPECT_EQ(column(out, "raz"), (std::vector<std::string>{"SOCIO NEGATIVO", "SOCIO CERO", "ALFA SAS"}));

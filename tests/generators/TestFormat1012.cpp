@@ -33,7 +33,8 @@ protected:
     Format1012() { company.writeParameters(1012, {{{"codval", "1.1.10"}, {"cptval", "1110"}}}); }
     void writeChart(const std::vector<Account>& accounts) const {
         Table t(Schema({FieldDef::text("codigo", 24), FieldDef::text("nombre", 50), FieldDef::text("aplica", 1)}));
-        for (const auto& a : accounts) t.appendRow({Value::text(a.codigo), Value::text(a.nombre), Value::text(a.aplica)});
+        for (const auto& a : accounts)
+            t.appendRow({Value::text(a.codigo), Value::text(a.nombre), Value::text(a.aplica)});
         writeDbf(resolveTable(company.company(), "tmmae"), t);
     }
     Outcome run() { return generate(1012, company.ws(), notes); }
@@ -47,21 +48,21 @@ TEST_F(Format1012, OneRowPerConceptAndNamedAccountWithTheAccountTotal) {
     writeChart({{"1.1.10.05", "BANCO UNO CTA 123", ""},
                 {"1.1.10.10", "BANCO MARCADO", "S"},  // marked in aplica: not reported
                 {"2.4.08", "IVA POR PAGAR", ""},
-                {"2.4.08", "IVA DUPLICADO", ""}});    // a second row of one account: the first names it
+                {"2.4.08", "IVA DUPLICADO", ""}});  // a second row of one account: the first names it
     company.writeMovements({
         declared("1.1.10.05", "1110", "900", "500.00"),
         declared("1.1.10.05", "1110", "800", "700.00"),  // another third party, same account
         declared("1.1.10.10", "1110", "800", "900.00"),
-        declared("1.1.10.99", "1110", "800", "50.00"),   // missing from the chart
-        declared(" 2.4.08", "1105", "800", "30.25"),     // code trimmed to find it in the chart
+        declared("1.1.10.99", "1110", "800", "50.00"),  // missing from the chart
+        declared(" 2.4.08", "1105", "800", "30.25"),    // code trimmed to find it in the chart
     });
     ASSERT_EQ(run(), Outcome::Done);
     EXPECT_EQ(notes.lines(), (std::vector<std::string>{"aviso: Generando form1012 ...",
                                                        "info: Transaccion Realizada Con Exito Para Formato 1012 "}));
 
     Table out = company.readOutput("alltracon1012");
-    EXPECT_EQ(fieldNames(out), (std::vector<std::string>{"CPT", "TDOC", "NID", "APL1", "APL2", "NOM1", "NOM2", "RAZ",
-                                                          "PAIS", "VAL"}));
+    EXPECT_EQ(fieldNames(out),
+              (std::vector<std::string>{"CPT", "TDOC", "NID", "APL1", "APL2", "NOM1", "NOM2", "RAZ", "PAIS", "VAL"}));
     EXPECT_EQ(column(out, "cpt"), (std::vector<std::string>{"1105", "1110"}));
     EXPECT_EQ(column(out, "raz"), (std::vector<std::string>{"IVA POR PAGAR", "BANCO UNO CTA 123"}));
     EXPECT_EQ(column(out, "val"), (std::vector<std::string>{"30.25", "1200"}));
@@ -83,8 +84,7 @@ TEST_F(Format1012, OneRowPerConceptAndNamedAccountWithTheAccountTotal) {
 TEST_F(Format1012, RowsAscendByConceptThenAccountEachWithTheWholeAccountTotal) {
     writeChart({{"1.1.10.05", "BANCO UNO", ""}, {"1.1.10.01", "CAJA", ""}});
     company.writeMovements({
-        declared("1.1.10.05", "1110", "900", "100.00"),
-        declared("1.1.10.01", "1110", "900", "5.00"),
+        declared("1.1.10.05", "1110", "900", "100.00"), declared("1.1.10.01", "1110", "900", "5.00"),
         declared("1.1.10.05", "1105", "900", "20.00"),  // the account under a second concept
     });
     ASSERT_EQ(run(), Outcome::Done);

@@ -79,13 +79,19 @@ TEST_F(Format1043, ParameterRowsAllAlikeSplitNothing) {
     };
     // Movements on 5.1.05 (matched by the first row), 5.1.10 (the second) and 6.1 (none).
     const std::vector<Case> cases = {
-        {"all PAG at 100", {rule("5.1.05", "PAG", "100"), rule("5.1.10", "PAG", "100")}, {"100", "20", "3"},
+        {"all PAG at 100",
+         {rule("5.1.05", "PAG", "100"), rule("5.1.10", "PAG", "100")},
+         {"100", "20", "3"},
          {"0", "0", "0"}},
         {"all PAG at 0", {rule("5.1.05", "PAG", "0"), rule("5.1.10", "PAG", "0")}, {"100", "20", "3"}, {"0", "0", "0"}},
-        {"all DED at 100", {rule("5.1.05", "DED", "100"), rule("5.1.10", "DED", "100")}, {"100", "20", "3"},
+        {"all DED at 100",
+         {rule("5.1.05", "DED", "100"), rule("5.1.10", "DED", "100")},
+         {"100", "20", "3"},
          {"0", "0", "0"}},
         // One row at 50: the split applies, so the row at 0 gives everything to ded.
-        {"one of them at 50", {rule("5.1.05", "PAG", "0"), rule("5.1.10", "PAG", "50")}, {"0", "10", "3"},
+        {"one of them at 50",
+         {rule("5.1.05", "PAG", "0"), rule("5.1.10", "PAG", "50")},
+         {"0", "10", "3"},
          {"100", "10", "0"}},
     };
     for (const auto& c : cases) {
@@ -100,13 +106,13 @@ TEST_F(Format1043, ParameterRowsAllAlikeSplitNothing) {
 }
 
 TEST_F(Format1043, EachMovementIsTakenOnceAndSplitByItsOwnAmount) {
-    Table out = run({rule("5.1", "PAG", "100"), rule("5.1.10", "DED", "40"), rule("5.1.10.05", "DED", "40")},
-                    {
-                        payment("5.1.10.05", "300.00"),           // matched by all three rows: taken once
-                        payment("5.1.10.05", "500.00"),
-                        payment("7.7", "45.00", "800"),           // matched by none: whole amount as pag
-                        payment("5.1.10.05", "9.00", "700", "5002", "4401"),  // no "43" in the group
-                    });
+    Table out = run(
+        {rule("5.1", "PAG", "100"), rule("5.1.10", "DED", "40"), rule("5.1.10.05", "DED", "40")},
+        {
+            payment("5.1.10.05", "300.00"),                                  // matched by all three rows: taken once
+            payment("5.1.10.05", "500.00"), payment("7.7", "45.00", "800"),  // matched by none: whole amount as pag
+            payment("5.1.10.05", "9.00", "700", "5002", "4401"),             // no "43" in the group
+        });
     Table working = company.readCompany("ALLTRACON1");
     EXPECT_EQ(working.rowCount(), 3u);
     EXPECT_EQ(column(working, "pag"), (std::vector<std::string>{"180", "300", "45"}));
@@ -126,13 +132,13 @@ TEST_F(Format1043, EachMovementIsTakenOnceAndSplitByItsOwnAmount) {
 
 TEST_F(Format1043, SmallAmountsAsFormat1001) {
     company.setMinimum(1043, "100", "50");
-    Table out = run({rule("", "PAG", "100")}, {
-                                                  payment("5.1", "100.00", "1", "5001"),  // at minimum 1: kept
-                                                  payment("5.1", "99.99", "2", "5001"),   // below: replaced
-                                                  payment("5.1", "10.00", "3", "5002"),
-                                                  payment("5.1", "20.00", "4", "5002"),
-                                                  payment("5.1", "1.00", "5", "5019"),    // beyond the range
-                                              });
+    Table out = run({rule("", "PAG", "100")},
+                    {
+                        payment("5.1", "100.00", "1", "5001"),  // at minimum 1: kept
+                        payment("5.1", "99.99", "2", "5001"),   // below: replaced
+                        payment("5.1", "10.00", "3", "5002"), payment("5.1", "20.00", "4", "5002"),
+                        payment("5.1", "1.00", "5", "5019"),  // beyond the range
+                    });
     EXPECT_EQ(column(out, "cpt"), (std::vector<std::string>{"5001", "5019", "5001", "5002"}));
     EXPECT_EQ(column(out, "nid"), (std::vector<std::string>{"1", "5", "222222222", "222222222"}));
     EXPECT_EQ(column(out, "pag"), (std::vector<std::string>{"100", "1", "99.99", "30"}));

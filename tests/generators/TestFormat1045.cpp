@@ -32,8 +32,7 @@ TEST(Format1045, SumsPerConceptAndThirdPartyAndKeepsItsIntermediateTable) {
     company.writeMovements({
         income("900", "4001", "100.00", "UNION ZETA"),
         income("900", "4001", "250.00", "UNION ALFA"),  // same key: summed, the name that sorts first
-        income("900", "4002", "-10.00", "UNION ZETA"),
-        income("800", "4002", "7.50", "CONSORCIO"),
+        income("900", "4002", "-10.00", "UNION ZETA"), income("800", "4002", "7.50", "CONSORCIO"),
         income("700", "4001", "1.00", "OTRO", "4401"),  // no "45" in the group
     });
     const auto before = CompanyFixture::snapshot(company.company());
@@ -44,7 +43,7 @@ TEST(Format1045, SumsPerConceptAndThirdPartyAndKeepsItsIntermediateTable) {
 
     Table out = company.readOutput("alltracon1045");
     EXPECT_EQ(fieldNames(out), (std::vector<std::string>{"CPT", "TDOC", "NID", "DV", "APL1", "APL2", "NOM1", "NOM2",
-                                                          "RAZ", "DIR", "DPTO", "MUN", "PAG"}));
+                                                         "RAZ", "DIR", "DPTO", "MUN", "PAG"}));
     EXPECT_EQ(column(out, "cpt"), (std::vector<std::string>{"4001", "4002", "4002"}));
     EXPECT_EQ(column(out, "nid"), (std::vector<std::string>{"900", "800", "900"}));
     EXPECT_EQ(column(out, "pag"), (std::vector<std::string>{"350", "7.5", "-10"}));

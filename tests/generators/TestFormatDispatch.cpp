@@ -91,8 +91,9 @@ TEST(FormatDispatch, PreconditionsStopWithTheirMessages) {
     std::vector<Case> cases;
     for (int format : {1010, 1012, 1043, 1045}) {
         const std::string group = std::to_string(format).substr(2);
-        cases.push_back({format, "no todos", parametrized(format),
-                         format == 1045 ? "info: Debe Unir Movimientos Primero" : "info: Debe Ejecutar el proceso 'TODOS'"});
+        cases.push_back(
+            {format, "no todos", parametrized(format),
+             format == 1045 ? "info: Debe Unir Movimientos Primero" : "info: Debe Ejecutar el proceso 'TODOS'"});
         cases.push_back({format, "no parameters",
                          [=](CompanyFixture& c) { c.writeMovements({movementOf(format, group)}); },
                          "info: Debe Parametrizar Primero El Formato"});
@@ -121,8 +122,7 @@ TEST(FormatDispatch, PreconditionsStopWithTheirMessages) {
         EXPECT_EQ(generate(c.format, company.ws(), notes), Outcome::Stopped);
         ASSERT_FALSE(notes.entries.empty());
         EXPECT_EQ(notes.lines().back(), c.line);
-        EXPECT_EQ(notes.entries.back().title,
-                  c.line.rfind("alto", 0) == 0 ? Title::Application : Title::MainCaption);
+        EXPECT_EQ(notes.entries.back().title, c.line.rfind("alto", 0) == 0 ? Title::Application : Title::MainCaption);
         EXPECT_FALSE(findTable(company.output(), "alltracon" + std::to_string(c.format)));
         if (std::string(c.situation) == "no movement of the group") {
             EXPECT_EQ(company.readCompany("ALLTRACON1").rowCount(), 0u);  // the empty working table remains

@@ -32,8 +32,15 @@ struct TrialFormat {
         e.menu = MenuGroup::First;
         e.generator = generateTrial;
         e.parameters = {"codval", "cptval", "tipoval"};
-        e.editor = {1099, "FORMATO 1099 - Prueba", EditorKind::Plain, {"codval", "cptval", "tipoval"},
-                    {"Codigo", "CPT", "Tipo"}, false, nullptr, {}, {}};
+        e.editor = {1099,
+                    "FORMATO 1099 - Prueba",
+                    EditorKind::Plain,
+                    {"codval", "cptval", "tipoval"},
+                    {"Codigo", "CPT", "Tipo"},
+                    false,
+                    nullptr,
+                    {},
+                    {}};
         e.minimumAmounts = 1;
         e.headerCaption = "ENCABEZADO 1099  Prueba";
         e.outputTable = "alltracon1099";

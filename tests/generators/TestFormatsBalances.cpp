@@ -77,15 +77,15 @@ TEST(Format1007, ReturnsApartSmallIncomeTogetherAndIncomeReportedPositive) {
         income("4001", "11", "-500000"),                                              // at the bound: replaced
         income("4001", "12", "-500001"),                                              // beyond it: kept
         income("4001", "13", "10"),                                                   // a net debit: kept
-        income("4001", "14", "300.40", " 4.2.75.01"),  // returns only: ing 0, replaced
-        income("4002", "15", "-1000.50"), income("4002", "16", "-0.50"),  // each rounded as it is replaced
-        income("4004", "17", "-1"),                                       // not a concept of the band
+        income("4001", "14", "300.40", " 4.2.75.01"),                                 // returns only: ing 0, replaced
+        income("4002", "15", "-1000.50"), income("4002", "16", "-0.50"),              // each rounded as it is replaced
+        income("4004", "17", "-1"),                                                   // not a concept of the band
         income("4001", "30", "-600000"), renamed,  // two names: a row each, no reduction
         income("4001", "31", "-900000", "4.1.7"),  // not a returns account
     });
     ASSERT_EQ(b.run(), Outcome::Done);
-    EXPECT_EQ(b.notes.lines(), (Strings{"aviso: Generando form1007 ...",
-                                        "info: Tabla para Formato 1007 realizada con Exito!"}));
+    EXPECT_EQ(b.notes.lines(),
+              (Strings{"aviso: Generando form1007 ...", "info: Tabla para Formato 1007 realizada con Exito!"}));
 
     Table working = b.company.readCompany("ALLTRACON2");
     EXPECT_EQ(column(working, "dev")[1], "20000");
@@ -95,8 +95,8 @@ TEST(Format1007, ReturnsApartSmallIncomeTogetherAndIncomeReportedPositive) {
     EXPECT_EQ(column(working, "pais")[0], "169");
 
     Table out = b.output();
-    EXPECT_EQ(fieldNames(out), (Strings{"CPT", "TDOC", "NID", "DV", "APL1", "APL2", "NOM1", "NOM2", "RAZ", "PAIS", "ING",
-                                        "DEV"}));
+    EXPECT_EQ(fieldNames(out),
+              (Strings{"CPT", "TDOC", "NID", "DV", "APL1", "APL2", "NOM1", "NOM2", "RAZ", "PAIS", "ING", "DEV"}));
     EXPECT_EQ(column(out, "nid"), (Strings{"12", "13", "17", "30", "30", "31", "222222222", "222222222"}));
     EXPECT_EQ(column(out, "cpt"), (Strings{"4001", "4001", "4004", "4001", "4001", "4001", "4001", "4002"}));
     EXPECT_EQ(column(out, "raz")[3], "OTRO NOMBRE");
@@ -120,12 +120,11 @@ TEST(Format1008, TotalsPerAccountOverMovementsAndBalancesFirstRowNames) {
     auto later = balance(1008, "1315", "C10", "2000", "900");
     later.raz = "ALFA POSTERIOR";
     b.company.writeMovements({
-        first, later,
-        balance(1008, "1315", "C11", "2000", "900"),  // same nid, another account: a row of its own
-        balance(1008, "1315", "00000", "99999"),       // no third party's account
-        balance(1008, "1316", "C20", "1000"),          // at the minimum: replaced
-        balance(1008, "1316", "C21", "-5"),            // negative: never replaced
-        balance(1008, "1319", "C22", "10"),            // not a concept of the band
+        first, later, balance(1008, "1315", "C11", "2000", "900"),  // same nid, another account: a row of its own
+        balance(1008, "1315", "00000", "99999"),                    // no third party's account
+        balance(1008, "1316", "C20", "1000"),                       // at the minimum: replaced
+        balance(1008, "1316", "C21", "-5"),                         // negative: never replaced
+        balance(1008, "1319", "C22", "10"),                         // not a concept of the band
     });
     auto cxc = balance(1008, "1315", "C10", "500", "901");
     cxc.raz = "AAA DEL SALDO";
@@ -133,8 +132,8 @@ TEST(Format1008, TotalsPerAccountOverMovementsAndBalancesFirstRowNames) {
                               balance(1008, "1315", "", "7")},
                              "todoscxc");
     ASSERT_EQ(b.run(), Outcome::Done);
-    EXPECT_EQ(b.notes.lines(), (Strings{"aviso: Generando form1008 ...",
-                                        "info: Transaccion Realizada Con Exito Para Formato 1008 "}));
+    EXPECT_EQ(b.notes.lines(),
+              (Strings{"aviso: Generando form1008 ...", "info: Transaccion Realizada Con Exito Para Formato 1008 "}));
 
     Table working = b.company.readCompany("ALLTRACON1");
     EXPECT_EQ(column(working, "cta_dir"), (Strings{"C10", "C10", "C11", "C20", "C21", "C22", "C10", "C30", "C31"}));
@@ -152,8 +151,8 @@ TEST(Format1008, TotalsPerAccountOverMovementsAndBalancesFirstRowNames) {
     EXPECT_EQ(replaced.schema()[replaced.column("nid")].length, 25);
 
     Table out = b.output();
-    EXPECT_EQ(fieldNames(out), (Strings{"CPT", "TDOC", "NID", "DV", "APL1", "APL2", "NOM1", "NOM2", "RAZ", "DIR", "DPTO",
-                                        "MUN", "PAIS", "SAL"}));
+    EXPECT_EQ(fieldNames(out), (Strings{"CPT", "TDOC", "NID", "DV", "APL1", "APL2", "NOM1", "NOM2", "RAZ", "DIR",
+                                        "DPTO", "MUN", "PAIS", "SAL"}));
     EXPECT_EQ(column(out, "cpt"), (Strings{"1315", "1315", "1316", "1319", "1316", "1318"}));
     EXPECT_EQ(column(out, "sal"), (Strings{"5500", "2000", "-5", "10", "1000", "1000"}));
     EXPECT_EQ(column(out, "dir")[4], "***Sin Direccion***");
@@ -221,8 +220,8 @@ TEST(Format1008, HeaderTotalIsTheAbsoluteSum) {
 
 TEST(Format1008, KeyIndexBesideTheWorkingTableLeavesItReadable) {
     Balances b(1008);
-    b.company.writeMovements({balance(1008, "1316", "B", "1"), balance(1008, "1315", "C", "2"),
-                              balance(1008, "1315", "A", "3")});
+    b.company.writeMovements(
+        {balance(1008, "1316", "B", "1"), balance(1008, "1315", "C", "2"), balance(1008, "1315", "A", "3")});
     b.company.writeMovements({balance(1008, "1315", "C", "4")}, "todoscxc");
     ASSERT_EQ(b.run(), Outcome::Done);
 
@@ -361,7 +360,11 @@ TEST(BalanceFormats, StopsWithTheirMessages) {
         {1011, "no todos", [](Balances&) {}, todos},
         {1008, "no todos", [](Balances& b) { b.company.writeMovements({}, "todoscxc"); }, merge},
         {1008, "no todoscxc", [](Balances& b) { b.company.writeMovements({}); }, merge},
-        {1009, "no todoscxp", [](Balances& b) { b.company.writeMovements({}, "todoscxc"); b.company.writeMovements({}); },
+        {1009, "no todoscxp",
+         [](Balances& b) {
+             b.company.writeMovements({}, "todoscxc");
+             b.company.writeMovements({});
+         },
          merge},
         {1007, "no parameters", noParameters(1007, ""), parameters},
         {1008, "no parameters", noParameters(1008, "todoscxc"), parameters},

@@ -81,8 +81,8 @@ struct SalesTax {
         Strings out;
         for (size_t r = 0; r < t.rowCount(); ++r) {
             std::string line;
-            for (const std::string& c : format == 1004 ? Strings{"cpt", "nid", "vpag", "vdes"} : Strings{"nid", "vimp"})
-            {
+            for (const std::string& c :
+                 format == 1004 ? Strings{"cpt", "nid", "vpag", "vdes"} : Strings{"nid", "vimp"}) {
                 if (!line.empty()) line += ' ';
                 line += t.at(r, t.column(c)).display();
             }
@@ -135,7 +135,8 @@ TEST(SalesTaxFormats, PreconditionsStopWithTheirMessages) {
                          [=](CompanyFixture& c) {
                              parametrized(c);
                              c.writeMovements({taxed(format, "1", "-10", "8303")});
-                             StoredTable t = StoredTable::load(resolveTable(c.company(), "FORM" + std::to_string(format)));
+                             StoredTable t = StoredTable::load(
+                                 resolveTable(c.company(), "FORM" + std::to_string(format)));
                              for (size_t r = 0; r < t.rows().rowCount(); ++r) t.deleted()[r] = true;
                              t.save();
                          },
@@ -183,15 +184,18 @@ TEST(Format1005, OneRowPerThirdPartyNettedOverItsConceptsOnlyAboveZero) {
     Movement other = taxed(1005, "700", "999");
     other.grupo = "0106";  // generated tax, not deductible
     t.company.writeMovements({
-        taxed(1005, "900", "300", "2401"), taxed(1005, "900", "-100", "2402"), renamed,  // 250
-        taxed(1005, "100", "40.25"),                                                     // 40.25
-        taxed(1005, "500", "80"), taxed(1005, "500", "-80"),                             // 0: not reported
-        taxed(1005, "300", "-5"),                                                        // below 0
+        taxed(1005, "900", "300", "2401"),
+        taxed(1005, "900", "-100", "2402"),
+        renamed,                      // 250
+        taxed(1005, "100", "40.25"),  // 40.25
+        taxed(1005, "500", "80"),
+        taxed(1005, "500", "-80"),  // 0: not reported
+        taxed(1005, "300", "-5"),   // below 0
         other,
     });
     ASSERT_EQ(t.run(), Outcome::Done);
-    EXPECT_EQ(t.notes.lines(), (Strings{"aviso: Generando form1005 ...",
-                                        "info: Transaccion Realizada Con Exito Para Formato 1005 "}));
+    EXPECT_EQ(t.notes.lines(),
+              (Strings{"aviso: Generando form1005 ...", "info: Transaccion Realizada Con Exito Para Formato 1005 "}));
     EXPECT_EQ(t.notes.entries.back().title, Title::MainCaption);
     const Table out = t.output();
     EXPECT_EQ(fieldNames(out), (Strings{"TDOC", "NID", "DV", "APL1", "APL2", "NOM1", "NOM2", "RAZ", "VIMP"}));
@@ -203,9 +207,9 @@ TEST(Format1005, OneRowPerThirdPartyNettedOverItsConceptsOnlyAboveZero) {
 
     // Every movement of the group is in the working table, nid trimmed, no country.
     const Table working = t.company.readCompany("ALLTRACON1");
-    EXPECT_EQ(fieldNames(working), (Strings{"CTA_DIR", "COMPROBA", "CODIGO", "TIPO", "CPT", "TDOC", "NID", "DV",
-                                            "REGIMEN", "APL1", "APL2", "NOM1", "NOM2", "RAZ", "DIR", "DPTO", "MUN",
-                                            "VIMP"}));
+    EXPECT_EQ(fieldNames(working),
+              (Strings{"CTA_DIR", "COMPROBA", "CODIGO", "TIPO", "CPT", "TDOC", "NID", "DV", "REGIMEN", "APL1", "APL2",
+                       "NOM1", "NOM2", "RAZ", "DIR", "DPTO", "MUN", "VIMP"}));
     EXPECT_EQ(column(working, "nid"), (Strings{"900", "900", "900", "100", "500", "500", "300"}));
     EXPECT_EQ(column(working, "cpt")[1], "2402");
     EXPECT_EQ(worksheetRows(t.company, "form1005.xls").substr(0, 2), "2 ");
@@ -247,8 +251,7 @@ TEST(Format1005, NothingAboveZeroGivesAnEmptyReportAndAZeroHeader) {
     t.company.writeMovements({taxed(1005, "900", "-300"), taxed(1005, "100", "0")});
     ASSERT_EQ(t.run(), Outcome::Done);
     EXPECT_EQ(t.output().rowCount(), 0u);
-    EXPECT_EQ(worksheetRows(t.company, "form1005.xls"),
-              "0 tdoc/nid/dv/apl1/apl2/nom1/nom2/raz/vimp\n");
+    EXPECT_EQ(worksheetRows(t.company, "form1005.xls"), "0 tdoc/nid/dv/apl1/apl2/nom1/nom2/raz/vimp\n");
     EXPECT_EQ(t.headerValue("cantreg"), "0");
     EXPECT_EQ(t.headerValue("valortotal"), "0");
     EXPECT_EQ(t.notes.lines().back(), "info: Transaccion Realizada Con Exito Para Formato 1005 ");
@@ -355,7 +358,10 @@ TEST(Format1004, DiscountsPerIdentityAndConceptWithThePaymentsToTheThirdParty) {
     Movement variant = discount("100", "8303", "5");
     variant.dir = "CALLE 2";  // a second address: a row of its own
     t.company.writeMovements({
-        discount("100", "8303", "10"), discount("100", "8303", "20.5"), discount("100", "8303", "30"), variant,
+        discount("100", "8303", "10"),
+        discount("100", "8303", "20.5"),
+        discount("100", "8303", "30"),
+        variant,
         discount(" 100", "8304", "7", "2.4.08.15"),
         discount("200", "8303", "3", ""),  // booked on no account: leaves every payment in
         discount("300", "8303", "1"),
@@ -374,14 +380,15 @@ TEST(Format1004, DiscountsPerIdentityAndConceptWithThePaymentsToTheThirdParty) {
                           {"300", "5.1.05.01", "AB", "0.25"},
                           {"300", "5.1.05.01", "FE", "-0.25"},
                           {"300", "5.1.05.01", "CE", "50"},
-                          {"999", "5.1.05.01", "CE", "800"},      // no discount of this third party
+                          {"999", "5.1.05.01", "CE", "800"},  // no discount of this third party
                       },
                       {false, false, false, false, false, true, false, false, false, false, false, false, false});
     ASSERT_EQ(t.run(), Outcome::Done);
-    EXPECT_EQ(t.notes.lines(), (Strings{"aviso: Generando form1004 ...", "info: Tabla para Formato 1004 realizada con Exito!"}));
+    EXPECT_EQ(t.notes.lines(),
+              (Strings{"aviso: Generando form1004 ...", "info: Tabla para Formato 1004 realizada con Exito!"}));
     // Each payment counts for each concept and each identity of its third party.
-    EXPECT_EQ(t.rows(), (Strings{"8303 100 1501 60.5", "8303 100 1501 5", "8304 100 1501 7", "8303 200 0 3",
-                                 "8303 300 251 1"}));
+    EXPECT_EQ(t.rows(),
+              (Strings{"8303 100 1501 60.5", "8303 100 1501 5", "8304 100 1501 7", "8303 200 0 3", "8303 300 251 1"}));
     EXPECT_EQ(fieldNames(t.output()), (Strings{"CPT", "NID", "VPAG", "VDES"}));
     EXPECT_EQ(field(t.output(), "vpag"), FieldDef::numeric("vpag", 20));
     EXPECT_EQ(t.headerValue("cantreg"), "5");
@@ -392,9 +399,9 @@ TEST(Format1004, DiscountsPerIdentityAndConceptWithThePaymentsToTheThirdParty) {
                                                  "DIR", "DPTO", "MUN", "VPAG", "VDES"}));
     EXPECT_EQ(column(intermediate, "dir"), (Strings{"CALLE 1", "CALLE 2", "CALLE 1", "CALLE 1", "CALLE 1"}));
     const Table working = t.company.readCompany("ALLTRACON2");
-    EXPECT_EQ(fieldNames(working), (Strings{"CTA_DIR", "COMPROBA", "CODIGO", "TIPO", "CPT", "TDOC", "NID", "DV",
-                                            "REGIMEN", "APL1", "APL2", "NOM1", "NOM2", "RAZ", "DIR", "DPTO", "MUN",
-                                            "VDES", "VPAG"}));
+    EXPECT_EQ(fieldNames(working),
+              (Strings{"CTA_DIR", "COMPROBA", "CODIGO", "TIPO", "CPT", "TDOC", "NID", "DV", "REGIMEN", "APL1", "APL2",
+                       "NOM1", "NOM2", "RAZ", "DIR", "DPTO", "MUN", "VDES", "VPAG"}));
     EXPECT_EQ(working.rowCount(), 7u);
     EXPECT_EQ(column(working, "vpag"), Strings(7, "0"));
     // The single worksheet keeps the stored order.

@@ -62,10 +62,9 @@ TEST(WithholdingAccountTest, ZerosAndEmptyAccountsHaveNoThirdParty) {
         const char* cuenta;
         bool taken;
     };
-    const Case cases[] = {{"", false},         {"   ", false},     {"0", false},      {"00", false},
-                          {"0000", false},     {"00000", false},   {" 000 ", false},  {"0000012", false},
-                          {"01234", true},     {"10000", true},    {"0001A", true},   {"C001", true},
-                          {"000010", true}};
+    const Case cases[] = {{"", false},      {"   ", false},   {"0", false},       {"00", false},   {"0000", false},
+                          {"00000", false}, {" 000 ", false}, {"0000012", false}, {"01234", true}, {"10000", true},
+                          {"0001A", true},  {"C001", true},   {"000010", true}};
     for (const auto& c : cases) EXPECT_EQ(hasThirdPartyAccount(c.cuenta), c.taken) << '"' << c.cuenta << '"';
 }
 
@@ -75,9 +74,14 @@ TEST(WholeBase, RoundsHalfAwayFromZeroAndGivesNothingAtRateZero) {
         const char* rate;
         const char* base;
     };
-    const Case cases[] = {{"190", "3.5", "5429"},   {"-190", "3.5", "-5429"}, {"1", "8", "13"},  // 12.5 -> 13
-                          {"-1", "8", "-13"},       {"1", "3", "33"},         {"50", "0", "0"},
-                          {"-750", "75", "-1000"},  {"123456789012.34", "0.01", "1234567890123400"}};
+    const Case cases[] = {{"190", "3.5", "5429"},
+                          {"-190", "3.5", "-5429"},
+                          {"1", "8", "13"},  // 12.5 -> 13
+                          {"-1", "8", "-13"},
+                          {"1", "3", "33"},
+                          {"50", "0", "0"},
+                          {"-750", "75", "-1000"},
+                          {"123456789012.34", "0.01", "1234567890123400"}};
     for (const auto& c : cases)
         EXPECT_EQ(wholeBase(*Decimal::parse(c.amount), *Decimal::parse(c.rate)).toString(), c.base)
             << c.amount << " at " << c.rate;
@@ -89,17 +93,21 @@ TEST(Format1002, AccountGroupsBaseAndSignRule) {
     auto renamed = withheld(1002, "2.3.65.15", "1301", "900", "-100");
     renamed.raz = "OTRO NOMBRE";
     w.company.writeMovements({
-        [] { auto m = withheld(1002, "2.3.65.15", "1301", "900", "-300"); m.nid = " 900 "; return m; }(),
+        [] {
+            auto m = withheld(1002, "2.3.65.15", "1301", "900", "-300");
+            m.nid = " 900 ";
+            return m;
+        }(),
         withheld(1002, "2.3.65.15", "1301", "900", "-200"),  // same account and date: one account group
         withheld(1002, "2.3.65.40", "1301", "900", "-40"),   // another account, its own rate
-        renamed,                                              // another identity: a row of its own
+        renamed,                                             // another identity: a row of its own
         withheld(1002, "2.3.65.15", "1302", "800", "-100"),
-        withheld(1002, "2.3.65.15", "1302", "800", "180"),    // nets to +80: reported as 0
+        withheld(1002, "2.3.65.15", "1302", "800", "180"),     // nets to +80: reported as 0
         withheld(1002, "2.3.65.15", "1302", "700", "-5", ""),  // no date
     });
     ASSERT_EQ(w.run(), Outcome::Done);
-    EXPECT_EQ(w.notes.lines(), (Strings{"aviso: Generando form1002 ...",
-                                        "info: Transaccion Realizada Con Exito Para Formato 1002 "}));
+    EXPECT_EQ(w.notes.lines(),
+              (Strings{"aviso: Generando form1002 ...", "info: Transaccion Realizada Con Exito Para Formato 1002 "}));
 
     Table groups = w.company.readCompany("alltracon1002");
     EXPECT_EQ(column(groups, "nid"), (Strings{"700", "800", "900", "900", "900"}));
@@ -150,10 +158,10 @@ TEST(WithholdingBase, RateOfTheAccountOrShareOfTheSpecialAccounts) {
         {1044, "2.4.36.05", "10", "20060101", "-100", "200"},   // 1044: every account under 2.4.36
         {1002, "2.4.36.25.01", "10", "20060101", "-100", "200"},
         {1002, "1.6.75.10", "1", "20040101", "-30", "40"},
-        {1002, "2.3.65.15", "", "20060101", "-100", "0"},       // account missing from the chart
-        {1002, "2.3.65.15", "3", "20060101", "-1", "33"},       // 33.33 rounded
-        {1002, "2.3.65.15", "8", "20060101", "-1", "13"},       // 12.5 rounded away from zero
-        {1044, "2.3.65.15", "10", "20060101", "80", "800"},     // the base of a reversal is positive too
+        {1002, "2.3.65.15", "", "20060101", "-100", "0"},    // account missing from the chart
+        {1002, "2.3.65.15", "3", "20060101", "-1", "33"},    // 33.33 rounded
+        {1002, "2.3.65.15", "8", "20060101", "-1", "13"},    // 12.5 rounded away from zero
+        {1044, "2.3.65.15", "10", "20060101", "80", "800"},  // the base of a reversal is positive too
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.format) + " " + c.codigo + " " + c.fecha);
@@ -176,8 +184,8 @@ TEST(Format1044, NoSignRuleNoCountryNoHeaderAndNoIntermediateLeft) {
     w.company.writeMovements({withheld(1044, "2.3.65.15", "1301", "800", "-100"),
                               withheld(1044, "2.3.65.15", "1301", "800", "180"), noAccount, other});
     ASSERT_EQ(w.run(), Outcome::Done);
-    EXPECT_EQ(w.notes.lines(), (Strings{"aviso: Generando form1044 ...",
-                                        "info: Transaccion Realizada Con Exito Para Formato 1044 "}));
+    EXPECT_EQ(w.notes.lines(),
+              (Strings{"aviso: Generando form1044 ...", "info: Transaccion Realizada Con Exito Para Formato 1044 "}));
     Table out = w.company.readOutput("alltracon1044");
     Strings names;
     for (const auto& f : out.schema().fields()) names.push_back(f.name);
@@ -218,16 +226,23 @@ TEST(Format1003, BaseFromEachMovementsRate) {
     auto renamed = at("500", "1401", "10", "3.5");
     renamed.raz = "AAA PRIMERO";
     std::vector<Movement> movements = {
-        at("500", "1401", "180", "3.5"), renamed,  // 190 at 3.5: base 5429, the name that sorts first
-        at("600", "1401", "400", "4"), at("600", "1401", "-400", "4"),  // cancel out: no row
-        at("700", "1401", "400", "4"), at("700", "1401", "600", "6"),   // two rates: one row, both bases
-        at("700", "1401", "0.10", "0"),                                  // rate 0: no base
-        [&] { auto m = at("800", "1402", "25", "2.5"); m.nid = " 800"; return m; }(),
+        at("500", "1401", "180", "3.5"),
+        renamed,  // 190 at 3.5: base 5429, the name that sorts first
+        at("600", "1401", "400", "4"),
+        at("600", "1401", "-400", "4"),  // cancel out: no row
+        at("700", "1401", "400", "4"),
+        at("700", "1401", "600", "6"),   // two rates: one row, both bases
+        at("700", "1401", "0.10", "0"),  // rate 0: no base
+        [&] {
+            auto m = at("800", "1402", "25", "2.5");
+            m.nid = " 800";
+            return m;
+        }(),
     };
     w.company.writeMovements(movements);
     ASSERT_EQ(w.run(), Outcome::Done);
-    EXPECT_EQ(w.notes.lines(), (Strings{"aviso: Generando form1003 ...",
-                                        "info: Transaccion Realizada Con Exito Para Formato 1003 "}));
+    EXPECT_EQ(w.notes.lines(),
+              (Strings{"aviso: Generando form1003 ...", "info: Transaccion Realizada Con Exito Para Formato 1003 "}));
 
     Table out = w.company.readOutput("alltracon1003");
     Strings names;

@@ -173,7 +173,10 @@ TEST(TestParallelSelection, SameRowsInTheSameOrderAsOneReader) {
     for (size_t r = 0; r < one.rowCount(); ++r) sequential.add(one.row(r));
     TotalsPerKey merged(schema, {"cpt01", "nid"}, {"nid", "cpt01", "raz"}, {"monto"});
     forEachMovementInRuns<TotalsPerKey>(
-        sel, [&] { return TotalsPerKey(schema, {"cpt01", "nid"}, {"nid", "cpt01", "raz"}, {"monto"}); },
+        sel,
+        [&] {
+            return TotalsPerKey(schema, {"cpt01", "nid"}, {"nid", "cpt01", "raz"}, {"monto"});
+        },
         [](TotalsPerKey& t, const RawRecord&, std::span<const Value> v) { t.add(v); },
         [&](TotalsPerKey& t) { merged.merge(std::move(t)); });
     Table a = sequential.rows(2), b = merged.takeRows(2);
@@ -184,7 +187,8 @@ TEST(TestParallelSelection, SameRowsInTheSameOrderAsOneReader) {
 
 TEST(TestParallelSelection, RunsAreTakenUpInOrderAndAFailureStopsThem) {
     std::vector<size_t> seen;
-    runInOrder(200, 6, [](size_t) {}, [&](size_t i) { seen.push_back(i); });
+    runInOrder(
+        200, 6, [](size_t) {}, [&](size_t i) { seen.push_back(i); });
     ASSERT_EQ(seen.size(), 200u);
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], i);
 

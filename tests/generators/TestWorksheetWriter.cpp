@@ -52,13 +52,16 @@ for r in range(sh.nrows):
         print("cell %d,%d %d %s" % (r, c, cell.ctype, ascii(v)))
 )";
 
-bool haveXlrd() { return quenara::test::runCommand(quenara::test::systemPython() + " -c 'import xlrd' 2>/dev/null") == 0; }
+bool haveXlrd() {
+    return quenara::test::runCommand(quenara::test::systemPython() + " -c 'import xlrd' 2>/dev/null") == 0;
+}
 
 SheetDump readBack(const TempDir& dir, const fs::path& file) {
     auto script = dir / "read_sheet.py";
     std::ofstream(script) << kReader;
     std::string out;
-    int rc = quenara::test::runCommand(quenara::test::systemPython() + " " + script.string() + " " + file.string() + " 2>&1", &out);
+    int rc = quenara::test::runCommand(
+        quenara::test::systemPython() + " " + script.string() + " " + file.string() + " 2>&1", &out);
     EXPECT_EQ(rc, 0) << out;
     SheetDump d;
     std::istringstream in(out);
@@ -106,8 +109,11 @@ TEST(TestWorksheetWriter, ReadsBackAsNumbersDatesAndText) {
                     FieldDef::numeric("TDOC", 2), FieldDef{"CANT", 'I', 4, 0}, FieldDef{"SALDO", 'Y', 8, 4},
                     FieldDef::date("FECHA"), FieldDef::dateTime("MOMENTO"), FieldDef::logical("ACTIVO")})};
     const std::string longName(300, 'X');
-    t.appendRow({Value::text("800123456"), Value::text("PE\xD1" "A"), num("1234.5678"), num("13"), num("42"),
-                 num("12.3456"), day(2012, 5, 29), moment(2012, 5, 29, 13, 45, 30), Value::logical('T')});
+    t.appendRow({Value::text("800123456"),
+                 Value::text("PE\xD1"
+                             "A"),
+                 num("1234.5678"), num("13"), num("42"), num("12.3456"), day(2012, 5, 29),
+                 moment(2012, 5, 29, 13, 45, 30), Value::logical('T')});
     t.appendRow({Value::text("9"), Value::text(longName), num("-98765.4321"), num("31"), num("-7"), num("-0.5"),
                  day(1900, 3, 1), moment(2000, 2, 29, 23, 59, 59), Value::logical('F')});
     // Empty text, dates and logical leave their cells empty.
@@ -121,35 +127,81 @@ TEST(TestWorksheetWriter, ReadsBackAsNumbersDatesAndText) {
     auto file = exportWorksheet(dir.path(), "form1001", t);
     EXPECT_EQ(file, dir / "form1001.xls");
     // Text keeps the table's bytes: the length-prefixed 8-bit label is in the file.
-    EXPECT_NE(fileops::readFile(file).find(std::string("\x04PE\xD1" "A")), std::string::npos);
+    EXPECT_NE(fileops::readFile(file).find(std::string("\x04PE\xD1"
+                                                       "A")),
+              std::string::npos);
 
     SheetDump d = readBack(dir, file);
     EXPECT_TRUE(d.other.empty()) << d.other.front();
     EXPECT_EQ(d.encoding, "cp1252");
     EXPECT_EQ(d.size, "5 9");
     const std::map<std::string, std::string> expected = {
-        {"0,0", "1 'nid'"}, {"0,1", "1 'raz'"}, {"0,2", "1 'pag'"}, {"0,3", "1 'tdoc'"}, {"0,4", "1 'cant'"},
-        {"0,5", "1 'saldo'"}, {"0,6", "1 'fecha'"}, {"0,7", "1 'momento'"}, {"0,8", "1 'activo'"},
-        {"1,0", "1 '800123456'"}, {"1,1", "1 'PE\\xd1A'"}, {"1,2", "2 1234.5678"}, {"1,3", "2 13.0"},
-        {"1,4", "2 42.0"}, {"1,5", "2 12.3456"}, {"1,6", "3 (2012, 5, 29, 0, 0, 0)"},
-        {"1,7", "3 (2012, 5, 29, 13, 45, 30)"}, {"1,8", "1 'T'"},
-        {"2,0", "1 '9'"}, {"2,1", "1 '" + std::string(255, 'X') + "'"}, {"2,2", "2 -98765.4321"},
-        {"2,3", "2 31.0"}, {"2,4", "2 -7.0"}, {"2,5", "2 -0.5"}, {"2,6", "3 (1900, 3, 1, 0, 0, 0)"},
-        {"2,7", "3 (2000, 2, 29, 23, 59, 59)"}, {"2,8", "1 'F'"},
-        {"3,2", "2 123456789012345.67"}, {"3,3", "2 0.0"}, {"3,4", "2 0.0"}, {"3,5", "2 0.0"},
-        {"4,0", "1 '1'"}, {"4,1", "1 'ZU\\xd1IGA'"}, {"4,2", "2 0.0001"}, {"4,3", "2 1.0"}, {"4,4", "2 1.0"},
-        {"4,5", "2 1.0"}, {"4,6", "1 '1899-12-31'"}, {"4,7", "3 59.5"}, {"4,8", "1 'T'"},
+        {"0,0", "1 'nid'"},
+        {"0,1", "1 'raz'"},
+        {"0,2", "1 'pag'"},
+        {"0,3", "1 'tdoc'"},
+        {"0,4", "1 'cant'"},
+        {"0,5", "1 'saldo'"},
+        {"0,6", "1 'fecha'"},
+        {"0,7", "1 'momento'"},
+        {"0,8", "1 'activo'"},
+        {"1,0", "1 '800123456'"},
+        {"1,1", "1 'PE\\xd1A'"},
+        {"1,2", "2 1234.5678"},
+        {"1,3", "2 13.0"},
+        {"1,4", "2 42.0"},
+        {"1,5", "2 12.3456"},
+        {"1,6", "3 (2012, 5, 29, 0, 0, 0)"},
+        {"1,7", "3 (2012, 5, 29, 13, 45, 30)"},
+        {"1,8", "1 'T'"},
+        {"2,0", "1 '9'"},
+        {"2,1", "1 '" + std::string(255, 'X') + "'"},
+        {"2,2", "2 -98765.4321"},
+        {"2,3", "2 31.0"},
+        {"2,4", "2 -7.0"},
+        {"2,5", "2 -0.5"},
+        {"2,6", "3 (1900, 3, 1, 0, 0, 0)"},
+        {"2,7", "3 (2000, 2, 29, 23, 59, 59)"},
+        {"2,8", "1 'F'"},
+        {"3,2", "2 123456789012345.67"},
+        {"3,3", "2 0.0"},
+        {"3,4", "2 0.0"},
+        {"3,5", "2 0.0"},
+        {"4,0", "1 '1'"},
+        {"4,1", "1 'ZU\\xd1IGA'"},
+        {"4,2", "2 0.0001"},
+        {"4,3", "2 1.0"},
+        {"4,4", "2 1.0"},
+        {"4,5", "2 1.0"},
+        {"4,6", "1 '1899-12-31'"},
+        {"4,7", "3 59.5"},
+        {"4,8", "1 'T'"},
     };
     for (const auto& [pos, cell] : expected) EXPECT_EQ(d.cells[pos], cell) << "cell " << pos;
-    for (const auto& [pos, cell] : d.cells) EXPECT_TRUE(expected.count(pos)) << "unexpected cell " << pos << " " << cell;
+    for (const auto& [pos, cell] : d.cells)
+        EXPECT_TRUE(expected.count(pos)) << "unexpected cell " << pos << " " << cell;
 }
 
 TEST(TestWorksheetWriter, DeclaresTheTablesCodePage) {
     if (!haveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed";
     TempDir dir;
-    struct Case { CodePage cp; const char* bytes; const char* encoding; };
-    for (auto c : {Case{CodePage::Cp437, "PE\xA5" "A", "cp437"}, Case{CodePage::Cp850, "PE\xA5" "A", "cp850"},
-                   Case{CodePage::Cp1252, "PE\xD1" "A", "cp1252"}}) {
+    struct Case {
+        CodePage cp;
+        const char* bytes;
+        const char* encoding;
+    };
+    for (auto c : {Case{CodePage::Cp437,
+                        "PE\xA5"
+                        "A",
+                        "cp437"},
+                   Case{CodePage::Cp850,
+                        "PE\xA5"
+                        "A",
+                        "cp850"},
+                   Case{CodePage::Cp1252,
+                        "PE\xD1"
+                        "A",
+                        "cp1252"}}) {
         Table t(oneTextColumn(), languageDriverOf(c.cp));
         t.appendRow({Value::text(c.bytes)});
         auto file = dir / (std::string(c.encoding) + ".xls");
@@ -167,13 +219,16 @@ TEST(TestWorksheetWriter, EmptyTableGivesTheHeaderRowOnly) {
     writeWorksheet(dir / "vacia.xls", t);
     SheetDump d = readBack(dir, dir / "vacia.xls");
     EXPECT_EQ(d.size, "1 3");
-    EXPECT_EQ(d.cells, (std::map<std::string, std::string>{{"0,0", "1 'cpt'"}, {"0,1", "1 'valortotal'"},
-                                                           {"0,2", "1 'fecha'"}}));
+    EXPECT_EQ(d.cells, (std::map<std::string, std::string>{
+                           {"0,0", "1 'cpt'"}, {"0,1", "1 'valortotal'"}, {"0,2", "1 'fecha'"}}));
 }
 
 TEST(TestWorksheetWriter, RefusesTablesBeyondTheSheetLimits) {
     TempDir dir;
-    struct Case { size_t rows, cols; bool fits; };
+    struct Case {
+        size_t rows, cols;
+        bool fits;
+    };
     for (auto c : {Case{16383, 1, true}, Case{16384, 1, false}, Case{0, 256, true}, Case{0, 257, false}}) {
         auto file = dir / "form.xls";
         writeBytes(file, "old sheet");

@@ -65,24 +65,14 @@ TEST(AccountDirectory, LikeContainment) {
         const char* pattern;
         bool contains;
     };
-    for (const Case& c : {Case{"GASTOS DE PERSONAL", "PERSONAL", true},
-                          Case{"GASTOS DE PERSONAL", "", true},
-                          Case{"GASTOS DE PERSONAL", "GASTO ", false},
-                          Case{"GASTO PERSONAL", "GASTO ", true},
-                          Case{"GASTOS DE PERSONAL", "G_STOS", true},
-                          Case{"GASTOS DE PERSONAL", "G_TOS", false},
-                          Case{"GASTOS DE PERSONAL", "GASTOS%PERSONAL", true},
-                          Case{"GASTOS DE PERSONAL", "PERSONAL%GASTOS", false},
-                          Case{"GASTOS DE PERSONAL", "S%S%S", true},
-                          Case{"AB", "___", false},
-                          Case{"ABC", "___", true},
-                          Case{"ABC", "%%", true},
-                          Case{"", "", true},
-                          Case{"", "_", false},
-                          Case{"2.3.65.01", "3.6_", true},
-                          Case{"AAAB", "AAB", true},
-                          Case{"AXAXB", "A%AB", false},
-                          Case{"AXAXAB", "A%AB", true}})
+    for (const Case& c :
+         {Case{"GASTOS DE PERSONAL", "PERSONAL", true}, Case{"GASTOS DE PERSONAL", "", true},
+          Case{"GASTOS DE PERSONAL", "GASTO ", false}, Case{"GASTO PERSONAL", "GASTO ", true},
+          Case{"GASTOS DE PERSONAL", "G_STOS", true}, Case{"GASTOS DE PERSONAL", "G_TOS", false},
+          Case{"GASTOS DE PERSONAL", "GASTOS%PERSONAL", true}, Case{"GASTOS DE PERSONAL", "PERSONAL%GASTOS", false},
+          Case{"GASTOS DE PERSONAL", "S%S%S", true}, Case{"AB", "___", false}, Case{"ABC", "___", true},
+          Case{"ABC", "%%", true}, Case{"", "", true}, Case{"", "_", false}, Case{"2.3.65.01", "3.6_", true},
+          Case{"AAAB", "AAB", true}, Case{"AXAXB", "A%AB", false}, Case{"AXAXAB", "A%AB", true}})
         EXPECT_EQ(likeContains(c.text, c.pattern), c.contains) << c.text << " / " << c.pattern;
 }
 
@@ -93,14 +83,11 @@ TEST(AccountDirectory, FilterTextIsTrimmedUpperCasedAndSplitAtItsPlus) {
         Kind kind;
         std::vector<std::string> terms;
     };
-    for (const Case& c : {Case{"   ", Kind::Clear, {}},
-                          Case{" caja ", Kind::Build, {"CAJA"}},
+    for (const Case& c : {Case{"   ", Kind::Clear, {}}, Case{" caja ", Kind::Build, {"CAJA"}},
                           Case{"gasto+personal", Kind::Build, {"GASTO", "PERSONAL"}},
                           Case{"gasto + personal", Kind::Build, {"GASTO ", " PERSONAL"}},
-                          Case{"gasto+", Kind::Build, {"GASTO", ""}},
-                          Case{"+", Kind::Build, {"", ""}},
-                          Case{"a+b+c", Kind::KeepPrevious, {}},
-                          Case{"++", Kind::KeepPrevious, {}}}) {
+                          Case{"gasto+", Kind::Build, {"GASTO", ""}}, Case{"+", Kind::Build, {"", ""}},
+                          Case{"a+b+c", Kind::KeepPrevious, {}}, Case{"++", Kind::KeepPrevious, {}}}) {
         AccountFilter f = parseAccountFilter(c.text, CodePage::Cp1252);
         EXPECT_EQ(f.kind, c.kind) << c.text;
         EXPECT_EQ(f.terms, c.terms) << c.text;
@@ -121,14 +108,12 @@ TEST(AccountDirectory, FilterKeepsTheRowsWhereEveryTermIsInTheCodeOrTheUpperCase
         std::vector<std::string> terms;
         std::vector<std::string> codes;
     };
-    for (const Case& c : {Case{{"CAJA"}, {"1.1.05"}},
-                          Case{{"GASTO", "PERSONAL"}, {"5.1.05", "5.1.10", "5.2.10"}},
+    for (const Case& c : {Case{{"CAJA"}, {"1.1.05"}}, Case{{"GASTO", "PERSONAL"}, {"5.1.05", "5.1.10", "5.2.10"}},
                           Case{{"GASTO ", " PERSONAL"}, {"5.2.10"}},
                           // One term in the code, the other in the name.
                           Case{{"5.1", "GASTO"}, {"5.1.05", "5.1.10"}},
                           // The code is compared as stored: a lower-case term finds no name.
-                          Case{{"caja"}, {}},
-                          Case{{"G_STO%PERSONAL"}, {"5.1.05", "5.2.10"}},
+                          Case{{"caja"}, {}}, Case{{"G_STO%PERSONAL"}, {"5.1.05", "5.2.10"}},
                           // A name padded to its width ends in blanks.
                           Case{{"GASTO "}, {"5.1.10", "5.2.05", "5.2.10"}},
                           Case{{"", ""}, {"1.1.05", "5.1.05", "5.1.10", "5.2.05", "5.2.10", "2.3.65"}}}) {

@@ -61,10 +61,15 @@ protected:
 }  // namespace
 
 TEST_F(ParameterTable, WorkingCopyHoldsTheEditorsFieldsOfTheVisibleRows) {
-    company.writeParameters(1001, {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"},
-                                    {"porcenta", "100"}, {"montoval", "7"}, {"tipoval", "X"}},
-                                   {{"codval", "gone"}},
-                                   {{"codval", "5.1.05"}, {"cptval", "5001"}, {"deducion", "DED"}, {"porcenta", "12.5"}}});
+    company.writeParameters(1001,
+                            {{{"codval", "2.3.65"},
+                              {"cptval", "5002"},
+                              {"deducion", "PAG"},
+                              {"porcenta", "100"},
+                              {"montoval", "7"},
+                              {"tipoval", "X"}},
+                             {{"codval", "gone"}},
+                             {{"codval", "5.1.05"}, {"cptval", "5001"}, {"deducion", "DED"}, {"porcenta", "12.5"}}});
     markDeleted(1001, "gone");
     // An earlier working copy of another layout is replaced whole.
     writeDbf(company.company() / "TMPFORMATO1001.DBF", Table(Schema({FieldDef::text("old", 3)})));
@@ -111,8 +116,12 @@ TEST_F(ParameterTable, DeletingAnAccountTakesOnlyRowsWithExactlyThatTrimmedCode)
 }
 
 TEST_F(ParameterTable, SaveReplacesEveryRowByTheWorkingCopyAndPackingDropsTheMarked) {
-    company.writeParameters(1001, {{{"codval", "OLD"}, {"cptval", "1"}, {"tipoval", "keep?"}, {"montoval", "9"},
-                                    {"deducion", "PAG"}, {"porcenta", "100"}}});
+    company.writeParameters(1001, {{{"codval", "OLD"},
+                                    {"cptval", "1"},
+                                    {"tipoval", "keep?"},
+                                    {"montoval", "9"},
+                                    {"deducion", "PAG"},
+                                    {"porcenta", "100"}}});
     StoredTable copy = buildWorkingCopy(company.company(), 1001, {"codval", "cptval", "deducion", "porcenta"});
     copy.rows().clearRows();
     copy.deleted().clear();
@@ -124,17 +133,16 @@ TEST_F(ParameterTable, SaveReplacesEveryRowByTheWorkingCopyAndPackingDropsTheMar
 
     saveParameters(table(1001), copy);
     // The fields the editor does not keep are left blank or zero.
-    EXPECT_EQ(records(table(1001)), (std::vector<std::string>{"*OLD|1|keep?|9|PAG|100", " 2.3.65|5002||0|DED|40",
-                                                              " |5001||0||0"}));
+    EXPECT_EQ(records(table(1001)),
+              (std::vector<std::string>{"*OLD|1|keep?|9|PAG|100", " 2.3.65|5002||0|DED|40", " |5001||0||0"}));
     packTable(table(1001));
     EXPECT_EQ(records(table(1001)), (std::vector<std::string>{" 2.3.65|5002||0|DED|40", " |5001||0||0"}));
 
     // A table with nothing to drop is not written again.
     const auto before = std::filesystem::last_write_time(table(1001));
     {
-        FailingFileSystem disk([](std::string_view, const std::filesystem::path& f) {
-            throw TableError(f, "no se escribe");
-        });
+        FailingFileSystem disk(
+            [](std::string_view, const std::filesystem::path& f) { throw TableError(f, "no se escribe"); });
         EXPECT_NO_THROW(packTable(table(1001)));
     }
     EXPECT_EQ(std::filesystem::last_write_time(table(1001)), before);
@@ -159,8 +167,8 @@ TEST_F(ParameterTable, AccountTestIsTrimmedExactAndIgnoresAplica) {
         const char* code;
         bool exists;
     };
-    for (const Case& c : {Case{"2.3.65", true}, Case{"  2.3.65  ", true}, Case{"1.1.05", true},
-                          Case{"2.3.6", false}, Case{"2.3.65.01", false}, Case{"", false}})
+    for (const Case& c : {Case{"2.3.65", true}, Case{"  2.3.65  ", true}, Case{"1.1.05", true}, Case{"2.3.6", false},
+                          Case{"2.3.65.01", false}, Case{"", false}})
         EXPECT_EQ(accountExists(company.company(), c.code, 0x03), c.exists) << c.code;
 
     // Letter case counts; a code typed in another code page is compared as the chart stores it.
@@ -172,9 +180,7 @@ TEST_F(ParameterTable, AccountTestIsTrimmedExactAndIgnoresAplica) {
     try {
         accountExists(company.company(), "2.3.65", 0x03);
         FAIL() << "no error";
-    } catch (const TableError& e) {
-        EXPECT_NE(std::string(e.what()).find("tmmae"), std::string::npos) << e.what();
-    }
+    } catch (const TableError& e) { EXPECT_NE(std::string(e.what()).find("tmmae"), std::string::npos) << e.what(); }
 }
 
 TEST_F(ParameterTable, PrintWritesTheColumnsOfTheVisibleRowsUnderTheAccentedName) {
@@ -190,8 +196,9 @@ TEST_F(ParameterTable, PrintWritesTheColumnsOfTheVisibleRowsUnderTheAccentedName
     EXPECT_EQ(written.rowCount(), 1u);
 
     std::string out;
-    ASSERT_EQ(runCommand(systemPython() + " -c \"import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0); "
-                                          "print([s.row_values(r) for r in range(s.nrows)])\" '" +
+    ASSERT_EQ(runCommand(systemPython() +
+                             " -c \"import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0); "
+                             "print([s.row_values(r) for r in range(s.nrows)])\" '" +
                              file.string() + "'",
                          &out),
               0);
@@ -203,8 +210,9 @@ TEST_F(ParameterTable, PrintWritesTheColumnsOfTheVisibleRowsUnderTheAccentedName
     copy.deleted().assign(copy.rows().rowCount(), true);
     const auto again = writeParameterPrint(company.company(), 1043, copy, {"codval"});
     EXPECT_EQ(again.filename().string(), "PARAMETRIZACI\xC3\xB3N1043.xls");
-    ASSERT_EQ(runCommand(systemPython() + " -c \"import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0); "
-                                          "print([s.row_values(r) for r in range(s.nrows)])\" '" +
+    ASSERT_EQ(runCommand(systemPython() +
+                             " -c \"import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0); "
+                             "print([s.row_values(r) for r in range(s.nrows)])\" '" +
                              again.string() + "'",
                          &out),
               0);

@@ -39,13 +39,13 @@ void CompanyFixture::writeMovements(const std::vector<Movement>& movements, cons
                                FieldDef::text("codigo", 24), FieldDef::text("tipo", 2)};
     const char* groups[] = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "43", "44", "45"};
     for (const char* g : groups) f.push_back(FieldDef::text(std::string("cpt") + g, 4));
-    for (auto d : {FieldDef::numeric("tdoc", 2), FieldDef::text("nid", 20), FieldDef::numeric("dv", 1),
-                   FieldDef::text("regimen", 1), FieldDef::text("apl1", 60), FieldDef::text("apl2", 60),
-                   FieldDef::text("nom1", 60), FieldDef::text("nom2", 60), FieldDef::text("raz", 250),
-                   FieldDef::text("dir", 200), FieldDef::numeric("dpto", 2), FieldDef::numeric("mun", 3),
-                   FieldDef::numeric("pais", 3), FieldDef::numeric("monto", 18, 2), FieldDef::date("fecha_com"),
-                   FieldDef::numeric("porc_ret", 6, 2), FieldDef::numeric("porc_iva", 6, 2),
-                   FieldDef::text("grupo", 40)})
+    for (auto d :
+         {FieldDef::numeric("tdoc", 2), FieldDef::text("nid", 20), FieldDef::numeric("dv", 1),
+          FieldDef::text("regimen", 1), FieldDef::text("apl1", 60), FieldDef::text("apl2", 60),
+          FieldDef::text("nom1", 60), FieldDef::text("nom2", 60), FieldDef::text("raz", 250),
+          FieldDef::text("dir", 200), FieldDef::numeric("dpto", 2), FieldDef::numeric("mun", 3),
+          FieldDef::numeric("pais", 3), FieldDef::numeric("monto", 18, 2), FieldDef::date("fecha_com"),
+          FieldDef::numeric("porc_ret", 6, 2), FieldDef::numeric("porc_iva", 6, 2), FieldDef::text("grupo", 40)})
         f.push_back(d);
     Table t{Schema(f), languageDriver};
     for (const auto& m : movements) {
@@ -144,8 +144,7 @@ std::map<std::string, std::string> CompanyFixture::snapshot(const std::filesyste
     for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
         if (!e.is_regular_file()) continue;
         std::ifstream in(e.path(), std::ios::binary);
-        out[std::filesystem::relative(e.path(), folder).string()] =
-            std::string(std::istreambuf_iterator<char>(in), {});
+        out[std::filesystem::relative(e.path(), folder).string()] = std::string(std::istreambuf_iterator<char>(in), {});
     }
     return out;
 }

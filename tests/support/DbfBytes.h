@@ -25,13 +25,13 @@ struct DbfImage {
     uint8_t version = 0x03;
     uint8_t languageDriver = 0x03;
     std::vector<RawField> fields;
-    std::vector<std::string> records;          // each: deletion flag + field bytes
-    std::optional<uint32_t> recordCount;       // defaults to records.size()
-    std::optional<uint16_t> headerLength;      // defaults to what the descriptors take
-    std::optional<uint16_t> recordLength;      // defaults to 1 + the field lengths
-    bool terminator = true;                    // 0x0D after the descriptors
-    std::string afterTerminator;               // extra header bytes (before the 263-byte area)
-    char areaFill = '\0';                      // fill of the 263-byte area of 0x30..0x32
+    std::vector<std::string> records;      // each: deletion flag + field bytes
+    std::optional<uint32_t> recordCount;   // defaults to records.size()
+    std::optional<uint16_t> headerLength;  // defaults to what the descriptors take
+    std::optional<uint16_t> recordLength;  // defaults to 1 + the field lengths
+    bool terminator = true;                // 0x0D after the descriptors
+    std::string afterTerminator;           // extra header bytes (before the 263-byte area)
+    char areaFill = '\0';                  // fill of the 263-byte area of 0x30..0x32
     bool eofMarker = true;
 
     bool hasDateTimeArea() const { return version == 0x30 || version == 0x31 || version == 0x32; }

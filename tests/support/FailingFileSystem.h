@@ -65,9 +65,7 @@ private:
     void ask(std::string_view operation, const std::filesystem::path& file) {
         try {
             fault_(operation, file);
-        } catch (const TableError&) {
-            throw;
-        } catch (const std::exception& e) {
+        } catch (const TableError&) { throw; } catch (const std::exception& e) {
             throw TableError(file, e.what());
         }
     }

@@ -17,8 +17,7 @@ inline int runPython(const std::filesystem::path& folder, const std::string& nam
         std::ofstream out(file);
         out << script;
     }
-    return runCommand("cd '" + folder.string() + "' && " + systemPython() + " '" + file.string() + "' 2>&1",
-                      &output);
+    return runCommand("cd '" + folder.string() + "' && " + systemPython() + " '" + file.string() + "' 2>&1", &output);
 }
 
 }  // namespace quenara::test

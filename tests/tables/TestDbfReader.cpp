@@ -71,7 +71,11 @@ TEST(TestDbfReader, BadFilesAnswerWithAnErrorNamingTheFileAndTheFault) {
         {"header length below the fixed part", with([](DbfImage& im) { im.headerLength = 20; }), false,
          "longitud imposible (20)"},
         {"unknown version byte", with([](DbfImage& im) { im.version = 0x99; }), false, "0x99"},
-        {"no fields", with([](DbfImage& im) { im.fields.clear(); im.records.clear(); }), false, "no tiene campos"},
+        {"no fields", with([](DbfImage& im) {
+             im.fields.clear();
+             im.records.clear();
+         }),
+         false, "no tiene campos"},
         {"field without a name", with([](DbfImage& im) { im.fields[0].name = ""; }), false, "no tiene nombre"},
         {"zero field length", with([](DbfImage& im) { im.fields[0].length = 0; }), false, "NAME tiene longitud 0"},
         {"numeric field too wide", with([](DbfImage& im) { im.fields[1].length = 40; }), false,
@@ -84,24 +88,30 @@ TEST(TestDbfReader, BadFilesAnswerWithAnErrorNamingTheFileAndTheFault) {
          "OK de tipo L tiene longitud 2"},
         {"unknown field type", with([](DbfImage& im) { im.fields[1].type = 'X'; }), false,
          "AMT tiene un tipo desconocido (X)"},
-        {"numeric garbage",
-         with([](DbfImage& im) { im.records[1] = record(false, {"Bob  ", "12a.50", "20111231", "F"}); }), true,
-         "AMT del registro 2 tiene un valor inválido: \"12a.50\""},
-        {"numeric overflow marks",
-         with([](DbfImage& im) { im.records[0] = record(false, {"Ana  ", "******", "20110304", "T"}); }), true,
-         "AMT del registro 1"},
-        {"date garbage",
-         with([](DbfImage& im) { im.records[0] = record(false, {"Ana  ", "  1.50", "2011AB04", "T"}); }), true,
-         "DAY del registro 1 tiene un valor inválido: \"2011AB04\""},
-        {"date that does not exist",
-         with([](DbfImage& im) { im.records[1] = record(false, {"Bob  ", " -2.00", "20110230", "F"}); }), true,
-         "DAY del registro 2"},
-        {"date cut to six digits",
-         with([](DbfImage& im) { im.records[1] = record(false, {"Bob  ", " -2.00", "201102  ", "F"}); }), true,
-         "DAY del registro 2"},
-        {"logical garbage",
-         with([](DbfImage& im) { im.records[1] = record(false, {"Bob  ", " -2.00", "20111231", "X"}); }), true,
-         "OK del registro 2"},
+        {"numeric garbage", with([](DbfImage& im) {
+             im.records[1] = record(false, {"Bob  ", "12a.50", "20111231", "F"});
+         }),
+         true, "AMT del registro 2 tiene un valor inválido: \"12a.50\""},
+        {"numeric overflow marks", with([](DbfImage& im) {
+             im.records[0] = record(false, {"Ana  ", "******", "20110304", "T"});
+         }),
+         true, "AMT del registro 1"},
+        {"date garbage", with([](DbfImage& im) {
+             im.records[0] = record(false, {"Ana  ", "  1.50", "2011AB04", "T"});
+         }),
+         true, "DAY del registro 1 tiene un valor inválido: \"2011AB04\""},
+        {"date that does not exist", with([](DbfImage& im) {
+             im.records[1] = record(false, {"Bob  ", " -2.00", "20110230", "F"});
+         }),
+         true, "DAY del registro 2"},
+        {"date cut to six digits", with([](DbfImage& im) {
+             im.records[1] = record(false, {"Bob  ", " -2.00", "201102  ", "F"});
+         }),
+         true, "DAY del registro 2"},
+        {"logical garbage", with([](DbfImage& im) {
+             im.records[1] = record(false, {"Bob  ", " -2.00", "20111231", "X"});
+         }),
+         true, "OK del registro 2"},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -129,8 +139,9 @@ TEST(TestDbfReader, MissingFileAndMissingFieldAreNamed) {
     writeBytes(dir / "T.DBF", sampleImage().bytes());
     DbfReader reader(dir / "T.DBF");
     EXPECT_EQ(reader.column("amt"), 1u);  // names without regard to case
-    for (auto ask : {std::function<void()>([&] { reader.column("saldo"); }),
-                     std::function<void()>([&] { reader.read({"name", "saldo"}); })}) {
+    for (auto ask : {std::function<void()>([&] { reader.column("saldo"); }), std::function<void()>([&] {
+                         reader.read({"name", "saldo"});
+                     })}) {
         try {
             ask();
             ADD_FAILURE() << "no error for a missing field";
@@ -149,7 +160,9 @@ TEST(TestDbfReader, DecodesEveryFieldTypeOfTheDateTimeVariant) {
                  {"PRICE", 'Y', 8}, {"NOTE", 'M', 4},    {"PIC", 'G', 4},     {"_NullFlags", '0', 1, 0, 0x05}};
     const int32_t ms = ((13 * 60 + 45) * 60 + 30) * 1000;
     im.records = {
-        record(false, {"Pe\xF1" "a  ", "   -123.45", "   0.125", "20120529", "T", le32(jdn(2012, 5, 29)) + le32(ms),
+        record(false, {"Pe\xF1"
+                       "a  ",
+                       "   -123.45", "   0.125", "20120529", "T", le32(jdn(2012, 5, 29)) + le32(ms),
                        le32(static_cast<uint32_t>(-7)), doubleBytes(2.5), le64(123456), le32(5), le32(0), "\0"}),
         record(false, {"      ", "          ", "        ", "        ", " ", std::string(8, '\0'), le32(0),
                        std::string(8, '\0'), le64(0), le32(0), le32(0), std::string(1, '\0')}),
@@ -160,15 +173,16 @@ TEST(TestDbfReader, DecodesEveryFieldTypeOfTheDateTimeVariant) {
     DbfReader reader(dir / "ALL.DBF");
 
     ASSERT_EQ(reader.schema().size(), 11u);  // the null-flags system field stays hidden
-    const std::vector<FieldDef> expected = {
-        {"NAME", 'C', 6, 0},  {"AMT", 'N', 10, 2}, {"RATE", 'F', 8, 3}, {"DAY", 'D', 8, 0},
-        {"OK", 'L', 1, 0},    {"STAMP", 'T', 8, 0}, {"QTY", 'I', 4, 0},  {"REAL", 'B', 8, 0},
-        {"PRICE", 'Y', 8, 0}, {"NOTE", 'M', 4, 0},  {"PIC", 'G', 4, 0}};
+    const std::vector<FieldDef> expected = {{"NAME", 'C', 6, 0}, {"AMT", 'N', 10, 2}, {"RATE", 'F', 8, 3},
+                                            {"DAY", 'D', 8, 0},  {"OK", 'L', 1, 0},   {"STAMP", 'T', 8, 0},
+                                            {"QTY", 'I', 4, 0},  {"REAL", 'B', 8, 0}, {"PRICE", 'Y', 8, 0},
+                                            {"NOTE", 'M', 4, 0}, {"PIC", 'G', 4, 0}};
     EXPECT_EQ(reader.schema().fields(), expected);
 
     Table t = reader.read();
     ASSERT_EQ(t.rowCount(), 2u);
-    EXPECT_EQ(t.at(0, 0), Value::text("Pe\xF1" "a"));
+    EXPECT_EQ(t.at(0, 0), Value::text("Pe\xF1"
+                                      "a"));
     EXPECT_EQ(t.at(0, 1), Value::number(dec("-123.45")));
     EXPECT_EQ(t.at(0, 2), Value::number(dec("0.125")));
     EXPECT_EQ(t.at(0, 3), Value::date(Date::fromYmd(2012, 5, 29)));
@@ -181,9 +195,9 @@ TEST(TestDbfReader, DecodesEveryFieldTypeOfTheDateTimeVariant) {
     EXPECT_EQ(t.at(0, 9), Value::number(5));  // memo pointer only
     EXPECT_EQ(t.at(0, 10), Value::number(0));
 
-    const std::vector<Value> blank = {Value::text(""),       Value::number(0), Value::number(0), Value::date({}),
-                                      Value::logical('?'),   Value::dateTime({}), Value::number(0), Value::number(0),
-                                      Value::number(0),      Value::number(0),  Value::number(0)};
+    const std::vector<Value> blank = {Value::text(""),     Value::number(0),    Value::number(0), Value::date({}),
+                                      Value::logical('?'), Value::dateTime({}), Value::number(0), Value::number(0),
+                                      Value::number(0),    Value::number(0),    Value::number(0)};
     for (size_t c = 0; c < blank.size(); ++c) EXPECT_EQ(t.at(1, c), blank[c]) << reader.schema()[c].name;
 }
 
@@ -195,9 +209,11 @@ TEST(TestDbfReader, ReadsEachVariantAndHidesDeletedRows) {
         const bool binaryMemo = version == 0x30 || version == 0x31 || version == 0x32;
         DbfImage im;
         im.version = version;
-        im.fields = {{"NAME", 'C', 4}, {"AMT", 'N', 8, 2}, {"DAY", 'D', 8}, {"OK", 'L', 1},
-                     {"NOTE", 'M', binaryMemo ? 4 : 10}};
-        auto memo = [&](int n) { return binaryMemo ? le32(n) : (n ? std::string(9, ' ') + char('0' + n) : std::string(10, ' ')); };
+        im.fields = {
+            {"NAME", 'C', 4}, {"AMT", 'N', 8, 2}, {"DAY", 'D', 8}, {"OK", 'L', 1}, {"NOTE", 'M', binaryMemo ? 4 : 10}};
+        auto memo = [&](int n) {
+            return binaryMemo ? le32(n) : (n ? std::string(9, ' ') + char('0' + n) : std::string(10, ' '));
+        };
         im.records = {record(false, {"Uno ", "    1.25", "19991231", "Y", memo(7)}),
                       record(true, {"Dos ", "    2.00", "20000101", "N", memo(0)}),
                       record(false, {"Tres", "  -10.00", "        ", " ", memo(0)})};
@@ -255,7 +271,8 @@ TEST(TestDbfReader, StreamsATableOfManyBlocks) {
     {
         DbfAppender out(dir / "BIG.DBF", Schema({FieldDef::text("pad", 240), FieldDef::numeric("n", 10)}));
         for (size_t i = 0; i < rows; ++i)
-            out.append(std::vector<Value>{Value::text("row"), Value::number(static_cast<long long>(i))}, i % 1000 == 999);
+            out.append(std::vector<Value>{Value::text("row"), Value::number(static_cast<long long>(i))},
+                       i % 1000 == 999);
         out.commit();
     }
     DbfReader reader(dir / "BIG.DBF");
@@ -303,7 +320,8 @@ t.close()
         EXPECT_EQ(reader.schema().fields(), fields);
         Table t = reader.read();
         ASSERT_EQ(t.rowCount(), 2u);
-        EXPECT_EQ(t.at(0, 0), Value::text("Pe\xF1" "a"));  // cp1252 bytes, as stored
+        EXPECT_EQ(t.at(0, 0), Value::text("Pe\xF1"
+                                          "a"));  // cp1252 bytes, as stored
         EXPECT_EQ(t.at(0, 1), Value::number(dec("12.5")));
         EXPECT_EQ(t.at(0, 2), Value::date(Date::fromYmd(2011, 3, 4)));
         EXPECT_EQ(t.at(0, 3), Value::logical('T'));

@@ -25,8 +25,8 @@ Table sampleTable() {
                     FieldDef::dateTime("hora"), FieldDef::logical("activo")}));
     t.appendRow({Value::text("Ana"), Value::number(dec("1234.5")), Value::date(Date::fromYmd(2012, 5, 29)),
                  Value::dateTime({Date::fromYmd(2012, 5, 29).julianDay, 3723000}), Value::logical('T')});
-    t.appendRow({Value::text("Bob"), Value::number(dec("-0.01")), Value::date({}), Value::dateTime({}),
-                 Value::logical('?')});
+    t.appendRow(
+        {Value::text("Bob"), Value::number(dec("-0.01")), Value::date({}), Value::dateTime({}), Value::logical('?')});
     return t;
 }
 
@@ -46,7 +46,7 @@ TEST(TestDbfWriter, WritesTheDateTimeVariantHeader) {
     EXPECT_EQ(static_cast<unsigned char>(b[4]), 2);  // record count
     EXPECT_EQ(u16(b, 8), headerLength);
     EXPECT_EQ(u16(b, 10), recLen);
-    EXPECT_EQ(static_cast<unsigned char>(b[29]), 0x03);  // text without a mark of its own: the company's (1252 here)
+    EXPECT_EQ(static_cast<unsigned char>(b[29]), 0x03);    // text without a mark of its own: the company's (1252 here)
     EXPECT_EQ(b.substr(32, 6), std::string("NOMBRE", 6));  // stored in upper case
     EXPECT_EQ(b[32 + 11], 'C');
     EXPECT_EQ(static_cast<unsigned char>(b[32 + 32 + 12]), 13);  // offset of MONTO within the record
@@ -177,8 +177,8 @@ TEST(TestDbfWriter, AFailingFileOperationLeavesTheOldFileWholeAndNoTemporary) {
         writeDbf(dir / "VALORMIN.DBF", sampleTable());
         const auto before = snapshot(dir.path());
         Table changed = sampleTable();
-        changed.appendRow({Value::text("Cruz"), Value::number(1), Value::date({}), Value::dateTime({}),
-                           Value::logical('F')});
+        changed.appendRow(
+            {Value::text("Cruz"), Value::number(1), Value::date({}), Value::dateTime({}), Value::logical('F')});
         {
             FailingFileSystem disk([&](std::string_view op, const std::filesystem::path& file) {
                 if (op == operation && file.filename() == "VALORMIN.DBF") throw std::runtime_error("disco lleno");
@@ -213,8 +213,7 @@ TEST(TestDbfWriter, AppenderSetsTheCountAtCommitAndLeavesNothingWithout) {
         out.append(std::vector<Value>{Value::text("900"), Value::number(2)}, true);
         out.append(std::vector<Value>{Value::text("901"), Value::number(-3)});
         EXPECT_THROW(out.append(std::vector<Value>{Value::text("x")}), TableError);  // a row of the wrong size
-        EXPECT_THROW(out.append(std::vector<Value>{Value::text("x"), Value::number(dec("1000000000000"))}),
-                     TableError);
+        EXPECT_THROW(out.append(std::vector<Value>{Value::text("x"), Value::number(dec("1000000000000"))}), TableError);
         out.commit();
         EXPECT_EQ(out.count(), 3u);
     }
@@ -302,7 +301,10 @@ TEST(TestDbfWriter, TablesWeWriteAreReadByDbfread) {
     t.appendRow({Value::text("Último"), Value::number(dec("0.5")), Value::number(0), Value::date({}),
                  Value::dateTime({}), Value::logical('F')});
     // Text stays in the table's bytes: the program writes cp1252, here converted by hand.
-    t.at(0, 0) = Value::text("Pe\xF1" "a \xD1" "and\xFA");
+    t.at(0, 0) = Value::text(
+        "Pe\xF1"
+        "a \xD1"
+        "and\xFA");
     t.at(2, 0) = Value::text("\xDAltimo");
     std::vector<bool> deleted = {false, true, false};
     writeDbf(dir / "OUT.DBF", t, &deleted);

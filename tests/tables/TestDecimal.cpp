@@ -9,7 +9,10 @@
 using quenara::Decimal;
 
 TEST(TestDecimal, ParsesAndPrintsExactly) {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     for (auto c : {Case{"12.5", "12.5"}, Case{"  -0.0001 ", "-0.0001"}, Case{"100", "100"}, Case{".5", "0.5"},
                    Case{"-123456789012345.6789", "-123456789012345.6789"}}) {
         auto d = Decimal::parse(c.in);
@@ -22,7 +25,11 @@ TEST(TestDecimal, ParsesAndPrintsExactly) {
 }
 
 TEST(TestDecimal, RoundsHalfAwayFromZero) {
-    struct Case { const char* in; int places; const char* out; };
+    struct Case {
+        const char* in;
+        int places;
+        const char* out;
+    };
     for (auto c : {Case{"0.5", 0, "1"}, Case{"-0.5", 0, "-1"}, Case{"0.49", 0, "0"}, Case{"2.345", 2, "2.35"},
                    Case{"-2.345", 2, "-2.35"}, Case{"7", 2, "7.00"}}) {
         EXPECT_EQ(Decimal::parse(c.in)->toString(c.places), c.out) << c.in;
@@ -74,10 +81,8 @@ TEST(TestDecimal, RefusesWhatPassesEitherEndOfTheRange) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.text)
-            EXPECT_EQ(c.compute(), c.text);
-        else
-            EXPECT_THROW(c.compute(), std::overflow_error);
+        if (c.text) EXPECT_EQ(c.compute(), c.text);
+        else EXPECT_THROW(c.compute(), std::overflow_error);
     }
     // A refused sum leaves the amount as it was.
     Decimal sum = min;

@@ -51,9 +51,7 @@ TEST(TestFuzzRegressions, DamagedTablesEndInATableErrorNamingTheFile) {
                 }
             });
             (void)reader.read();
-        } catch (const TableError& e) {
-            EXPECT_EQ(e.file(), file);
-        } catch (const std::exception& e) {
+        } catch (const TableError& e) { EXPECT_EQ(e.file(), file); } catch (const std::exception& e) {
             ADD_FAILURE() << "not a TableError: " << e.what();
         }
     }
@@ -140,8 +138,12 @@ TEST(TestFuzzRegressions, TheWriterRefusesWhatTheReaderWouldNotReadBack) {
         {"a time beyond its day", FieldDef::dateTime("fecha"), Value::dateTime({2456077, 86400000})},
         {"a time before its day", FieldDef::dateTime("fecha"), Value::dateTime({2456077, -1})},
         {"a date-time after 9999", FieldDef::dateTime("fecha"), Value::dateTime({5373485, 0})},
-        {"an integer beyond 64 bits", {"CUENTA", 'I', 4, 0}, Value::number(*Decimal::parse("10000000000000000000000000"))},
-        {"a double beyond any amount", {"TASA", 'B', 8, 0}, Value::number(*Decimal::parse("100000000000000000000000000000"))},
+        {"an integer beyond 64 bits",
+         {"CUENTA", 'I', 4, 0},
+         Value::number(*Decimal::parse("10000000000000000000000000"))},
+        {"a double beyond any amount",
+         {"TASA", 'B', 8, 0},
+         Value::number(*Decimal::parse("100000000000000000000000000000"))},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -155,9 +157,7 @@ TEST(TestFuzzRegressions, TheWriterRefusesWhatTheReaderWouldNotReadBack) {
         } catch (const TableError& e) {
             EXPECT_EQ(e.file(), file);
             EXPECT_NE(std::string(e.what()).find(c.field.name), std::string::npos) << e.what();
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "not a TableError: " << e.what();
-        }
+        } catch (const std::exception& e) { ADD_FAILURE() << "not a TableError: " << e.what(); }
         EXPECT_FALSE(fs::exists(file));
     }
 

@@ -27,7 +27,7 @@ TEST(TestValue, TextComparesAsIfPaddedAndHashesAlike) {
     EXPECT_EQ(Value::text("AB").hash(), Value::text("AB   ").hash());
     EXPECT_LT(Value::text("AB"), Value::text("ABC"));
     EXPECT_LT(Value::text("AB\x01"), Value::text("AB"));  // below the padding blank
-    EXPECT_LT(Value::text("Z"), Value::text("\xD1"));       // bytes, not letters: Ñ of cp1252 after Z
+    EXPECT_LT(Value::text("Z"), Value::text("\xD1"));     // bytes, not letters: Ñ of cp1252 after Z
     EXPECT_EQ(Value::text("  x  ").trimmed(), "x");
     EXPECT_EQ(Value::text("  x  ").asText(), "  x");
 }

@@ -67,9 +67,12 @@ Row person(int tdoc, std::string nid) {
 }  // namespace
 
 TEST(Validation, CheckDigitOfTheAuthority) {
-    struct Case { const char* nid; int digit; };
-    for (auto c : {Case{"800191045", 1}, Case{"890321567", 0}, Case{"900373923", 8}, Case{"860069804", 2},
-                   Case{"800197268", 4}})
+    struct Case {
+        const char* nid;
+        int digit;
+    };
+    for (auto c :
+         {Case{"800191045", 1}, Case{"890321567", 0}, Case{"900373923", 8}, Case{"860069804", 2}, Case{"800197268", 4}})
         EXPECT_EQ(nitCheckDigit(c.nid), c.digit) << c.nid;
 }
 
@@ -80,13 +83,27 @@ TEST(Validation, EachRuleAtItsBoundary) {
         Row row;
         V rules;
     };
-    auto with = [](Row r, auto change) { change(r); return r; };
+    auto with = [](Row r, auto change) {
+        change(r);
+        return r;
+    };
     const Row nit;  // 800191045-1, a company in Bogotá
     const std::vector<Case> cases = {
         {"a clean company", nit, {}},
-        {"clean NITs", with(nit, [](Row& r) { r.nid = "890321567"; r.dv = 0; }), {}},
+        {"clean NITs",
+         with(nit,
+              [](Row& r) {
+                  r.nid = "890321567";
+                  r.dv = 0;
+              }),
+         {}},
         {"wrong check digit", with(nit, [](Row& r) { r.dv = 7; }), {"DV"}},
-        {"check digit typed into the NIT", with(nit, [](Row& r) { r.nid = "8001910451"; r.dv = 0; }),
+        {"check digit typed into the NIT",
+         with(nit,
+              [](Row& r) {
+                  r.nid = "8001910451";
+                  r.dv = 0;
+              }),
          {"DV", "NIT_CON_DV"}},
         {"empty identification", with(nit, [](Row& r) { r.nid = ""; }), {"NID"}},
         {"letters in a NIT", with(nit, [](Row& r) { r.nid = "80019104A"; }), {"NID"}},
@@ -95,28 +112,71 @@ TEST(Validation, EachRuleAtItsBoundary) {
         {"a clean person", person(13, "52123456"), {}},
         {"a person without a given name", with(person(13, "52123456"), [](Row& r) { r.nom1 = ""; }), {"NOMBRE"}},
         {"a person with a company name", with(person(13, "52123456"), [](Row& r) { r.raz = "TIENDA"; }), {"NOMBRE"}},
-        {"a foreign document with both", with(person(42, "X1"), [](Row& r) { r.raz = "ACME INC"; r.pais = 249; }),
+        {"a foreign document with both",
+         with(person(42, "X1"),
+              [](Row& r) {
+                  r.raz = "ACME INC";
+                  r.pais = 249;
+              }),
          {"NOMBRE"}},
         {"a foreign document with neither",
-         with(person(42, "X1"), [](Row& r) { r.apl1 = ""; r.nom1 = ""; r.pais = 249; }), {"NOMBRE"}},
-        {"a foreign company", with(person(42, "X1"), [](Row& r) { r.apl1 = r.nom1 = ""; r.raz = "ACME"; r.pais = 249; }),
+         with(person(42, "X1"),
+              [](Row& r) {
+                  r.apl1 = "";
+                  r.nom1 = "";
+                  r.pais = 249;
+              }),
+         {"NOMBRE"}},
+        {"a foreign company",
+         with(person(42, "X1"),
+              [](Row& r) {
+                  r.apl1 = r.nom1 = "";
+                  r.raz = "ACME";
+                  r.pais = 249;
+              }),
          {}},
         {"a company without a name", with(nit, [](Row& r) { r.raz = ""; }), {"RAZON"}},
         {"a company with a surname", with(nit, [](Row& r) { r.apl2 = "GOMEZ"; }), {"RAZON"}},
-        {"a place that is no city", with(nit, [](Row& r) { r.dpto = 5; r.mun = 2; }), {"LUGAR"}},
-        {"a foreign company keeps its place", with(nit, [](Row& r) { r.tdoc = 44; r.nid = "X9"; r.dpto = 0; r.mun = 0; }),
+        {"a place that is no city",
+         with(nit,
+              [](Row& r) {
+                  r.dpto = 5;
+                  r.mun = 2;
+              }),
+         {"LUGAR"}},
+        {"a foreign company keeps its place",
+         with(nit,
+              [](Row& r) {
+                  r.tdoc = 44;
+                  r.nid = "X9";
+                  r.dpto = 0;
+                  r.mun = 0;
+              }),
          {"EXTRANJERO"}},
         {"no country", with(nit, [](Row& r) { r.pais = 0; }), {"PAIS"}},
         {"a negative amount", with(nit, [](Row& r) { r.pag = "-5"; }), {"NEGATIVO"}},
         {"a fraction of a peso", with(nit, [](Row& r) { r.pag = "10.5"; }), {"DECIMALES"}},
         {"small amounts are exempt but for their amounts",
-         with(nit, [](Row& r) { r.tdoc = 43; r.nid = "222222222"; r.dv = 0; r.dpto = 0; r.mun = 0; r.pag = "-0.25"; }),
+         with(nit,
+              [](Row& r) {
+                  r.tdoc = 43;
+                  r.nid = "222222222";
+                  r.dv = 0;
+                  r.dpto = 0;
+                  r.mun = 0;
+                  r.pag = "-0.25";
+              }),
          {"NEGATIVO", "DECIMALES"}},
     };
     for (const Case& c : cases) EXPECT_EQ(rulesOf(c.row), c.rules) << c.what;
 
     // One third party twice under one concept; the small-amounts row too.
-    const Row small = with(nit, [](Row& r) { r.tdoc = 43; r.nid = "222222222"; r.dv = 0; r.dpto = r.mun = 0; });
+    const Row small = with(nit, [](Row& r) {
+        r.tdoc = 43;
+        r.nid = "222222222";
+        r.dv = 0;
+        r.dpto = r.mun = 0;
+    });
     const Row otherConcept = with(nit, [](Row& r) { r.cpt = "5004"; });
     const auto problems = checkOutput(outputOf({nit, otherConcept, nit, small, small}), kCities, std::nullopt);
     ASSERT_EQ(problems.size(), 2u);
@@ -129,7 +189,13 @@ TEST(Validation, EachRuleAtItsBoundary) {
 }
 
 TEST(Validation, HeaderAgainstItsOutput) {
-    const Table output = outputOf({Row{}, [] { Row r; r.nid = "890321567"; r.dv = 0; r.pag = "500"; return r; }()});
+    const Table output = outputOf({Row{}, [] {
+                                       Row r;
+                                       r.nid = "890321567";
+                                       r.dv = 0;
+                                       r.pag = "500";
+                                       return r;
+                                   }()});
     struct Case {
         const char* what;
         int rows;  // 0: none
@@ -208,7 +274,8 @@ TEST(Validation, BatchCommandTellsAndTracesTheAccounts) {
     CompanyFixture company;
     writeCities(company);
     fillHeader(company);
-    company.writeParameters(1001, {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
+    company.writeParameters(1001,
+                            {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
     company.setMinimum(1001, "0", "0");
     std::string out;
     EXPECT_EQ(cli(company, {"validar", "1001"}, out), 1);
@@ -229,7 +296,10 @@ TEST(Validation, BatchCommandTellsAndTracesTheAccounts) {
 import xlrd
 sheet = xlrd.open_workbook('validacion1001.xls').sheet_by_index(0)
 for i in range(sheet.nrows): print('|'.join(str(c.value) for c in sheet.row(i)))
-)", out), 0) << out;
+)",
+                        out),
+              0)
+        << out;
     EXPECT_EQ(out,
               "fila|cpt|tdoc|nid|regla|gravedad|detalle|cuentas\n"
               "2.0|5002|31|890321567|DV|ERROR|NIT 890321567 con dígito de verificación 3; le corresponde 0|"

@@ -665,11 +665,21 @@ int parseRate(std::string_view s) {
     int whole = 0, frac = 0, digits = 0;
     bool dot = false;
     for (char c : s) {
-        if (c == '.') { dot = true; continue; }
-        if (dot) { if (digits < 2) { frac = frac * 10 + (c - '0'); ++digits; } }
-        else whole = whole * 10 + (c - '0');
+        if (c == '.') {
+            dot = true;
+            continue;
+        }
+        if (dot) {
+            if (digits < 2) {
+                frac = frac * 10 + (c - '0');
+                ++digits;
+            }
+        } else whole = whole * 10 + (c - '0');
     }
-    while (digits < 2) { frac *= 10; ++digits; }
+    while (digits < 2) {
+        frac *= 10;
+        ++digits;
+    }
     return whole * 100 + frac;
 }
 
@@ -726,7 +736,8 @@ Chart::Chart() {
         accounts_.push_back(std::move(acc));
     }
     for (size_t i = 0; i < accounts_.size(); ++i)
-        if (!byCode_.emplace(accounts_[i].code, i).second) throw std::logic_error("cuenta repetida " + accounts_[i].code);
+        if (!byCode_.emplace(accounts_[i].code, i).second)
+            throw std::logic_error("cuenta repetida " + accounts_[i].code);
     for (auto& acc : accounts_)
         for (const auto& other : accounts_)
             if (other.code.size() > acc.code.size() && isPrefix(acc.code + ".", other.code)) acc.summary = true;
@@ -755,7 +766,8 @@ Chart::Chart() {
                 if (acc.summary) continue;
                 const RuleSource* best = nullptr;
                 for (const auto* r : rules)
-                    if (isPrefix(r->code, acc.code) && (!best || std::string_view(r->code).size() > std::string_view(best->code).size()))
+                    if (isPrefix(r->code, acc.code) &&
+                        (!best || std::string_view(r->code).size() > std::string_view(best->code).size()))
                         best = r;
                 if (best) rows.push_back(rowOf(*best, acc.code));
             }

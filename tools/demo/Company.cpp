@@ -29,13 +29,13 @@ Schema movementSchema() {
     std::vector<FieldDef> f = {FieldDef::text("cuenta", 10), FieldDef::text("comproba", 10),
                                FieldDef::text("codigo", 24), FieldDef::text("tipo", 2)};
     for (int format : conceptFormats()) f.push_back(FieldDef::text("cpt" + twoDigits(format % 100), 4));
-    for (FieldDef d : {FieldDef::numeric("tdoc", 2), FieldDef::text("nid", 20), FieldDef::numeric("dv", 1),
-                       FieldDef::text("regimen", 1), FieldDef::text("apl1", 60), FieldDef::text("apl2", 60),
-                       FieldDef::text("nom1", 60), FieldDef::text("nom2", 60), FieldDef::text("raz", 250),
-                       FieldDef::text("dir", 200), FieldDef::numeric("dpto", 2), FieldDef::numeric("mun", 3),
-                       FieldDef::numeric("pais", 3), FieldDef::numeric("monto", 18, 2), FieldDef::date("fecha_com"),
-                       FieldDef::numeric("porc_ret", 6, 2), FieldDef::numeric("porc_iva", 6, 2),
-                       FieldDef::text("grupo", 40)})
+    for (FieldDef d :
+         {FieldDef::numeric("tdoc", 2), FieldDef::text("nid", 20), FieldDef::numeric("dv", 1),
+          FieldDef::text("regimen", 1), FieldDef::text("apl1", 60), FieldDef::text("apl2", 60),
+          FieldDef::text("nom1", 60), FieldDef::text("nom2", 60), FieldDef::text("raz", 250),
+          FieldDef::text("dir", 200), FieldDef::numeric("dpto", 2), FieldDef::numeric("mun", 3),
+          FieldDef::numeric("pais", 3), FieldDef::numeric("monto", 18, 2), FieldDef::date("fecha_com"),
+          FieldDef::numeric("porc_ret", 6, 2), FieldDef::numeric("porc_iva", 6, 2), FieldDef::text("grupo", 40)})
         f.push_back(d);
     return Schema(f);
 }
@@ -43,12 +43,12 @@ Schema movementSchema() {
 // The monthly movement tables. The Windows layout keeps three columns more,
 // which the consolidation leaves aside.
 Schema monthSchema(bool windows) {
-    std::vector<FieldDef> f = {FieldDef::text("codigo", 24), FieldDef::text("tipo_comp", 2),
-                               FieldDef::text("comproba", 10), FieldDef::date("fecha_com"),
-                               FieldDef::text("tipo", 2), FieldDef::text("numero", 12),
-                               FieldDef::text("cta_dir", 10), FieldDef::text("detalle", 60),
-                               FieldDef::numeric("monto", 16, 2), FieldDef::text("origen", 2),
-                               FieldDef::text("tipo_oper", 1), FieldDef::text("nit", 20), FieldDef::date("vence")};
+    std::vector<FieldDef> f = {
+        FieldDef::text("codigo", 24),  FieldDef::text("tipo_comp", 2), FieldDef::text("comproba", 10),
+        FieldDef::date("fecha_com"),   FieldDef::text("tipo", 2),      FieldDef::text("numero", 12),
+        FieldDef::text("cta_dir", 10), FieldDef::text("detalle", 60),  FieldDef::numeric("monto", 16, 2),
+        FieldDef::text("origen", 2),   FieldDef::text("tipo_oper", 1), FieldDef::text("nit", 20),
+        FieldDef::date("vence")};
     if (windows) {
         f.push_back(FieldDef::text("centro", 4));
         f.push_back(FieldDef::numeric("base", 16, 2));
@@ -60,12 +60,12 @@ Schema monthSchema(bool windows) {
 // ALLTRACON: the thirteen columns, then the sixteen of the third party.
 Schema consolidatedSchema() {
     std::vector<FieldDef> f = monthSchema(false).fields();
-    for (FieldDef d : {FieldDef::text("cpt", 4), FieldDef::numeric("tdoc", 2), FieldDef::text("tdoc1", 2),
-                       FieldDef::text("nid", 20), FieldDef::text("munx", 25), FieldDef::text("nombre", 80),
-                       FieldDef::text("regimen", 1), FieldDef::numeric("dv", 1), FieldDef::text("apl1", 60),
-                       FieldDef::text("apl2", 60), FieldDef::text("nom1", 60), FieldDef::text("nom2", 60),
-                       FieldDef::text("raz", 250), FieldDef::text("dir", 200), FieldDef::numeric("dpto", 2),
-                       FieldDef::numeric("mun", 3)})
+    for (FieldDef d :
+         {FieldDef::text("cpt", 4), FieldDef::numeric("tdoc", 2), FieldDef::text("tdoc1", 2), FieldDef::text("nid", 20),
+          FieldDef::text("munx", 25), FieldDef::text("nombre", 80), FieldDef::text("regimen", 1),
+          FieldDef::numeric("dv", 1), FieldDef::text("apl1", 60), FieldDef::text("apl2", 60),
+          FieldDef::text("nom1", 60), FieldDef::text("nom2", 60), FieldDef::text("raz", 250),
+          FieldDef::text("dir", 200), FieldDef::numeric("dpto", 2), FieldDef::numeric("mun", 3)})
         f.push_back(d);
     return Schema(f);
 }
@@ -91,25 +91,77 @@ struct Voucher {
 };
 
 enum class Kind {
-    Purchase, Service, Fees, Rent, Commission, Payroll, Social, SocialPayment, SupplierPayment, Donation, Sale,
-    Receipt, Return, BankCharges, Interest, Petty, CashSale, FixedAsset, Capital, Dividends, PartnerLoan,
-    EmployeeAdvance, Provision, Cesantias, Autoretention, Taxes, TaxPayment, Investment, ConsortiumPayment,
-    ConsortiumIncome, OldWithholding, CashDeposit, Count
+    Purchase,
+    Service,
+    Fees,
+    Rent,
+    Commission,
+    Payroll,
+    Social,
+    SocialPayment,
+    SupplierPayment,
+    Donation,
+    Sale,
+    Receipt,
+    Return,
+    BankCharges,
+    Interest,
+    Petty,
+    CashSale,
+    FixedAsset,
+    Capital,
+    Dividends,
+    PartnerLoan,
+    EmployeeAdvance,
+    Provision,
+    Cesantias,
+    Autoretention,
+    Taxes,
+    TaxPayment,
+    Investment,
+    ConsortiumPayment,
+    ConsortiumIncome,
+    OldWithholding,
+    CashDeposit,
+    Count
 };
 // Vouchers per thousand.
-const int kWeights[] = {120, 120, 50, 30, 10, 100, 30, 20, 120, 4, 160, 180, 20, 30, 10, 40,
-                        40,  10,  4,  2,  3,  5,   2,  2,  2,   10, 5, 5,   15,  10, 3,  15};
+const int kWeights[] = {120, 120, 50, 30, 10, 100, 30, 20, 120, 4,  160, 180, 20, 30, 10, 40,
+                        40,  10,  4,  2,  3,  5,   2,  2,  2,   10, 5,   5,   15, 10, 3,  15};
 static_assert(sizeof kWeights / sizeof kWeights[0] == static_cast<size_t>(Kind::Count));
 
-const char* const kDetails[] = {
-    "FACTURA DE COMPRA DE MERCANCÍA", "FACTURA DE SERVICIOS", "CUENTA DE COBRO HONORARIOS", "CANON DE ARRENDAMIENTO",
-    "LIQUIDACIÓN DE COMISIONES", "NÓMINA QUINCENAL", "APORTES SEGURIDAD SOCIAL Y PARAFISCALES", "PAGO PLANILLA APORTES",
-    "PAGO A PROVEEDOR", "DONACIÓN", "FACTURA DE VENTA", "RECIBO DE CAJA", "DEVOLUCIÓN EN VENTAS", "NOTA DÉBITO BANCARIA",
-    "RENDIMIENTOS CUENTA DE AHORROS", "REEMBOLSO CAJA MENOR", "VENTA DE CONTADO", "COMPRA DE ACTIVO FIJO",
-    "CAPITALIZACIÓN", "DECRETO DE DIVIDENDOS", "PRÉSTAMO A SOCIO", "ANTICIPO A TRABAJADOR", "PROVISIÓN DE CARTERA",
-    "CONSOLIDACIÓN DE CESANTÍAS", "AUTORRETENCIÓN EN LA FUENTE", "CAUSACIÓN DE IMPUESTOS", "PAGO DE IMPUESTOS",
-    "CONSTITUCIÓN DE INVERSIÓN", "CONSORCIO VIAL DEL NORTE - FACTURA", "CONSORCIO VIAL DEL NORTE - INGRESO",
-    "RETENCIÓN DE IVA FACTURA DE 2005", "CONSIGNACIÓN DE EFECTIVO"};
+const char* const kDetails[] = {"FACTURA DE COMPRA DE MERCANCÍA",
+                                "FACTURA DE SERVICIOS",
+                                "CUENTA DE COBRO HONORARIOS",
+                                "CANON DE ARRENDAMIENTO",
+                                "LIQUIDACIÓN DE COMISIONES",
+                                "NÓMINA QUINCENAL",
+                                "APORTES SEGURIDAD SOCIAL Y PARAFISCALES",
+                                "PAGO PLANILLA APORTES",
+                                "PAGO A PROVEEDOR",
+                                "DONACIÓN",
+                                "FACTURA DE VENTA",
+                                "RECIBO DE CAJA",
+                                "DEVOLUCIÓN EN VENTAS",
+                                "NOTA DÉBITO BANCARIA",
+                                "RENDIMIENTOS CUENTA DE AHORROS",
+                                "REEMBOLSO CAJA MENOR",
+                                "VENTA DE CONTADO",
+                                "COMPRA DE ACTIVO FIJO",
+                                "CAPITALIZACIÓN",
+                                "DECRETO DE DIVIDENDOS",
+                                "PRÉSTAMO A SOCIO",
+                                "ANTICIPO A TRABAJADOR",
+                                "PROVISIÓN DE CARTERA",
+                                "CONSOLIDACIÓN DE CESANTÍAS",
+                                "AUTORRETENCIÓN EN LA FUENTE",
+                                "CAUSACIÓN DE IMPUESTOS",
+                                "PAGO DE IMPUESTOS",
+                                "CONSTITUCIÓN DE INVERSIÓN",
+                                "CONSORCIO VIAL DEL NORTE - FACTURA",
+                                "CONSORCIO VIAL DEL NORTE - INGRESO",
+                                "RETENCIÓN DE IVA FACTURA DE 2005",
+                                "CONSIGNACIÓN DE EFECTIVO"};
 static_assert(sizeof kDetails / sizeof kDetails[0] == static_cast<size_t>(Kind::Count));
 
 // Copies the bytes of fields first..last of the current record and blanks it.
@@ -123,7 +175,10 @@ std::string capture(DemoTable& t, size_t first, size_t last) {
 class CompanyWriter {
 public:
     CompanyWriter(const fs::path& folder, const CompanyPlan& plan, const Chart& chart)
-        : folder_(folder), plan_(plan), chart_(chart), rng_(plan.seed),
+        : folder_(folder),
+          plan_(plan),
+          chart_(chart),
+          rng_(plan.seed),
           stamp_(Date::fromYmd(plan.year + 1, 1, 20)),
           accountingVersion_(plan.windowsLayout ? kFoxPro : kDBaseIII) {
         size_t pool = std::clamp<size_t>(plan.movements / 25, 100, 50000);
@@ -163,17 +218,17 @@ private:
                           "5.1.55.05", "5.1.55.15", "5.2.55.05", "5.2.55.15", "5.1.05.63", "5.1.05.84"});
         fees_ = list({"5.1.10.10", "5.1.10.15", "5.1.10.20", "5.1.10.25", "5.1.10.30", "5.1.10.35", "5.1.10.95",
                       "5.2.10.35", "5.2.10.95", "5.1.10.05"});
-        rents_ = list({"5.1.20.10", "5.1.20.10", "5.1.20.10", "5.1.20.20", "5.1.20.25", "5.1.20.40", "5.2.20.10",
-                       "5.2.20.40"});
+        rents_ = list(
+            {"5.1.20.10", "5.1.20.10", "5.1.20.10", "5.1.20.20", "5.1.20.25", "5.1.20.40", "5.2.20.10", "5.2.20.40"});
         commissions_ = list({"5.1.95.05", "5.2.95.05", "5.3.05.15"});
         petty_ = list({"5.1.95.25", "5.1.95.30", "5.1.95.45", "5.1.95.60", "5.1.95.65", "5.2.95.30", "5.2.95.45",
                        "5.2.95.60", "5.2.95.65", "5.1.55.20", "5.1.95.10", "5.1.95.35"});
-        sales_ = list({"4.1.35.24", "4.1.35.36", "4.1.35.36", "4.1.35.48", "4.1.35.48", "4.1.35.95", "4.1.55.20",
-                       "4.1.55.40"});
+        sales_ = list(
+            {"4.1.35.24", "4.1.35.36", "4.1.35.36", "4.1.35.48", "4.1.35.48", "4.1.35.95", "4.1.55.20", "4.1.55.40"});
         costs_ = list({"6.1.35.24", "6.1.35.36", "6.1.35.48", "6.1.35.95"});
         assets_ = list({"1.5.24.05", "1.5.24.10", "1.5.28.05", "1.5.28.10", "1.5.40.05", "1.5.40.08", "1.5.16.10"});
-        consortiumExpenses_ = list({"5.2.10.35", "5.2.20.10", "5.2.35.50", "5.2.35.95", "5.2.55.05", "5.2.55.15",
-                                    "5.2.95.95", "5.1.35.05"});
+        consortiumExpenses_ = list(
+            {"5.2.10.35", "5.2.20.10", "5.2.35.50", "5.2.35.95", "5.2.55.05", "5.2.55.15", "5.2.95.95", "5.1.35.05"});
         currentAccounts_ = list({"1.1.10.05.01", "1.1.10.05.02", "1.1.10.05.03", "1.1.10.05.04"});
         savingsAccounts_ = list({"1.1.20.05.01", "1.1.20.05.02"});
         cash_ = list({"1.1.05.05.01", "1.1.05.05.02"});
@@ -307,17 +362,16 @@ private:
 
         for (int format : parameterFormats()) {
             if (!hasHeaderTable(format)) continue;
-            std::vector<Value> row = {
-                Value::number(plan_.year),
-                Value::number(1),
-                Value::number(format),
-                Value::number(format == 1001 ? 9 : 8),
-                Value::number(1),
-                Value::dateTime({Date::fromYmd(plan_.year + 1, 4, 15).julianDay, 0}),
-                Value::date(Date::fromYmd(plan_.year, 1, 1)),
-                Value::date(Date::fromYmd(plan_.year, 12, 31)),
-                Value::number(0),
-                Value::number(0)};
+            std::vector<Value> row = {Value::number(plan_.year),
+                                      Value::number(1),
+                                      Value::number(format),
+                                      Value::number(format == 1001 ? 9 : 8),
+                                      Value::number(1),
+                                      Value::dateTime({Date::fromYmd(plan_.year + 1, 4, 15).julianDay, 0}),
+                                      Value::date(Date::fromYmd(plan_.year, 1, 1)),
+                                      Value::date(Date::fromYmd(plan_.year, 12, 31)),
+                                      Value::number(0),
+                                      Value::number(0)};
             writeRows(folder_ / headerTableName(format), headerTableSchema(), kFoxPro, stamp_, {row});
         }
         written_.push_back({"ENCAnnnn.DBF (12 tablas)", 12, 0});
@@ -328,7 +382,10 @@ private:
         for (int n = 1; n <= 55; ++n) {
             int format = 1000 + n;
             long long m1 = 0, m2 = 0;
-            if (format == 1001 || format == 1043) { m1 = 500000; m2 = 100000; }
+            if (format == 1001 || format == 1043) {
+                m1 = 500000;
+                m2 = 100000;
+            }
             if (format == 1007 || format == 1008 || format == 1009) m1 = 500000;
             bool set = m1 != 0;
             rows.push_back({Value::text("form" + std::to_string(format)), Value::number(m1), Value::number(m2),
@@ -350,14 +407,15 @@ private:
     };
 
     MovementFields movementFields(const DemoTable& t) {
-        return {t.field("cuenta"), t.field("comproba"), t.field("codigo"), t.field("tipo"), t.field("cpt01"),
-                t.field("tdoc"), t.field("pais"), t.field("monto"), t.field("fecha_com"), t.field("porc_ret"),
-                t.field("porc_iva"), t.field("grupo")};
+        return {t.field("cuenta"),    t.field("comproba"), t.field("codigo"),   t.field("tipo"),
+                t.field("cpt01"),     t.field("tdoc"),     t.field("pais"),     t.field("monto"),
+                t.field("fecha_com"), t.field("porc_ret"), t.field("porc_iva"), t.field("grupo")};
     }
     MonthFields monthFields(const DemoTable& t) {
-        MonthFields f{t.field("codigo"), t.field("tipo_comp"), t.field("comproba"), t.field("fecha_com"),
-                      t.field("tipo"), t.field("numero"), t.field("cta_dir"), t.field("detalle"), t.field("monto"),
-                      t.field("origen"), t.field("tipo_oper"), t.field("nit"), t.field("vence")};
+        MonthFields f{t.field("codigo"), t.field("tipo_comp"), t.field("comproba"),  t.field("fecha_com"),
+                      t.field("tipo"),   t.field("numero"),    t.field("cta_dir"),   t.field("detalle"),
+                      t.field("monto"),  t.field("origen"),    t.field("tipo_oper"), t.field("nit"),
+                      t.field("vence")};
         if (auto c = t.schema().find("centro")) {
             f.extra = true;
             f.centro = *c;
@@ -535,7 +593,7 @@ private:
 
             auto ki = static_cast<size_t>(kind);
             comproba = std::to_string(1000 * (ki + 1) + ++counters[ki]);
-            numero = v.tipo == std::string_view("FA") ? "FV-" + comproba
+            numero = v.tipo == std::string_view("FA")   ? "FV-" + comproba
                      : v.tipo == std::string_view("FC") ? "F-" + std::to_string(rng.between(100, 99999))
                      : v.tipo == std::string_view("CE") ? "CH" + std::to_string(rng.between(100000, 999999))
                                                         : comproba;
@@ -646,7 +704,10 @@ private:
                 int s = static_cast<int>(pick(parties_.suppliers, rng));
                 const Account* a = kind == Kind::Purchase ? pick(purchases_, rng) : pick(assets_, rng);
                 int64_t base = kind == Kind::Purchase ? pesos(rng, 200000, 40000000) : pesos(rng, 1000000, 120000000);
-                v.tipo = "FC"; v.tipoComp = "02"; v.origen = "CP"; v.dueDays = 30;
+                v.tipo = "FC";
+                v.tipoComp = "02";
+                v.origen = "CP";
+                v.dueDays = 30;
                 bool taxed = a->code != "6.2.05.02";
                 int ivaRate = rng.chance(850) ? 1600 : 1000;
                 int64_t iva = taxed && common(static_cast<size_t>(s)) ? percentOf(base, ivaRate) : 0;
@@ -683,7 +744,10 @@ private:
                                : kind == Kind::Fees  ? pesos(rng, 500000, 20000000)
                                : kind == Kind::Rent  ? pesos(rng, 800000, 15000000)
                                                      : pesos(rng, 200000, 6000000);
-                v.tipo = "FC"; v.tipoComp = "02"; v.origen = "CP"; v.dueDays = 30;
+                v.tipo = "FC";
+                v.tipoComp = "02";
+                v.origen = "CP";
+                v.dueDays = 30;
                 bool realEstate = a->code.ends_with("20.10");
                 int64_t iva = common(static_cast<size_t>(s)) && !realEstate && kind != Kind::Commission &&
                                       rng.chance(800)
@@ -712,7 +776,9 @@ private:
                 int ei = static_cast<int>(e);
                 bool sales = e % 3 == 0;
                 int64_t salary = salaryOf(e), half = salary / 2;
-                v.tipo = "NO"; v.tipoComp = "05"; v.origen = "NO";
+                v.tipo = "NO";
+                v.tipoComp = "05";
+                v.origen = "NO";
                 int64_t total = half;
                 add(v, A(sales ? "5.2.05.06" : "5.1.05.06"), half, ei);
                 if (salary < 107120000) {
@@ -769,7 +835,8 @@ private:
             }
             case Kind::SocialPayment:
             case Kind::TaxPayment: {
-                static const Entity kPayees[] = {Entity::Eps1, Entity::Eps2, Entity::Pension, Entity::Arp, Entity::Caja};
+                static const Entity kPayees[] = {Entity::Eps1, Entity::Eps2, Entity::Pension, Entity::Arp,
+                                                 Entity::Caja};
                 Entity e = kind == Kind::TaxPayment ? (rng.chance(500) ? Entity::Dian : Entity::Municipio)
                                                     : rng.pick(kPayees);
                 const char* code = e == Entity::Dian        ? "2.4.04.05"
@@ -780,7 +847,9 @@ private:
                                                             : "2.3.70.05";
                 int64_t amount = pesos(rng, 300000, 25000000);
                 auto [acc, b] = bank(rng);
-                v.tipo = "CE"; v.tipoComp = "03"; v.origen = "TE";
+                v.tipo = "CE";
+                v.tipoComp = "03";
+                v.origen = "TE";
                 add(v, A(code), amount, entity(e));
                 add(v, acc, -amount, b);
                 break;
@@ -788,14 +857,15 @@ private:
             case Kind::SupplierPayment:
             case Kind::Donation: {
                 int s = static_cast<int>(pick(parties_.suppliers, rng));
-                static const char* const kTypes[] = {"CE", "CE", "CE", "CE", "CE", "CE", "CE", "AB", "AB", "AT",
-                                                     "CA", "CA", "FE"};
+                static const char* const kTypes[] = {"CE", "CE", "CE", "CE", "CE", "CE", "CE",
+                                                     "AB", "AB", "AT", "CA", "CA", "FE"};
                 v.tipo = kind == Kind::Donation ? "CE" : rng.pick(kTypes);
                 bool cash = v.tipo == std::string_view("CA");
                 int64_t amount = kind == Kind::Donation ? pesos(rng, 500000, 20000000)
                                  : cash                 ? pesos(rng, 50000, 2000000)
                                                         : pesos(rng, 100000, 40000000);
-                v.tipoComp = "03"; v.origen = "TE";
+                v.tipoComp = "03";
+                v.origen = "TE";
                 const Account* debit;
                 if (kind == Kind::Donation) debit = A(rng.chance(800) ? "5.3.95.25" : "5.3.15.20");
                 else if (v.tipo == std::string_view("AT")) debit = A("1.3.30.05");
@@ -822,7 +892,10 @@ private:
                 bool consortium = kind == Kind::ConsortiumIncome;
                 const Account* a = consortium ? A(rng.chance(500) ? "4.1.35.95" : "4.1.55.40") : pick(sales_, rng);
                 int64_t base = consortium ? pesos(rng, 1000000, 50000000) : pesos(rng, 100000, 30000000);
-                v.tipo = "FA"; v.tipoComp = "01"; v.origen = "FA"; v.dueDays = 30;
+                v.tipo = "FA";
+                v.tipoComp = "01";
+                v.origen = "FA";
+                v.dueDays = 30;
                 int ivaRate = a->code == "4.1.55.20" ? 0 : rng.chance(850) ? 1600 : 1000;
                 int64_t iva = percentOf(base, ivaRate);
                 add(v, a, -base, c, 0, 0, consortium);
@@ -838,7 +911,9 @@ private:
                     const char* code = a->code == "4.1.55.20"   ? "1.3.55.15.04"
                                        : a->code == "4.1.55.40" ? "1.3.55.15.02"
                                                                 : "1.3.55.15.01";
-                    int rate = a->code == "4.1.55.20" ? 350 : a->code == "4.1.55.40" ? (rng.chance(500) ? 400 : 1100) : 250;
+                    int rate = a->code == "4.1.55.20"   ? 350
+                               : a->code == "4.1.55.40" ? (rng.chance(500) ? 400 : 1100)
+                                                        : 250;
                     int64_t r = percentOf(base, rate);
                     add(v, A(code), r, c, rate);
                     withheld += r;
@@ -859,7 +934,9 @@ private:
             case Kind::Receipt: {
                 int c = static_cast<int>(pick(parties_.customers, rng));
                 int64_t amount = pesos(rng, 100000, 30000000);
-                v.tipo = "RC"; v.tipoComp = "04"; v.origen = "CX";
+                v.tipo = "RC";
+                v.tipoComp = "04";
+                v.origen = "CX";
                 const Account* into = rng.chance(900) ? bank(rng).first : savingsAccounts_[rng.below(2)];
                 add(v, into, amount, c);
                 if (rng.chance(80)) add(v, A("2.8.05.05"), -amount, c);
@@ -869,7 +946,9 @@ private:
             case Kind::Return: {
                 int c = static_cast<int>(pick(parties_.customers, rng));
                 int64_t base = pesos(rng, 50000, 3000000), iva = percentOf(base, 1600);
-                v.tipo = "NC"; v.tipoComp = "06"; v.origen = "FA";
+                v.tipo = "NC";
+                v.tipoComp = "06";
+                v.origen = "FA";
                 add(v, A("4.1.75.05"), base, c);
                 add(v, A("2.4.08.05"), iva, c, 0, 1600);
                 add(v, A("1.3.05.05"), -(base + iva), c);
@@ -877,7 +956,9 @@ private:
             }
             case Kind::BankCharges: {
                 auto [acc, b] = bank(rng);
-                v.tipo = "ND"; v.tipoComp = "07"; v.origen = "TE";
+                v.tipo = "ND";
+                v.tipoComp = "07";
+                v.origen = "TE";
                 int64_t total = pesos(rng, 8000, 400000);
                 add(v, A("5.3.05.05"), total, b);
                 if (rng.chance(500)) {
@@ -897,7 +978,9 @@ private:
                 size_t k = rng.below(2);
                 int b = static_cast<int>(parties_.banks[k == 0 ? 1 : 4]);
                 int64_t gross = rng.between(5000000, 300000000), ret = percentOf(gross, 700);
-                v.tipo = "NB"; v.tipoComp = "07"; v.origen = "TE";
+                v.tipo = "NB";
+                v.tipoComp = "07";
+                v.origen = "TE";
                 add(v, A("1.3.55.15.03"), ret, b, 700);
                 add(v, A("4.2.10.05"), -gross, b);
                 add(v, savingsAccounts_[k], gross - ret, b);
@@ -906,7 +989,9 @@ private:
             case Kind::Petty: {
                 int s = supplierPerson(rng);
                 int64_t amount = pesos(rng, 5000, 250000);
-                v.tipo = "CM"; v.tipoComp = "09"; v.origen = "CO";
+                v.tipo = "CM";
+                v.tipoComp = "09";
+                v.origen = "CO";
                 add(v, pick(petty_, rng), amount, s);
                 add(v, pick(pettyCash_, rng), -amount, s);
                 break;
@@ -914,7 +999,9 @@ private:
             case Kind::CashSale: {
                 int c = static_cast<int>(pick(parties_.customers, rng));
                 int64_t base = pesos(rng, 50000, 5000000), iva = percentOf(base, 1600);
-                v.tipo = "FA"; v.tipoComp = "01"; v.origen = "FA";
+                v.tipo = "FA";
+                v.tipoComp = "01";
+                v.origen = "FA";
                 add(v, pick(cash_, rng), base + iva, c);
                 add(v, A("4.1.35.95"), -base, c);
                 add(v, A("2.4.08.05"), -iva, c, 0, 1600);
@@ -944,7 +1031,9 @@ private:
                 const char* code = partner ? (rng.chance(500) ? "1.3.25.05" : "1.3.25.10")
                                            : (rng.chance(700) ? "1.3.30.15" : "1.3.65.05");
                 auto [acc, b] = bank(rng);
-                v.tipo = "CE"; v.tipoComp = "03"; v.origen = "TE";
+                v.tipo = "CE";
+                v.tipoComp = "03";
+                v.origen = "TE";
                 add(v, A(code), amount, who);
                 add(v, acc, -amount, b);
                 break;
@@ -1014,7 +1103,9 @@ private:
                     }
                     default: a = A("1.2.25.05"); break;
                 }
-                v.tipo = "CE"; v.tipoComp = "03"; v.origen = "TE";
+                v.tipo = "CE";
+                v.tipoComp = "03";
+                v.origen = "TE";
                 add(v, a, amount, holder);
                 add(v, acc, -amount, b);
                 break;
@@ -1023,7 +1114,10 @@ private:
                 int s = static_cast<int>(pick(parties_.suppliers, rng));
                 const Account* a = pick(consortiumExpenses_, rng);
                 int64_t base = pesos(rng, 300000, 25000000);
-                v.tipo = "FC"; v.tipoComp = "02"; v.origen = "CP"; v.dueDays = 30;
+                v.tipo = "FC";
+                v.tipoComp = "02";
+                v.origen = "CP";
+                v.dueDays = 30;
                 add(v, a, base, s, 0, 0, true);
                 const char* retAccount = a->code.starts_with("5.2.10") ? "2.3.65.15" : "2.3.65.25";
                 int rate = A(retAccount)->rate;
@@ -1058,7 +1152,9 @@ private:
                 // The day's cash to the bank, or the bank refilling a petty cash.
                 auto [acc, b] = bank(rng);
                 int64_t amount = pesos(rng, 100000, 2000000);
-                v.tipo = "CN"; v.tipoComp = "04"; v.origen = "TE";
+                v.tipo = "CN";
+                v.tipoComp = "04";
+                v.origen = "TE";
                 if (rng.chance(400)) {
                     add(v, pick(pettyCash_, rng), amount / 4, -1, 0, 0, false, "00000");
                     add(v, acc, -amount / 4, b);
@@ -1113,8 +1209,8 @@ private:
                     int s = static_cast<int>(pick(parties_.suppliers, rng));
                     if (rng.chance(50)) amount = -pesos(rng, 10000, 500000);  // an advance to the supplier
                     const Account* a = party(static_cast<size_t>(s)).pais != 169 ? A("2.2.10.01")
-                                       : rng.chance(700)                          ? A("2.2.05.01")
-                                                                                  : payableFor(pick(services_, rng));
+                                       : rng.chance(700)                         ? A("2.2.05.01")
+                                                                                 : payableFor(pick(services_, rng));
                     add(v, a, -amount, s);
                 } else if (r < 88) {
                     static const Entity kOwed[] = {Entity::Eps1, Entity::Pension, Entity::Caja, Entity::Dian,
@@ -1184,7 +1280,8 @@ private:
             row(A("2.2.05.01"), -pesos(rng, 100000, 20000000), static_cast<int>(parties_.suppliers[i]));
         for (const char* code : {"1.4.35.01", "1.5.16.10", "1.5.24.05", "1.5.28.05", "1.5.40.05"})
             row(A(code), pesos(rng, 10000000, 400000000), -1);
-        for (const char* code : {"1.5.92.15", "1.5.92.20", "1.5.92.35"}) row(A(code), -pesos(rng, 1000000, 50000000), -1);
+        for (const char* code : {"1.5.92.15", "1.5.92.20", "1.5.92.35"})
+            row(A(code), -pesos(rng, 1000000, 50000000), -1);
         for (size_t sh : parties_.shareholders)
             row(A(plan_.capitalAccount.c_str()), -pesos(rng, 20000000, 300000000), static_cast<int>(sh));
         row(A("3.3.05.05"), -pesos(rng, 10000000, 80000000), -1);

@@ -18,14 +18,20 @@ public:
     // 0 .. n-1 (n > 0); the bias of the modulo is far below what a demo shows.
     uint64_t below(uint64_t n) { return next() % n; }
     // lo .. hi inclusive.
-    int64_t between(int64_t lo, int64_t hi) { return lo + static_cast<int64_t>(below(static_cast<uint64_t>(hi - lo + 1))); }
+    int64_t between(int64_t lo, int64_t hi) {
+        return lo + static_cast<int64_t>(below(static_cast<uint64_t>(hi - lo + 1)));
+    }
     // True with a chance of perMille in a thousand.
     bool chance(int perMille) { return static_cast<int>(below(1000)) < perMille; }
     template <class T, size_t N>
-    const T& pick(const T (&items)[N]) { return items[below(N)]; }
+    const T& pick(const T (&items)[N]) {
+        return items[below(N)];
+    }
 
     // An independent stream for one purpose of one company.
-    Rng fork(uint64_t purpose) const { return Rng(state_ * 0xD1342543DE82EF95ULL + purpose * 0x2545F4914F6CDD1DULL + 1); }
+    Rng fork(uint64_t purpose) const {
+        return Rng(state_ * 0xD1342543DE82EF95ULL + purpose * 0x2545F4914F6CDD1DULL + 1);
+    }
 
 private:
     uint64_t state_;
@@ -35,7 +41,14 @@ private:
 // rounded the way vouchers are: to the peso, to hundreds above a hundred
 // thousand.
 inline int64_t amountPesos(Rng& rng, int64_t lo, int64_t hi) {
-    auto digits = [](int64_t v) { int d = 1; while (v >= 10) { v /= 10; ++d; } return d; };
+    auto digits = [](int64_t v) {
+        int d = 1;
+        while (v >= 10) {
+            v /= 10;
+            ++d;
+        }
+        return d;
+    };
     int d = static_cast<int>(rng.between(digits(lo), digits(hi)));
     int64_t p = 1;
     for (int i = 1; i < d; ++i) p *= 10;

@@ -94,7 +94,8 @@ std::string DemoTable::translated(std::string_view bytes) const {
     const CodePage to = codePageOf(languageDriver_);
     if (!needsConversion(bytes, CodePage::Cp1252, to)) return std::string(bytes);
     auto out = convertText(bytes, CodePage::Cp1252, to);
-    if (!out) throw std::logic_error("\"" + std::string(bytes) + "\" no cabe en el código de página de " + file().string());
+    if (!out)
+        throw std::logic_error("\"" + std::string(bytes) + "\" no cabe en el código de página de " + file().string());
     return *out;
 }
 

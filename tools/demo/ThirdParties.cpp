@@ -10,41 +10,70 @@ namespace quenara::demo {
 namespace {
 
 const char* const kSurnames[] = {
-    "RODRÍGUEZ", "GÓMEZ",   "GONZÁLEZ", "MARTÍNEZ",  "GARCÍA",   "LÓPEZ",    "HERNÁNDEZ", "SÁNCHEZ",  "RAMÍREZ",
-    "PÉREZ",     "DÍAZ",    "MUÑOZ",    "ROJAS",     "MORENO",   "JIMÉNEZ",  "CASTRO",    "RUIZ",     "ÁLVAREZ",
-    "ROMERO",    "SUÁREZ",  "TORRES",   "VARGAS",    "OSPINA",   "CASTAÑO",  "CASTAÑEDA", "PEÑA",     "NÚÑEZ",
-    "IBÁÑEZ",    "OCAMPO",  "RESTREPO", "ARANGO",    "CARDONA",  "QUINTERO", "VALENCIA",  "MEJÍA",    "GIRALDO",
-    "BETANCUR",  "ZAPATA",  "MONTOYA",  "SALAZAR",   "OCAÑA",    "LONDOÑO",  "PATIÑO",    "BOLAÑOS",  "ESCOBAR",
-    "CÁRDENAS",  "MENDOZA", "GUTIÉRREZ", "CORTÉS",   "AGUILAR",  "MOLINA",   "RÍOS",      "ORTIZ",    "HERRERA",
-    "MEDINA",    "CARO",    "BERMÚDEZ", "VILLAMIZAR", "ACEVEDO", "DUQUE",    "PARRA",     "CUÉLLAR",  "BURBANO"};
-const char* const kMen[] = {"JOSÉ",     "JUAN",     "CARLOS",  "LUIS",     "ANDRÉS",   "JORGE",   "JAIME",
-                            "HERNÁN",   "MIGUEL",   "ÁLVARO",  "OSCAR",    "FABIO",    "GERMÁN",  "JULIÁN",
-                            "SEBASTIÁN", "RAMÓN",   "NICOLÁS", "DAVID",    "FELIPE",   "ALEJANDRO", "MAURICIO",
-                            "GUSTAVO",  "HÉCTOR",   "IVÁN",    "RUBÉN",    "EDGAR",    "WILSON"};
-const char* const kWomen[] = {"MARÍA",   "ANA",     "LUZ",      "SANDRA",  "CLAUDIA",  "MARTHA",  "ÁNGELA",
-                              "PATRICIA", "GLORIA", "BEATRIZ",  "DIANA",   "PAOLA",    "CAROLINA", "LILIANA",
-                              "MÓNICA",  "NATALIA", "ADRIANA",  "YOLANDA", "SOFÍA",    "VALENTINA", "INÉS",
-                              "LUCÍA",   "PILAR",   "CONSUELO", "XIMENA",  "NUBIA",    "ESPERANZA"};
-const char* const kMenSecond[] = {"ANTONIO", "ALBERTO", "ENRIQUE", "FERNANDO", "EDUARDO", "ERNESTO", "DE JESÚS",
+    "RODRÍGUEZ", "GÓMEZ",   "GONZÁLEZ",  "MARTÍNEZ",   "GARCÍA",  "LÓPEZ",    "HERNÁNDEZ", "SÁNCHEZ", "RAMÍREZ",
+    "PÉREZ",     "DÍAZ",    "MUÑOZ",     "ROJAS",      "MORENO",  "JIMÉNEZ",  "CASTRO",    "RUIZ",    "ÁLVAREZ",
+    "ROMERO",    "SUÁREZ",  "TORRES",    "VARGAS",     "OSPINA",  "CASTAÑO",  "CASTAÑEDA", "PEÑA",    "NÚÑEZ",
+    "IBÁÑEZ",    "OCAMPO",  "RESTREPO",  "ARANGO",     "CARDONA", "QUINTERO", "VALENCIA",  "MEJÍA",   "GIRALDO",
+    "BETANCUR",  "ZAPATA",  "MONTOYA",   "SALAZAR",    "OCAÑA",   "LONDOÑO",  "PATIÑO",    "BOLAÑOS", "ESCOBAR",
+    "CÁRDENAS",  "MENDOZA", "GUTIÉRREZ", "CORTÉS",     "AGUILAR", "MOLINA",   "RÍOS",      "ORTIZ",   "HERRERA",
+    "MEDINA",    "CARO",    "BERMÚDEZ",  "VILLAMIZAR", "ACEVEDO", "DUQUE",    "PARRA",     "CUÉLLAR", "BURBANO"};
+const char* const kMen[] = {"JOSÉ",      "JUAN",   "CARLOS",  "LUIS",  "ANDRÉS", "JORGE",     "JAIME",
+                            "HERNÁN",    "MIGUEL", "ÁLVARO",  "OSCAR", "FABIO",  "GERMÁN",    "JULIÁN",
+                            "SEBASTIÁN", "RAMÓN",  "NICOLÁS", "DAVID", "FELIPE", "ALEJANDRO", "MAURICIO",
+                            "GUSTAVO",   "HÉCTOR", "IVÁN",    "RUBÉN", "EDGAR",  "WILSON"};
+const char* const kWomen[] = {"MARÍA",    "ANA",     "LUZ",      "SANDRA",  "CLAUDIA", "MARTHA",    "ÁNGELA",
+                              "PATRICIA", "GLORIA",  "BEATRIZ",  "DIANA",   "PAOLA",   "CAROLINA",  "LILIANA",
+                              "MÓNICA",   "NATALIA", "ADRIANA",  "YOLANDA", "SOFÍA",   "VALENTINA", "INÉS",
+                              "LUCÍA",    "PILAR",   "CONSUELO", "XIMENA",  "NUBIA",   "ESPERANZA"};
+const char* const kMenSecond[] = {"ANTONIO", "ALBERTO", "ENRIQUE", "FERNANDO", "EDUARDO",  "ERNESTO", "DE JESÚS",
                                   "JOSÉ",    "MARÍA",   "DAVID",   "ANDRÉS",   "MAURICIO", "ALFONSO"};
-const char* const kWomenSecond[] = {"DEL PILAR", "ISABEL", "EUGENIA",  "ANDREA",   "CRISTINA", "ALEJANDRA",
-                                    "MARÍA",     "DEL CARMEN", "FERNANDA", "LUCÍA", "ESPERANZA", "DEL SOCORRO"};
-const char* const kTrades[] = {"DISTRIBUIDORA",      "COMERCIALIZADORA",      "INVERSIONES",     "CONSTRUCTORA",
-                               "TRANSPORTES",        "SERVICIOS INTEGRALES",  "INDUSTRIAS",      "LABORATORIOS",
-                               "FERRETERÍA",         "PAPELERÍA",             "SUMINISTROS",     "ASESORÍAS",
-                               "SOLUCIONES TECNOLÓGICAS", "SEGURIDAD PRIVADA", "ALIMENTOS",      "CONFECCIONES",
-                               "IMPORTADORA",        "TEXTILES",              "LOGÍSTICA",       "AGENCIA DE ADUANAS",
-                               "CONSULTORES",        "MONTAJES ELÉCTRICOS",   "ASEO Y MANTENIMIENTO", "PUBLICIDAD"};
-const char* const kCores[] = {"ANDINA",       "DEL PACÍFICO", "LOS ALPES",    "EL DORADO",  "SAN JORGE",   "LA MONTAÑA",
-                              "NUEVO MILENIO", "DEL CARIBE",  "DEL ORIENTE",  "LA SABANA",  "CAFETERA",    "SANTA FE",
-                              "EL PORVENIR",  "DEL MAGDALENA", "LA CORDILLERA", "LOS ANDES", "EL NOGAL",   "SAN MARTÍN",
-                              "LA CANDELARIA", "DEL NORTE",   "GUADALUPE",    "LA ESPERANZA", "EL TRÉBOL",  "LA CEIBA",
-                              "DEL LLANO",    "EL PEÑÓN",     "LOS CEREZOS",  "ALTAMIRA",   "SAN FERNANDO", "LA ALDEA"};
+const char* const kWomenSecond[] = {"DEL PILAR", "ISABEL",     "EUGENIA",  "ANDREA", "CRISTINA",  "ALEJANDRA",
+                                    "MARÍA",     "DEL CARMEN", "FERNANDA", "LUCÍA",  "ESPERANZA", "DEL SOCORRO"};
+const char* const kTrades[] = {"DISTRIBUIDORA",
+                               "COMERCIALIZADORA",
+                               "INVERSIONES",
+                               "CONSTRUCTORA",
+                               "TRANSPORTES",
+                               "SERVICIOS INTEGRALES",
+                               "INDUSTRIAS",
+                               "LABORATORIOS",
+                               "FERRETERÍA",
+                               "PAPELERÍA",
+                               "SUMINISTROS",
+                               "ASESORÍAS",
+                               "SOLUCIONES TECNOLÓGICAS",
+                               "SEGURIDAD PRIVADA",
+                               "ALIMENTOS",
+                               "CONFECCIONES",
+                               "IMPORTADORA",
+                               "TEXTILES",
+                               "LOGÍSTICA",
+                               "AGENCIA DE ADUANAS",
+                               "CONSULTORES",
+                               "MONTAJES ELÉCTRICOS",
+                               "ASEO Y MANTENIMIENTO",
+                               "PUBLICIDAD"};
+const char* const kCores[] = {"ANDINA",     "DEL PACÍFICO",  "LOS ALPES",   "EL DORADO",     "SAN JORGE",
+                              "LA MONTAÑA", "NUEVO MILENIO", "DEL CARIBE",  "DEL ORIENTE",   "LA SABANA",
+                              "CAFETERA",   "SANTA FE",      "EL PORVENIR", "DEL MAGDALENA", "LA CORDILLERA",
+                              "LOS ANDES",  "EL NOGAL",      "SAN MARTÍN",  "LA CANDELARIA", "DEL NORTE",
+                              "GUADALUPE",  "LA ESPERANZA",  "EL TRÉBOL",   "LA CEIBA",      "DEL LLANO",
+                              "EL PEÑÓN",   "LOS CEREZOS",   "ALTAMIRA",    "SAN FERNANDO",  "LA ALDEA"};
 const char* const kSuffixes[] = {"S.A.", "S.A.S.", "S.A.S.", "S.A.S.", "LTDA", "LTDA", "& CIA S. EN C.", "E.U."};
-const char* const kStreets[] = {"CALLE", "CARRERA", "AVENIDA", "TRANSVERSAL", "DIAGONAL", "CL", "CRA", "AV CALLE",
-                                "AV CARRERA"};
-const char* const kUnits[] = {"", "", "", " OFICINA 502", " OF 201", " APTO 301", " LOCAL 12", " BODEGA 3",
-                              " PISO 4", " INTERIOR 2", " TORRE B APTO 1104", " SUR"};
+const char* const kStreets[] = {"CALLE", "CARRERA", "AVENIDA",  "TRANSVERSAL", "DIAGONAL",
+                                "CL",    "CRA",     "AV CALLE", "AV CARRERA"};
+const char* const kUnits[] = {"",
+                              "",
+                              "",
+                              " OFICINA 502",
+                              " OF 201",
+                              " APTO 301",
+                              " LOCAL 12",
+                              " BODEGA 3",
+                              " PISO 4",
+                              " INTERIOR 2",
+                              " TORRE B APTO 1104",
+                              " SUR"};
 
 struct Foreign {
     const char* raz;
@@ -272,10 +301,13 @@ Parties makeParties(Rng rng, size_t count) {
     };
     count = std::max<size_t>(count, 100);
     for (const char* name : kBanks) add(b.fixed(name, nullptr, Role::Bank), &out.banks);
-    for (const auto& e : kEntities) out.entity[static_cast<int>(e.entity)] = add(b.fixed(e.raz, e.nid, Role::Entity), nullptr);
-    for (int i = 0; i < 6; ++i) add(i < 4 ? b.person(Role::Shareholder) : b.company(Role::Shareholder), &out.shareholders);
+    for (const auto& e : kEntities)
+        out.entity[static_cast<int>(e.entity)] = add(b.fixed(e.raz, e.nid, Role::Entity), nullptr);
+    for (int i = 0; i < 6; ++i)
+        add(i < 4 ? b.person(Role::Shareholder) : b.company(Role::Shareholder), &out.shareholders);
     for (auto i : out.shareholders)
-        if (out.all[i].raz.size() > 0) out.all[i].raz = "INVERSIONES " + out.all[i].raz.substr(out.all[i].raz.find(' ') + 1);
+        if (out.all[i].raz.size() > 0)
+            out.all[i].raz = "INVERSIONES " + out.all[i].raz.substr(out.all[i].raz.find(' ') + 1);
     size_t employees = std::max<size_t>(8, count / 12);
     for (size_t i = 0; i < employees; ++i) add(b.person(Role::Employee), &out.employees);
     size_t rest = count - employees;

@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
             plan.languageDriver = i == 0 ? 0x03 : 0x02;
             plan.consolidated = i == 0;
             plan.capitalAccount = i == 0 ? "3.1.05.05" : "3.1.15.05";
-            plan.movements = i == 0 ? movements : std::max<uint64_t>(std::min<uint64_t>(movements, 1000), movements / 4);
+            plan.movements = i == 0 ? movements
+                                    : std::max<uint64_t>(std::min<uint64_t>(movements, 1000), movements / 4);
             plan.seed = seeds.fork(static_cast<uint64_t>(i + 1)).next();
             std::printf("  %s  %s, datos %s (código de página %d), inicio %04d-%02d-%02d, año %d\n", c.code, c.name,
                         plan.windowsLayout ? "Windows" : "DOS", codePageNumber(codePageOf(plan.languageDriver)), c.y,

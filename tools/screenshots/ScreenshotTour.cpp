@@ -23,7 +23,10 @@
 namespace quenara {
 namespace {
 
-template <class W> W* found(MainWindow& window, const QString& name) { return window.findChild<W*>(name); }
+template <class W>
+W* found(MainWindow& window, const QString& name) {
+    return window.findChild<W*>(name);
+}
 
 void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* target = QApplication::activePopupWidget();
@@ -76,20 +79,36 @@ void startScreenshotTour(MainWindow& window, const QString& folder) {
         {300, [] { pressKey(Qt::Key_Down); }},
         {300, [] { pressKey(Qt::Key_Right); }},
         {600, [&t] { t.shoot(QStringLiteral("main-menu.png")); }},
-        {100, [] { pressKey(Qt::Key_Escape); pressKey(Qt::Key_Escape); pressKey(Qt::Key_Escape); }},
+        {100,
+         [] {
+             pressKey(Qt::Key_Escape);
+             pressKey(Qt::Key_Escape);
+             pressKey(Qt::Key_Escape);
+         }},
         // The "Formatos " pad.
         {300, [&t] { t.window.menuBar()->setActiveAction(pad(t.window, QStringLiteral("Formatos "))); }},
         {600, [&t] { t.shoot(QStringLiteral("formats-menu.png")); }},
-        {100, [] { pressKey(Qt::Key_Escape); pressKey(Qt::Key_Escape); }},
+        {100,
+         [] {
+             pressKey(Qt::Key_Escape);
+             pressKey(Qt::Key_Escape);
+         }},
         // Two header editors side by side: one filled, one new.
-        {300, [&t] { t.window.openHeaderEditor(1001); t.window.openHeaderEditor(1002); }},
+        {300,
+         [&t] {
+             t.window.openHeaderEditor(1001);
+             t.window.openHeaderEditor(1002);
+         }},
         {800, [&t] { t.shoot(QStringLiteral("header-editor.png")); }},
         // The minimum-amount prompt of 1001, left with "Cancelar".
-        {200, [&t] { t.window.openMinimumAmountPrompt(QStringLiteral("1001"), QStringLiteral("5001"),
-                                                        QStringLiteral("5002")); }},
+        {200,
+         [&t] {
+             t.window.openMinimumAmountPrompt(QStringLiteral("1001"), QStringLiteral("5001"), QStringLiteral("5002"));
+         }},
         {800, [&t] { t.shoot(QStringLiteral("minimum-amount-prompt.png")); }},
         // "Aceptar": the confirmation, then the run and its closing message.
-        {100, [] {
+        {100,
+         [] {
              if (auto* w = QApplication::activeModalWidget())
                  if (auto* c = w->findChild<QPushButton*>(QStringLiteral("aceptar"))) c->click();
          }},
@@ -97,7 +116,8 @@ void startScreenshotTour(MainWindow& window, const QString& folder) {
         {4000, [&t] { t.shoot(QStringLiteral("format-1001-done.png")); }},
         {100, [] { pressKey(Qt::Key_Return); }},
         // The check of 1001: its count, then the screen of its problems.
-        {500, [&t] {
+        {500,
+         [&t] {
              t.window.area()->closeAllSubWindows();
              t.window.openValidation(1001);
          }},
@@ -105,19 +125,22 @@ void startScreenshotTour(MainWindow& window, const QString& folder) {
         {800, [&t] { t.shoot(QStringLiteral("validation-1001.png")); }},
         // The parameter editor of 1001 and, over it, the account picker
         // opened by F4 and filtered.
-        {500, [&t] {
+        {500,
+         [&t] {
              t.window.area()->closeAllSubWindows();
              t.window.openParameterEditor(1001);
          }},
         {800, [&t] { t.shoot(QStringLiteral("parameter-editor-1001.png")); }},
-        {100, [&t] {
+        {100,
+         [&t] {
              if (auto* e = found<ParameterEditor>(t.window, ParameterEditor::referenceName(1001))) {
                  e->grid()->setFocus();
                  e->grid()->edit(e->grid()->currentIndex());
              }
          }},
         {300, [] { pressKey(Qt::Key_F4); }},
-        {500, [] {
+        {500,
+         [] {
              if (auto* picker = qobject_cast<AccountPicker*>(QApplication::activeModalWidget())) {
                  picker->findChild<QLineEdit*>(QStringLiteral("buscarf4"))->setText(QStringLiteral("gasto"));
                  picker->findChild<QPushButton*>(QStringLiteral("filtrar"))->click();
@@ -128,13 +151,15 @@ void startScreenshotTour(MainWindow& window, const QString& folder) {
         // The editor of 1043 beside it, then its print.
         {400, [&t] { t.window.openParameterEditor(1043); }},
         {800, [&t] { t.shoot(QStringLiteral("parameter-editor-1043.png")); }},
-        {100, [&t] {
+        {100,
+         [&t] {
              if (auto* e = found<ParameterEditor>(t.window, ParameterEditor::referenceName(1043)))
                  if (auto* b = e->findChild<QPushButton*>(QStringLiteral("cmdImprimir"))) b->click();
          }},
         {800, [] { pressKey(Qt::Key_Return); }},
         {1000, [&t] { t.shoot(QStringLiteral("parameter-print.png")); }},
-        {100, [&t] {
+        {100,
+         [&t] {
              if (auto* preview = t.window.findChild<PrintPreview*>()) preview->close();
          }},
         {500, [] { QCoreApplication::exit(0); }},
