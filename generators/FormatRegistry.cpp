@@ -43,8 +43,6 @@ FormatEntry first(int number, const char* name, bool gated, Generator generator,
     e.editor = std::move(editor);
     e.headerCaption = header;
     e.headerTotal = total;
-    // The balances report their total's magnitude.
-    e.headerTotalUnsigned = number == 1008 || number == 1009;
     e.workingTables = std::move(working);
     e.outputTable = "alltracon" + std::to_string(number);
     return e;
@@ -70,6 +68,12 @@ FormatEntry withDeductions(FormatEntry e) {
     e.minimumAmounts = 2;
     e.minimumConcept1 = "5001";
     e.minimumConcept2 = "5002";
+    return e;
+}
+
+// The balances store their total's magnitude in the header.
+FormatEntry balance(FormatEntry e) {
+    e.headerTotalUnsigned = true;
     return e;
 }
 
@@ -119,14 +123,14 @@ std::vector<FormatEntry> builtIn() {
             first(1007, "Ingresos Recibidos", true, generateFormat1007,
                   family(1007, "FORMATO 1007 - Ingresos Recibidos", {"coding", "cpting", "tipoing"}, "1007ING", 2),
                   "ENCABEZADO 1007  Ingresos Recibidos", "ing", {kAlltracon2, "alltracon1007"})),
-        withOneMinimum(first(
+        balance(withOneMinimum(first(
             1008, "Saldo de Cuentas por Cobrar", false, generateFormat1008,
             family(1008, "FORMATO 1008 - Saldo de Cuentas por Cobrar", {"codsal", "cptsal", "tiposal"}, "1008SAL", 2),
-            "ENCABEZADO 1008  Saldo de Cuentas por Cobrar", "sal", {kAlltracon1, "validacion", "alltracon1008a"})),
-        withOneMinimum(first(
+            "ENCABEZADO 1008  Saldo de Cuentas por Cobrar", "sal", {kAlltracon1, "validacion", "alltracon1008a"}))),
+        balance(withOneMinimum(first(
             1009, "Saldo de Cuentas por Pagar", true, generateFormat1009,
             family(1009, "FORMATO 1009 - Saldo de Cuentas por Pagar", {"codsal", "cptsal", "tiposal"}, "1009SAL", 2),
-            "ENCABEZADO 1009  Saldo de Cuentas por Pagar", "sal", {kAlltracon1, "validacion", "alltracon1009a"})),
+            "ENCABEZADO 1009  Saldo de Cuentas por Pagar", "sal", {kAlltracon1, "validacion", "alltracon1009a"}))),
         first(1010, "Información de Socios y Accionistas", false, generateFormat1010,
               family(1010, "FORMATO 1010 - Información de Socios y Accionistas", {"codvpar", "cptvpar", "tipovpar"},
                      "1010VAL", 1),
