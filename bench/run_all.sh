@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# The consolidation and every developed format through the batch program on
+# the demo company EMP01, each one beside a `cp` of the tables it reads, so
+# that the figures say how far the work is from merely reading and writing its
+# input once. Each work and its cp are taken as three alternating pairs
+# (work, cp, work, cp, work, cp) and the median of the three is reported, on
+# all cores and again pinned to two cores (taskset -c 0,1).
+#
+#   bench/run_all.sh [--movimientos N] [--dir DIR]
+#     --movimientos N  movements of EMP01's todos.dbf (default 1000000)
+#     --dir DIR        the demo installation (default ${TMPDIR:-/tmp}/quenara-bench-all);
+#                      reused when it was made by this script with the same N
+#
+# Needs the build in build/ and /usr/bin/time (Debian package "time").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BIN="$PWD/build/bin"
+
+movements=1000000
+dir="${TMPDIR:-/tmp}/quenara-bench-all"
+while (($#)); do
+  case "$1" in
+    --movimientos) movements="${2:?--movimientos needs a number}"; shift 2 ;;
+    --dir) dir="${2:?--dir needs a folder}"; shift 2 ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    *) echo "unknown argument: $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+[[ "$movements" =~ ^[0-9]+$ ]] || { echo "--movimientos: not a number: $movements" >&2; exit 2; }
+
+# Fail early and plainly on a missing tool rather than half-way through the table.
+[[ -x /usr/bin/time ]] || { echo "missing /usr/bin/time: apt-get install time" >&2; exit 2; }
+command -v taskset >/dev/null || { echo "missing taskset (package util-linux)" >&2; exit 2; }
+for tool in quenara-demo quenara-cli; do
+  [[ -x "$BIN/$tool" ]] || { echo "missing $BIN/$tool: build first (ninja -C build)" >&2; exit 2; }
+done
+(($(nproc) >= 2)) || { echo "the two-core runs need at least two cores" >&2; exit 2; }
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/quenara-bench-run.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# Runs a command, failing the whole script with its output shown when it does
+# not exit 0, so that a broken format never turns into a quietly fast row.
+run_or_die() {
+  if ! "$@" >"$scratch/out" 2>&1; then
+    echo "failed: $*" >&2
+    cat "$scratch/out" >&2
+    exit 1
+  fi
+}
+
+# The demo installation: remade unless this script made it with the same
+# number of movements (the marker is written only after the demo and the
+# start-up have both succeeded, so an interrupted build is never reused).
+marker="$dir/.quenara-bench-movimientos"
+if [[ -f "$marker" && "$(cat "$marker")" == "$movements" ]]; then
+  echo "reusing the demo installation in $dir ($movements movements)"
+else
+  if [[ -e "$dir" && ! -f "$marker" && -n "$(ls -A "$dir" 2>/dev/null)" ]]; then
+    # Not ours: refuse rather than delete someone's folder.
+    echo "$dir exists and was not made by this script; choose another --dir" >&2
+    exit 2
+  fi
+  echo "making the demo installation in $dir ($movements movements)"
+  rm -rf "$dir"
+  run_or_die "$BIN/quenara-demo" "$dir" --movimientos "$movements"
+  # The start-up provisions the company's tables once, so that no timed run pays for it.
+  (cd "$dir" && run_or_die "$BIN/quenara-cli" EMP01 iniciar)
+  echo "$movements" >"$marker"
+fi
+company="$dir/EMP01"
+
+# Runs "$@" in the launch folder under GNU time; sets wall (seconds) and kb
+# (peak KB). Not run in a subshell, so that a failure ends the script itself.
+# The output goes to a file and is shown only if the command fails.
+timed() {
+  local rc=0
+  (cd "$dir" && /usr/bin/time -f '%e %M' -o "$scratch/time" "$@" >"$scratch/out" 2>&1) || rc=$?
+  if ((rc != 0)); then
+    echo "failed (exit $rc): $*" >&2
+    cat "$scratch/out" >&2
+    exit 1
+  fi
+  sync  # leave nothing to write back that would weigh on the next run
+  read -r wall kb <"$scratch/time"
+}
+
+median3() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
+
+# One row of the table: the work ($1 its name, $2 "all" or "2", $3 the input
+# files as one space-separated string, the rest the quenara-cli arguments).
+rows=()
+measure() {
+  local name="$1" cores="$2" inputs="$3"; shift 3
+  local pin=()
+  [[ "$cores" == "2" ]] && pin=(taskset -c 0,1)
+  local -a files walls=() peaks=() cps=()
+  read -r -a files <<<"$inputs"
+  local bytes
+  bytes=$(stat -c %s "${files[@]}" | awk '{ s += $1 } END { print s }')
+  cat "${files[@]}" >/dev/null  # both sides start from a warm page cache
+  local w
+  for _ in 1 2 3; do
+    timed "${pin[@]}" "$BIN/quenara-cli" EMP01 "$@"
+    walls+=("$wall"); peaks+=("$kb")
+    timed "${pin[@]}" cp "${files[@]}" "$scratch/copy/"
+    cps+=("$wall")
+    rm -f "$scratch/copy/"*
+  done
+  w=$(median3 "${walls[@]}"); kb=$(median3 "${peaks[@]}")
+  local cpw
+  cpw=$(median3 "${cps[@]}")
+  rows+=("$(awk -v n="$name" -v c="$cores" -v w="$w" -v cp="$cpw" -v kb="$kb" -v b="$bytes" 'BEGIN {
+    printf "%-20s %5s %9.2f %7s %10.0f %8.2f", n, c, w, (cp > 0 ? sprintf("%.1f", w / cp) : "-"), kb / 1024, kb * 1024 / b }')")
+  echo "  done: $name, $cores cores" >&2
+}
+mkdir -p "$scratch/copy"
+
+# What each work reads, as the cp beside it copies it.
+monthly=""
+for m in 00 01 02 03 04 05 06 07 08 09 10 11 12; do monthly+="$company/TRACON$m.DBF "; done
+todos="$company/todos.dbf"
+
+# The consolidation comes first: 1004 and 1044 need its ALLTRACON.
+works=(
+  "consolidar 1 12|$monthly|consolidar 1 12"
+  "generar 1001|$todos|generar 1001 --monto1 500000 --monto2 100000"
+  "generar 1002|$todos|generar 1002"
+  "generar 1003|$todos|generar 1003"
+  "generar 1004|$todos|generar 1004"
+  "generar 1005|$todos|generar 1005"
+  "generar 1006|$todos|generar 1006"
+  "generar 1007|$todos|generar 1007 --monto1 500000"
+  "generar 1008|$todos $company/todoscxc.dbf|generar 1008 --monto1 500000"
+  "generar 1009|$todos $company/todoscxp.dbf|generar 1009 --monto1 500000"
+  "generar 1010|$todos|generar 1010"
+  "generar 1011|$todos|generar 1011"
+  "generar 1012|$todos|generar 1012"
+  "generar 1043|$todos|generar 1043 --monto1 500000 --monto2 100000"
+  "generar 1044|$todos|generar 1044"
+  "generar 1045|$todos|generar 1045"
+)
+for entry in "${works[@]}"; do
+  IFS='|' read -r name inputs args <<<"$entry"
+  read -r -a argv <<<"$args"
+  measure "$name" all "$inputs" "${argv[@]}"
+  measure "$name" 2 "$inputs" "${argv[@]}"
+done
+
+printf '%d movements in EMP01, %d cores; median of three alternating pairs (work, cp)\n' "$movements" "$(nproc)"
+printf '%-20s %5s %9s %7s %10s %8s\n' "work" "cores" "wall (s)" "x cp" "peak (MB)" "x input"
+printf '%s\n' "${rows[@]}"
