@@ -1,7 +1,6 @@
 #include "CompanyCodePage.h"
 
-#include <cstdio>
-
+#include "Consolidation.h"
 #include "DbfReader.h"
 #include "FileNames.h"
 
@@ -9,11 +8,7 @@ namespace quenara {
 
 CodePage companyCodePage(const Workspace& ws) {
     std::vector<std::string> names = {"todos", "todoscxc", "todoscxp"};
-    for (int month = 0; month <= 12; ++month) {
-        char name[16];
-        std::snprintf(name, sizeof name, ws.windowsLayout ? "TRACON%02d.DBF" : "TMTRACON.%02d", month);
-        names.push_back(name);
-    }
+    for (int month = 0; month <= 12; ++month) names.push_back(monthlyTableName(ws.windowsLayout, month));
     bool any = false;
     for (const auto& name : names)
         if (auto file = findTable(ws.companyFolder, name)) {

@@ -389,11 +389,12 @@ Table readTable(const std::filesystem::path& file, const std::vector<std::string
 }
 
 uint8_t storedLanguageDriver(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return 0;
-    struct stat st {};
+    int fd;
+    try {
+        fd = fileops::openForReading(file);
+    } catch (const TableError&) { return 0; }
     unsigned char h[32];
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && preadAll(fd, h, sizeof h, 0);
+    const bool ok = preadAll(fd, h, sizeof h, 0);
     ::close(fd);
     return ok ? h[29] : 0;
 }

@@ -44,6 +44,13 @@ bool allDigits(std::string_view s) {
 
 bool oneOf(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
 
+// A code held as a number or as digits (tdoc, dpto, a city's codigo); `otherwise` when it is neither.
+int codeOf(const Value& v, int otherwise) {
+    if (v.kind() == Value::Kind::Number) return static_cast<int>(v.asNumber().toInt64Rounded());
+    const std::string s(v.trimmed());
+    return allDigits(s) && s.size() < 9 ? std::stoi(s) : otherwise;
+}
+
 std::string text(std::string_view bytes, uint8_t languageDriver) { return toUtf8(bytes, codePageOf(languageDriver)); }
 
 // One output row read by column name, the columns the table lacks absent.
@@ -59,13 +66,7 @@ public:
     bool has(const char* c) const { return cols_.count(c) > 0; }
     const Value& at(size_t r, const char* c) const { return t_.at(r, cols_.at(c)); }
     std::string_view textAt(size_t r, const char* c) const { return has(c) ? at(r, c).trimmed() : std::string_view(); }
-    int number(size_t r, const char* c) const {
-        if (!has(c)) return 0;
-        const Value& v = at(r, c);
-        if (v.kind() == Value::Kind::Number) return static_cast<int>(v.asNumber().toInt64Rounded());
-        const std::string s(v.trimmed());
-        return allDigits(s) && s.size() < 9 ? std::stoi(s) : 0;
-    }
+    int number(size_t r, const char* c) const { return has(c) ? codeOf(at(r, c), 0) : 0; }
     bool blank(size_t r, const char* c) const { return textAt(r, c).empty(); }
     const std::vector<size_t>& amounts() const { return amounts_; }
 
@@ -101,13 +102,8 @@ Cities readCities(const std::filesystem::path& launchFolder) {
     auto file = findTable(launchFolder, "tmciudad");
     if (!file) throw TableError(launchFolder / "tmciudad.dbf", "no existe la tabla de ciudades");
     Table t = readTable(*file, {"dpto", "codigo"});
-    auto code = [](const Value& v) {
-        if (v.kind() == Value::Kind::Number) return static_cast<int>(v.asNumber().toInt64Rounded());
-        const std::string s(v.trimmed());
-        return allDigits(s) && s.size() < 9 ? std::stoi(s) : -1;
-    };
     const size_t dpto = t.column("dpto"), codigo = t.column("codigo");
-    for (size_t r = 0; r < t.rowCount(); ++r) cities.emplace(code(t.at(r, dpto)), code(t.at(r, codigo)));
+    for (size_t r = 0; r < t.rowCount(); ++r) cities.emplace(codeOf(t.at(r, dpto), -1), codeOf(t.at(r, codigo), -1));
     return cities;
 }
 

@@ -5,11 +5,11 @@
 // that mark, read the names the accounting system holds.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "CodePage.h"
 #include "CompanyFixture.h"
+#include "DbfBytes.h"
 #include "DbfReader.h"
 #include "FileNames.h"
 #include "Generators.h"
@@ -68,13 +68,6 @@ for f in tables('exogena/form*.xls'):
 print('tables', len(ours), 'worksheets', len(tables('exogena/form*.xls')))
 print('accented', ' '.join(sorted(accented)))
 )";
-
-// Clears a table's code-page mark, as older programs leave it.
-void unmark(const fs::path& table) {
-    std::fstream io(table, std::ios::in | std::ios::out | std::ios::binary);
-    io.seekp(29);
-    io.put('\0');
-}
 
 int cli(const fs::path& launch, const std::string& args, std::string* out = nullptr) {
     return runCommand("cd '" + launch.string() + "' && '" + kCli + "' " + args + " 2>&1", out);
@@ -185,7 +178,7 @@ print(r['RAZ'], r['APL1'], sheet.cell_value(1, head.index('raz')), sheet.cell_va
 
     // The same unmarked table in the Windows layout is Windows ANSI.
     company.writeMonthTable("TRACON00.DBF", {{"1.1.05.05", "1"}});
-    unmark(company.company() / "TRACON00.DBF");
+    clearLanguageDriver(company.company() / "TRACON00.DBF");
     Workspace windows = company.ws();
     windows.windowsLayout = true;
     company.writeMovements({payment("900",

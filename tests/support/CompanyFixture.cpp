@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "DbfBytes.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
 #include "FileNames.h"
@@ -67,12 +68,7 @@ void CompanyFixture::writeMovements(const std::vector<Movement>& movements, cons
     }
     const auto file = resolveTable(ws_.companyFolder, table);
     writeDbf(file, t);
-    if (languageDriver == 0) {
-        // The writer always marks its tables; an unmarked one is made by hand.
-        std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
-        io.seekp(29);
-        io.put('\0');
-    }
+    if (languageDriver == 0) clearLanguageDriver(file);
 }
 
 void CompanyFixture::writeParameters(int format, const std::vector<std::map<std::string, std::string>>& rows) const {

@@ -98,6 +98,14 @@ inline void writeBytes(const std::filesystem::path& file, std::string_view bytes
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Clears a table's code-page mark, as older programs leave it (our writer
+// always marks its tables).
+inline void clearLanguageDriver(const std::filesystem::path& table) {
+    std::fstream io(table, std::ios::in | std::ios::out | std::ios::binary);
+    io.seekp(29);
+    io.put('\0');
+}
+
 inline std::string readBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
