@@ -10,6 +10,7 @@
 #include "FileOps.h"
 #include "FormatRegistry.h"
 #include "Layouts.h"
+#include "Platform.h"
 #include "TableError.h"
 #include "Value.h"
 
@@ -53,8 +54,9 @@ bool planProvisioning(const Workspace& ws, std::vector<Provision>& plan, Notifie
             } else if (auto templ = findFile(ws.launchFolder, templateName(name))) {
                 p.from = *templ;
             } else {
-                notifier.message("No se encontró la plantilla " + (ws.launchFolder / templateName(name)).string(),
-                                 Icon::Stop);
+                notifier.message(
+                    "No se encontró la plantilla " + platform::pathToUtf8(ws.launchFolder / templateName(name)),
+                    Icon::Stop);
                 return false;
             }
             fileops::checkReadable(*p.from);
@@ -189,17 +191,19 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
     try {
         auto control = findFile(ws.launchFolder, kControlTable);
         if (!control) {
-            notifier.message("No se encontró la tabla de control " + (ws.launchFolder / kControlTable).string(),
-                             Icon::Stop);
+            notifier.message(
+                "No se encontró la tabla de control " + platform::pathToUtf8(ws.launchFolder / kControlTable),
+                Icon::Stop);
             result.outcome = Outcome::Stopped;
             return result;
         }
         ws.startYear = companyStartYear(*control, code);
 
         auto company = findFile(ws.launchFolder, code);
-        ws.companyFolder = company ? *company : ws.launchFolder / code;
+        ws.companyFolder = company ? *company : ws.launchFolder / platform::pathFromUtf8(code);
         if (!company || !std::filesystem::is_directory(*company)) {
-            notifier.message("No existe la carpeta de la empresa " + ws.companyFolder.string(), Icon::Stop);
+            notifier.message("No existe la carpeta de la empresa " + platform::pathToUtf8(ws.companyFolder),
+                             Icon::Stop);
             result.outcome = Outcome::Stopped;
             return result;
         }

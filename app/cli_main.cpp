@@ -2,9 +2,11 @@
 #include <iostream>
 
 #include "Cli.h"
+#include "Platform.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    quenara::platform::useUtf8Console();
+    std::vector<std::string> args = quenara::platform::utf8Arguments(argc, argv);
     std::error_code ec;
     auto here = std::filesystem::current_path(ec);
     return quenara::runCli(args, here, std::cout, std::cerr);

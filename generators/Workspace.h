@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "Platform.h"
+
 namespace quenara {
 
 struct Workspace {
@@ -16,9 +18,10 @@ struct Workspace {
 
     // The folders as the program shows them: the launch and output folders
     // with a trailing separator, the company folder without.
-    std::string launchFolderText() const { return launchFolder.string() + "/"; }
-    std::string companyFolderText() const { return companyFolder.string(); }
-    std::string outputFolderText() const { return outputFolder.string() + "/"; }
+    std::string launchFolderText() const { return platform::pathToUtf8(launchFolder) + kSeparator; }
+    std::string companyFolderText() const { return platform::pathToUtf8(companyFolder); }
+    std::string outputFolderText() const { return platform::pathToUtf8(outputFolder) + kSeparator; }
+    static constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 };
 
 }  // namespace quenara

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <ctime>
 
+#include "Platform.h"
+
 namespace quenara {
 namespace {
 
@@ -19,7 +21,7 @@ const Clock& Clock::current() {
 LocalTime SystemClock::now() const {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
-    localtime_r(&t, &tm);
+    platform::localTime(t, tm);
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 

@@ -1,9 +1,5 @@
 #include "DbfReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -11,6 +7,7 @@
 
 #include "CodePage.h"
 #include "FileOps.h"
+#include "Platform.h"
 #include "TableError.h"
 
 namespace quenara {
@@ -46,18 +43,7 @@ std::string hex(unsigned v) {
     return b;
 }
 
-bool preadAll(int fd, void* buf, size_t n, uint64_t off) {
-    char* p = static_cast<char*>(buf);
-    while (n > 0) {
-        ssize_t r = ::pread(fd, p, n, static_cast<off_t>(off));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= static_cast<size_t>(r);
-        off += static_cast<uint64_t>(r);
-    }
-    return true;
-}
+bool preadAll(int fd, void* buf, size_t n, uint64_t off) { return platform::readAt(fd, buf, n, off); }
 
 bool allDigits(std::string_view s) {
     for (char c : s)
@@ -246,16 +232,14 @@ Value RawRecord::value(size_t i) const {
 
 DbfReader::DbfReader(std::filesystem::path file) : file_(std::move(file)) {
     fd_ = fileops::openForReading(file_);
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
+    if (!platform::fileSize(fd_, fileSize_)) {
         const int err = errno;
-        ::close(fd_);
+        platform::closeFile(fd_);
         fd_ = -1;
         throw TableError(file_, std::string("no se pudo leer la tabla (") + std::strerror(err) + ")");
     }
-    fileSize_ = static_cast<uint64_t>(st.st_size);
     auto fail = [&](const std::string& what) {
-        ::close(fd_);
+        platform::closeFile(fd_);
         fd_ = -1;
         throw TableError(file_, what);
     };
@@ -317,7 +301,7 @@ DbfReader::DbfReader(std::filesystem::path file) : file_(std::move(file)) {
 }
 
 DbfReader::~DbfReader() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) platform::closeFile(fd_);
 }
 
 void DbfReader::decodeTextAs(uint8_t languageDriver) { layout_.textLanguageDriver = markOf(languageDriver); }
@@ -395,7 +379,7 @@ uint8_t storedLanguageDriver(const std::filesystem::path& file) {
     } catch (const TableError&) { return 0; }
     unsigned char h[32];
     const bool ok = preadAll(fd, h, sizeof h, 0);
-    ::close(fd);
+    platform::closeFile(fd);
     return ok ? h[29] : 0;
 }
 

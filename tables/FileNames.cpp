@@ -1,5 +1,6 @@
 #include "FileNames.h"
 
+#include "Platform.h"
 #include "Schema.h"
 #include "TableError.h"
 
@@ -11,11 +12,12 @@ std::optional<std::filesystem::path> findFile(const std::filesystem::path& folde
     std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec);
     if (ec) return std::nullopt;
     for (const auto& entry : it) {
-        std::string entryName = entry.path().filename().string();
+        std::string entryName = platform::pathToUtf8(entry.path().filename());
         if (!sameName(entryName, name)) continue;
         if (found)
-            throw TableError(folder / name,
-                             "el nombre existe con dos escrituras: " + found->filename().string() + " y " + entryName);
+            throw TableError(
+                folder / platform::pathFromUtf8(name),
+                "el nombre existe con dos escrituras: " + platform::pathToUtf8(found->filename()) + " y " + entryName);
         found = entry.path();
     }
     return found;
@@ -23,7 +25,7 @@ std::optional<std::filesystem::path> findFile(const std::filesystem::path& folde
 
 std::filesystem::path resolveFile(const std::filesystem::path& folder, std::string_view name) {
     if (auto f = findFile(folder, name)) return *f;
-    return folder / std::string(name);
+    return folder / platform::pathFromUtf8(name);
 }
 
 std::string tableFileName(std::string_view name) {

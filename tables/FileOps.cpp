@@ -1,19 +1,14 @@
 #include "FileOps.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <random>
 #include <utility>
 
 #include "FileSystem.h"
+#include "Platform.h"
 #include "TableError.h"
 
 namespace quenara {
@@ -21,11 +16,13 @@ namespace fileops {
 namespace {
 std::string sysError(int err) { return std::strerror(err); }
 // What stands where a file was expected, for the message.
-std::string kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return " (es una carpeta)";
-    if (S_ISFIFO(mode)) return " (es una tubería)";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return " (es un dispositivo)";
-    return "";
+std::string kindOf(platform::FileKind kind) {
+    switch (kind) {
+        case platform::FileKind::Folder: return " (es una carpeta)";
+        case platform::FileKind::Pipe: return " (es una tubería)";
+        case platform::FileKind::Device: return " (es un dispositivo)";
+        default: return "";
+    }
 }
 }  // namespace
 
@@ -34,49 +31,33 @@ void createDirectory(const std::filesystem::path& dir) { FileSystem::current().c
 void removeFile(const std::filesystem::path& file) { FileSystem::current().remove(file); }
 
 int openForReading(const std::filesystem::path& file) {
-    // Without O_NONBLOCK, opening a named pipe waits for a writer that never comes.
-    int fd;
-    do fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    while (fd < 0 && errno == EINTR);
+    platform::FileKind kind{};
+    const int fd = platform::openForReading(file, kind);
     if (fd < 0) throw TableError(file, "no se pudo abrir (" + sysError(errno) + ")");
-    // Checked on the descriptor, so nothing can be put in the file's place after the check.
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        throw TableError(file, "no se pudo abrir (" + sysError(err) + ")");
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw TableError(file, "no es un archivo de tabla" + kindOf(st.st_mode));
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        const int err = errno;
-        ::close(fd);
-        throw TableError(file, "no se pudo abrir (" + sysError(err) + ")");
+    if (kind != platform::FileKind::Regular) {
+        platform::closeFile(fd);
+        throw TableError(file, "no es un archivo de tabla" + kindOf(kind));
     }
     return fd;
 }
 
-void checkReadable(const std::filesystem::path& file) { ::close(openForReading(file)); }
+void checkReadable(const std::filesystem::path& file) { platform::closeFile(openForReading(file)); }
 
 std::string readFile(const std::filesystem::path& file) {
     int fd = openForReading(file);
     std::string out;
     char buf[1 << 16];
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        const long long n = platform::readSome(fd, buf, sizeof buf);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
+            const int e = errno;
+            platform::closeFile(fd);
             throw TableError(file, "no se pudo leer (" + sysError(e) + ")");
         }
         if (n == 0) break;
         out.append(buf, static_cast<size_t>(n));
     }
-    ::close(fd);
+    platform::closeFile(fd);
     return out;
 }
 
@@ -107,18 +88,13 @@ std::optional<long> temporaryFileWriter(std::string_view fileName) {
     return pid;
 }
 
-bool processRuns(long pid) {
-    if (pid <= 0 || pid > INT_MAX) return false;
-    // POSIX: signal 0 only asks. A process of another user answers EPERM and
-    // still runs; anything but "no such process" counts as running.
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
-}
+bool processRuns(long pid) { return platform::processRuns(pid); }
 
 size_t removeAbandonedTemporaries(const std::filesystem::path& folder) {
     size_t removed = 0;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const auto pid = temporaryFileWriter(it->path().filename().string());
+        const auto pid = temporaryFileWriter(platform::pathToUtf8(it->path().filename()));
         if (!pid || processRuns(*pid)) continue;
         std::error_code kind;
         if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;  // never a folder, a pipe or a link
@@ -154,7 +130,7 @@ constexpr size_t kBufferSize = 1 << 20;
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
     static std::atomic<unsigned> counter{0};
     std::random_device rd;
-    std::string suffix = std::string(fileops::kTemporaryMark) + std::to_string(::getpid()) + "_" +
+    std::string suffix = std::string(fileops::kTemporaryMark) + std::to_string(platform::currentProcessId()) + "_" +
                          std::to_string(counter++) + "_" + std::to_string(rd() % 100000);
     temp_ = target_;
     temp_ += suffix;
@@ -163,7 +139,7 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
 }
 
 AtomicFile::~AtomicFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) platform::closeFile(fd_);
     if (!committed_) {
         std::error_code ec;
         std::filesystem::remove(temp_, ec);

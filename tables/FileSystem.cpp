@@ -1,14 +1,12 @@
 #include "FileSystem.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "FileOps.h"
+#include "Platform.h"
 #include "TableError.h"
 
 namespace quenara {
@@ -36,41 +34,35 @@ ScopedFileSystem::ScopedFileSystem(FileSystem& fs) : previous_(replacement.excha
 ScopedFileSystem::~ScopedFileSystem() { replacement.store(previous_); }
 
 int SystemFileSystem::create(const std::filesystem::path& temp, const std::filesystem::path& target) {
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = platform::createNew(temp, target);
     if (fd < 0) throw TableError(target, "no se pudo escribir (" + sysError(errno) + ")");
     return fd;
 }
 
 void SystemFileSystem::write(int fd, std::string_view bytes, const std::filesystem::path& target) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw TableError(target, "no se pudo escribir (" + sysError(errno) + ")");
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    if (!platform::writeAll(fd, bytes.data(), bytes.size()))
+        throw TableError(target, "no se pudo escribir (" + sysError(errno) + ")");
 }
 
 void SystemFileSystem::writeAt(int fd, uint64_t offset, std::string_view bytes, const std::filesystem::path& target) {
-    if (::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) != static_cast<ssize_t>(bytes.size()))
+    if (!platform::writeAt(fd, bytes.data(), bytes.size(), offset))
         throw TableError(target, "no se pudo escribir (" + sysError(errno) + ")");
 }
 
 void SystemFileSystem::sync(int fd, const std::filesystem::path& target) {
-    if (::fsync(fd) != 0) throw TableError(target, "no se pudo escribir (" + sysError(errno) + ")");
+    if (!platform::syncFile(fd)) throw TableError(target, "no se pudo escribir (" + sysError(errno) + ")");
 }
 
 void SystemFileSystem::close(int fd, const std::filesystem::path& target) {
-    if (::close(fd) != 0) throw TableError(target, "no se pudo escribir (" + sysError(errno) + ")");
+    if (!platform::closeFile(fd)) throw TableError(target, "no se pudo escribir (" + sysError(errno) + ")");
 }
 
 void SystemFileSystem::rename(const std::filesystem::path& temp, const std::filesystem::path& target) {
-    if (::rename(temp.c_str(), target.c_str()) != 0)
-        throw TableError(target, "no se pudo reemplazar (" + sysError(errno) + ")");
+    switch (platform::replaceFile(temp, target)) {
+        case platform::Replace::Done: return;
+        case platform::Replace::HeldOpen: throw TableError::heldOpen(target);
+        case platform::Replace::Failed: throw TableError(target, "no se pudo reemplazar (" + sysError(errno) + ")");
+    }
 }
 
 bool SystemFileSystem::remove(const std::filesystem::path& file) {

@@ -5,20 +5,35 @@
 #include <stdexcept>
 #include <string>
 
+#include "Platform.h"
+
 namespace quenara {
 
 class TableError : public std::runtime_error {
 public:
     TableError(const std::filesystem::path& file, const std::string& what)
-        : std::runtime_error(file.string() + ": " + what), file_(file), detail_(what) {}
+        : std::runtime_error(platform::pathToUtf8(file) + ": " + what), file_(file), detail_(what) {}
     const std::filesystem::path& file() const { return file_; }
     const std::string& detail() const { return detail_; }
-    // As the user is told it: "Error en el archivo FILE: DETAIL".
-    std::string message() const { return "Error en el archivo " + file_.string() + ": " + detail_; }
+    // As the user is told it: "Error en el archivo FILE: DETAIL", or the
+    // whole message of a failure that says what to do.
+    std::string message() const {
+        return message_.empty() ? "Error en el archivo " + platform::pathToUtf8(file_) + ": " + detail_ : message_;
+    }
+
+    // The target of a write is held open by another program (Windows lets no
+    // file in use be replaced): the user can close it and try again.
+    static TableError heldOpen(const std::filesystem::path& file) {
+        TableError e(file, "está abierto en otro programa");
+        e.message_ = "El archivo " + platform::pathToUtf8(file) +
+                     " está abierto en otro programa; ciérrelo y vuelva a intentar";
+        return e;
+    }
 
 private:
     std::filesystem::path file_;
     std::string detail_;
+    std::string message_;
 };
 
 }  // namespace quenara

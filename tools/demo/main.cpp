@@ -19,6 +19,7 @@
 #include "DemoTable.h"
 #include "FormatRegistry.h"
 #include "Layouts.h"
+#include "Platform.h"
 #include "TableError.h"
 #include "ThirdParties.h"
 
@@ -68,7 +69,8 @@ void line(const std::string& name, size_t rows, uint64_t bytes, const char* unit
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    platform::useUtf8Console();
+    std::vector<std::string> args = platform::utf8Arguments(argc, argv);
     fs::path dir;
     uint64_t movements = 20000, seed = 1;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else if (!a.empty() && a[0] != '-' && dir.empty()) {
-            dir = a;
+            dir = platform::pathFromUtf8(a);
         } else {
             std::cerr << "quenara-demo: argumento desconocido: " << a << "\n" << kUsage;
             return 2;
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
     try {
         fs::create_directories(dir);
         const Date stamp = Date::fromYmd(2013, 1, 20);
-        std::printf("Instalación de demostración en %s (semilla %llu)\n", dir.string().c_str(),
+        std::printf("Instalación de demostración en %s (semilla %llu)\n", platform::pathToUtf8(dir).c_str(),
                     static_cast<unsigned long long>(seed));
 
         Schema control({FieldDef::text("camino", 10), FieldDef::text("nombre", 60), FieldDef::text("nit", 12),

@@ -1,0 +1,435 @@
+#include "Platform.h"
+
+#include <cerrno>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// After windows.h, which it needs.
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#else
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#endif
+
+namespace quenara::platform {
+
+#ifdef _WIN32
+
+namespace {
+
+// The errno of a Windows error, so that the messages name the failure as on
+// Linux.
+int errnoOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_PATHNAME: return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return EACCES;
+        case ERROR_WRITE_PROTECT: return EROFS;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return EEXIST;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY: return ENOMEM;
+        case ERROR_DIRECTORY: return ENOTDIR;
+        case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+        case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+        default: return EIO;
+    }
+}
+
+void setErrno() { errno = errnoOf(GetLastError()); }
+
+// The wide name Win32 is given: absolute, with backslashes, and with the
+// \\?\ prefix once it is longer than the old limit of 260 characters
+// (the prefix turns off that limit and every rewriting of the name).
+std::wstring win32Name(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (ec) full = path;
+    std::wstring name = full.lexically_normal().wstring();
+    std::replace(name.begin(), name.end(), L'/', L'\\');
+    if (name.size() < MAX_PATH - 12 || name.rfind(L"\\\\?\\", 0) == 0) return name;
+    if (name.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + name.substr(2);
+    return L"\\\\?\\" + name;
+}
+
+HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+// Reads and writes in pieces a DWORD can count.
+constexpr size_t kMostAtOnce = size_t(1) << 30;
+
+OVERLAPPED at(uint64_t offset) {
+    OVERLAPPED o{};
+    o.Offset = static_cast<DWORD>(offset);
+    o.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return o;
+}
+
+}  // namespace
+
+std::filesystem::path pathFromUtf8(std::string_view text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string pathToUtf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+int openForReading(const std::filesystem::path& file, FileKind& kind) {
+    // Backup semantics let a folder be opened too, so that it is named as
+    // what it is instead of "access denied".
+    HANDLE h = CreateFileW(win32Name(file).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        setErrno();
+        return -1;
+    }
+    switch (GetFileType(h)) {
+        case FILE_TYPE_DISK: {
+            BY_HANDLE_FILE_INFORMATION info{};
+            const bool folder = GetFileInformationByHandle(h, &info) &&
+                                (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+            kind = folder ? FileKind::Folder : FileKind::Regular;
+            break;
+        }
+        case FILE_TYPE_PIPE: kind = FileKind::Pipe; break;
+        case FILE_TYPE_CHAR: kind = FileKind::Device; break;
+        default: kind = FileKind::Other;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        errno = EMFILE;
+    }
+    return fd;
+}
+
+int createNew(const std::filesystem::path& file, const std::filesystem::path&) {
+    // The permissions of a new file come from its folder's, as for the file
+    // it replaces.
+    HANDLE h = CreateFileW(win32Name(file).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        setErrno();
+        return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        DeleteFileW(win32Name(file).c_str());
+        errno = EMFILE;
+    }
+    return fd;
+}
+
+bool fileSize(int fd, uint64_t& size) {
+    LARGE_INTEGER n{};
+    if (!GetFileSizeEx(handleOf(fd), &n)) {
+        setErrno();
+        return false;
+    }
+    size = static_cast<uint64_t>(n.QuadPart);
+    return true;
+}
+
+long long readSome(int fd, void* data, size_t size) {
+    DWORD n = 0;
+    if (!ReadFile(handleOf(fd), data, static_cast<DWORD>(std::min(size, kMostAtOnce)), &n, nullptr)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+        setErrno();
+        return -1;
+    }
+    return n;
+}
+
+bool readAt(int fd, void* data, size_t size, uint64_t offset) {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        OVERLAPPED o = at(offset);
+        DWORD n = 0;
+        if (!ReadFile(handleOf(fd), p, static_cast<DWORD>(std::min(size, kMostAtOnce)), &n, &o)) {
+            if (GetLastError() != ERROR_HANDLE_EOF) setErrno();
+            return false;
+        }
+        if (n == 0) return false;
+        p += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        DWORD n = 0;
+        if (!WriteFile(handleOf(fd), p, static_cast<DWORD>(std::min(size, kMostAtOnce)), &n, nullptr)) {
+            setErrno();
+            return false;
+        }
+        p += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool writeAt(int fd, const void* data, size_t size, uint64_t offset) {
+    // A positioned write moves a Windows file's position, which POSIX's
+    // does not: the writes that follow go on where they left off.
+    HANDLE h = handleOf(fd);
+    LARGE_INTEGER zero{}, position{};
+    if (!SetFilePointerEx(h, zero, &position, FILE_CURRENT)) {
+        setErrno();
+        return false;
+    }
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        OVERLAPPED o = at(offset);
+        DWORD n = 0;
+        if (!WriteFile(h, p, static_cast<DWORD>(std::min(size, kMostAtOnce)), &n, &o)) {
+            setErrno();
+            return false;
+        }
+        p += n;
+        size -= n;
+        offset += n;
+    }
+    if (!SetFilePointerEx(h, position, nullptr, FILE_BEGIN)) {
+        setErrno();
+        return false;
+    }
+    return true;
+}
+
+bool syncFile(int fd) {
+    if (FlushFileBuffers(handleOf(fd))) return true;
+    setErrno();
+    return false;
+}
+
+bool closeFile(int fd) { return _close(fd) == 0; }
+
+Replace replaceFile(const std::filesystem::path& temp, const std::filesystem::path& target) {
+    const std::wstring from = win32Name(temp), to = win32Name(target);
+    // Another program that has the target open (a spreadsheet showing the
+    // worksheet, a scanner looking at the new file) makes the move fail;
+    // a scanner lets go within moments, a spreadsheet does not.
+    constexpr int kAttempts = 20;
+    constexpr DWORD kPauseMs = 50;
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return Replace::Done;
+        const DWORD error = GetLastError();
+        bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+        if (error == ERROR_ACCESS_DENIED) {
+            // A read-only file or a folder in the target's place is denied
+            // too, and no waiting helps.
+            const DWORD attributes = GetFileAttributesW(to.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES &&
+                (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+                held = false;
+        }
+        if (!held) {
+            errno = errnoOf(error);
+            return Replace::Failed;
+        }
+        if (attempt == kAttempts) {
+            errno = EACCES;
+            return Replace::HeldOpen;
+        }
+        Sleep(kPauseMs);
+    }
+}
+
+long currentProcessId() { return static_cast<long>(GetCurrentProcessId()); }
+
+bool processRuns(long pid) {
+    if (pid <= 0) return false;
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    // A process of another user may not be opened, and still runs.
+    if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool runs = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+    CloseHandle(h);
+    return runs;
+}
+
+std::vector<std::string> utf8Arguments(int, char**) {
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) return args;
+    for (int i = 1; i < count; ++i) args.push_back(pathToUtf8(std::filesystem::path(std::wstring(wide[i]))));
+    LocalFree(wide);
+    return args;
+}
+
+void useUtf8Console() { SetConsoleOutputCP(CP_UTF8); }
+
+bool localTime(std::time_t t, std::tm& out) { return localtime_s(&out, &t) == 0; }
+
+#else
+
+std::filesystem::path pathFromUtf8(std::string_view text) { return std::filesystem::path(std::string(text)); }
+
+std::string pathToUtf8(const std::filesystem::path& path) { return path.string(); }
+
+int openForReading(const std::filesystem::path& file, FileKind& kind) {
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that never comes.
+    int fd;
+    do fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    // Checked on the descriptor, so nothing can be put in the file's place after the check.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    kind = S_ISREG(st.st_mode)                          ? FileKind::Regular
+           : S_ISDIR(st.st_mode)                        ? FileKind::Folder
+           : S_ISFIFO(st.st_mode)                       ? FileKind::Pipe
+           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? FileKind::Device
+                                                        : FileKind::Other;
+    if (kind != FileKind::Regular) return fd;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+int createNew(const std::filesystem::path& file, const std::filesystem::path& replaced) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    // The new version of a file keeps who may read and write it; a file the
+    // user protected stays protected. Past the umask, so exactly the old bits.
+    struct stat st {};
+    if (!replaced.empty() && ::stat(replaced.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        (void)::fchmod(fd, st.st_mode & 07777);
+    return fd;
+}
+
+bool fileSize(int fd, uint64_t& size) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+long long readSome(int fd, void* data, size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        return n;
+    }
+}
+
+bool readAt(int fd, void* data, size_t size, uint64_t offset) {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t r = ::pread(fd, p, size, static_cast<off_t>(offset));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        size -= static_cast<size_t>(r);
+        offset += static_cast<uint64_t>(r);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool writeAt(int fd, const void* data, size_t size, uint64_t offset) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+bool syncFile(int fd) { return ::fsync(fd) == 0; }
+
+bool closeFile(int fd) { return ::close(fd) == 0; }
+
+Replace replaceFile(const std::filesystem::path& temp, const std::filesystem::path& target) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) return Replace::Failed;
+    // The rename itself is durable only once the folder is flushed. A file
+    // system that cannot flush a folder has nothing more to do.
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    return Replace::Done;
+}
+
+long currentProcessId() { return static_cast<long>(::getpid()); }
+
+bool processRuns(long pid) {
+    if (pid <= 0 || pid > INT_MAX) return false;
+    // Signal 0 only asks. A process of another user answers EPERM and still
+    // runs; anything but "no such process" counts as running.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+void useUtf8Console() {}
+
+bool localTime(std::time_t t, std::tm& out) { return localtime_r(&t, &out) != nullptr; }
+
+#endif
+
+}  // namespace quenara::platform

@@ -1,0 +1,69 @@
+#pragma once
+// What the program asks of the operating system, in one place: the rest of
+// the program sees UTF-8 text, paths made from it, descriptors of open files
+// and these few operations, the same on Linux and on Windows.
+//
+// Failures are reported as on POSIX: -1 or false, with errno set (a Windows
+// error is turned into the errno that means the same), so that every message
+// reads alike on both systems.
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quenara::platform {
+
+// A path from UTF-8 text, and back: on Windows the path is UTF-16 inside and
+// the conversion is explicit, never through the system's ANSI code page.
+std::filesystem::path pathFromUtf8(std::string_view text);
+std::string pathToUtf8(const std::filesystem::path& path);
+
+// What stands at an opened path.
+enum class FileKind { Regular, Folder, Pipe, Device, Other };
+
+// Opens an existing file for reading without waiting on a named pipe's
+// writer; `kind` says what was opened (a descriptor that is not Regular is
+// for the caller to close). Other programs may read, write, rename or remove
+// the file meanwhile, as on POSIX.
+int openForReading(const std::filesystem::path& file, FileKind& kind);
+// Creates `file`, which must not exist, for writing. Where it will replace
+// `replaced` (an existing file), it gets that file's permissions.
+int createNew(const std::filesystem::path& file, const std::filesystem::path& replaced);
+bool fileSize(int fd, uint64_t& size);
+// Reads up to `size` bytes at the descriptor's position: how many, 0 at the
+// end, -1 on failure.
+long long readSome(int fd, void* data, size_t size);
+// Reads exactly `size` bytes at `offset` (false also at the end of the file);
+// does not move the descriptor's position, so threads may share it.
+bool readAt(int fd, void* data, size_t size, uint64_t offset);
+bool writeAll(int fd, const void* data, size_t size);
+bool writeAt(int fd, const void* data, size_t size, uint64_t offset);
+// Flushes the file's data to the disk.
+bool syncFile(int fd);
+// The descriptor is released even when this fails.
+bool closeFile(int fd);
+
+// Puts `temp` in the place of `target` in one step, durably: on Linux the
+// folder is flushed after the rename; on Windows the move is written through
+// and retried for a short while when another program holds the target open.
+enum class Replace { Done, HeldOpen, Failed };
+Replace replaceFile(const std::filesystem::path& temp, const std::filesystem::path& target);
+
+// This process's id, and whether a process of this machine with that id
+// still runs.
+long currentProcessId();
+bool processRuns(long pid);
+
+// The program's arguments (without the program's own name) in UTF-8: on
+// Windows read from the wide command line, whatever `argv` holds.
+std::vector<std::string> utf8Arguments(int argc, char** argv);
+// Makes the console show the program's UTF-8 lines as they are (Windows).
+void useUtf8Console();
+
+// The local time of `t` (thread-safe).
+bool localTime(std::time_t t, std::tm& out);
+
+}  // namespace quenara::platform
