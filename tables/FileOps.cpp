@@ -142,7 +142,7 @@ AtomicFile::~AtomicFile() {
     if (fd_ >= 0) platform::closeFile(fd_);
     if (!committed_) {
         std::error_code ec;
-        std::filesystem::remove(temp_, ec);
+        std::filesystem::remove(platform::longForm(temp_), ec);
     }
 }
 

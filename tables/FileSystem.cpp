@@ -67,14 +67,14 @@ void SystemFileSystem::rename(const std::filesystem::path& temp, const std::file
 
 bool SystemFileSystem::remove(const std::filesystem::path& file) {
     std::error_code ec;
-    const bool removed = std::filesystem::remove(file, ec);
+    const bool removed = std::filesystem::remove(platform::longForm(file), ec);
     if (ec) throw TableError(file, "no se pudo borrar (" + ec.message() + ")");
     return removed;
 }
 
 void SystemFileSystem::createDirectory(const std::filesystem::path& dir) {
     std::error_code ec;
-    std::filesystem::create_directory(dir, ec);
+    std::filesystem::create_directory(platform::longForm(dir), ec);
     if (ec) throw TableError(dir, "no se pudo crear la carpeta (" + ec.message() + ")");
 }
 

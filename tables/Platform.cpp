@@ -71,6 +71,12 @@ std::wstring win32Name(const std::filesystem::path& path) {
     return L"\\\\?\\" + name;
 }
 
+}  // namespace
+
+std::filesystem::path longForm(const std::filesystem::path& path) { return std::filesystem::path(win32Name(path)); }
+
+namespace {
+
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
 // Reads and writes in pieces a DWORD can count.
@@ -293,6 +299,8 @@ bool localTime(std::time_t t, std::tm& out) { return localtime_s(&out, &t) == 0;
 std::filesystem::path pathFromUtf8(std::string_view text) { return std::filesystem::path(std::string(text)); }
 
 std::string pathToUtf8(const std::filesystem::path& path) { return path.string(); }
+
+std::filesystem::path longForm(const std::filesystem::path& path) { return path; }
 
 int openForReading(const std::filesystem::path& file, FileKind& kind) {
     // Without O_NONBLOCK, opening a named pipe waits for a writer that never comes.

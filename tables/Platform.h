@@ -21,6 +21,11 @@ namespace quenara::platform {
 std::filesystem::path pathFromUtf8(std::string_view text);
 std::string pathToUtf8(const std::filesystem::path& path);
 
+// The path as the system's calls take it: on Windows absolute and, past the
+// old limit of 260 characters, with the \\?\ prefix that lifts it; on Linux
+// the path itself. For the std::filesystem calls on a file the program writes.
+std::filesystem::path longForm(const std::filesystem::path& path);
+
 // What stands at an opened path.
 enum class FileKind { Regular, Folder, Pipe, Device, Other };
 

@@ -24,9 +24,9 @@ public:
     // The target of a write is held open by another program (Windows lets no
     // file in use be replaced): the user can close it and try again.
     static TableError heldOpen(const std::filesystem::path& file) {
+        static constexpr const char* kHeldOpen = " está abierto en otro programa; ciérrelo y vuelva a intentar";
         TableError e(file, "está abierto en otro programa");
-        e.message_ = "El archivo " + platform::pathToUtf8(file) +
-                     " está abierto en otro programa; ciérrelo y vuelva a intentar";
+        e.message_ = "El archivo " + platform::pathToUtf8(file) + kHeldOpen;
         return e;
     }
 

@@ -4,10 +4,12 @@
 // byte as they were).
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <functional>
@@ -56,7 +58,7 @@ const std::map<std::string, std::string>& readyCompany() {
 }
 
 // The same company, ready to consolidate January and February too (DOS layout).
-const std::map<std::string, std::string>& readyToConsolidate() {
+[[maybe_unused]] const std::map<std::string, std::string>& readyToConsolidate() {
     static const auto state = [] {
         CompanyFixture c;
         readyFor1001(c);
@@ -273,6 +275,9 @@ TEST(TestBadInput, DamagedInputsAreToldAndWriteNothingOutsideTheCompany) {
     }
 }
 
+#ifndef _WIN32
+// POSIX locks and named pipes.
+
 // The accounting system may hold its control table open, and locked, while
 // the program starts: reading it still works and start-up goes on.
 TEST(TestBadInput, StartsWhileAnotherProcessHoldsTheControlTable) {
@@ -340,6 +345,7 @@ TEST(TestBadInput, APipeOrFolderInPlaceOfATableEndsTheRunAtOnce) {
         EXPECT_TRUE(temporaryFiles(in.root.path()).empty());
     }
 }
+#endif
 
 // Control characters from an argument or a table reach the messages written
 // out (\n, \x1b, ...): each message stays one line and drives no terminal.

@@ -4,6 +4,8 @@
 
 #include "Cli.h"
 #include "CompanyFixture.h"
+#include "FailingFileSystem.h"
+#include "FolderSnapshot.h"
 #include "MinimumAmounts.h"
 
 using namespace quenara;
@@ -102,4 +104,32 @@ TEST(TestCliGenerar, AFileThatCannotBeWrittenExitsThree) {
     EXPECT_NE(r.out.find("form1001.xls"), std::string::npos) << r.out;
     // The tables written before the failure stay.
     EXPECT_EQ(c.readOutput("alltracon1001").rowCount(), 1u);
+}
+
+// Windows refuses to replace a file another program holds open (the
+// worksheet shown in a spreadsheet): the user is told to close it, the run
+// exits 3, the old worksheet is intact and no temporary file is left.
+TEST(TestCliGenerar, AWorksheetHeldOpenByAnotherProgramIsKeptAndNamed) {
+    CompanyFixture c;
+    c.writeParameters(1001, {{{"codval", "2.3.65"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
+    c.writeMovements({payment("1", "10")});
+    ASSERT_EQ(cli(c, {"generar", "1001"}).status, 0);
+    const std::filesystem::path sheet = c.output() / "form1001.xls";
+    const std::string old = readBytes(sheet);
+    c.writeMovements({payment("1", "10"), payment("2", "20")});
+
+    CliRun r;
+    {
+        FailingFileSystem disk([](std::string_view op, const std::filesystem::path& file) {
+            if (op == "rename" && file.filename() == "form1001.xls") throw TableError::heldOpen(file);
+        });
+        r = cli(c, {"generar", "1001"});
+    }
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_NE(r.out.find("alto: El archivo " + sheet.string() +
+                         " está abierto en otro programa; ciérrelo y vuelva a intentar\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(readBytes(sheet), old);
+    EXPECT_TRUE(temporaryFiles(c.launch()).empty());
 }

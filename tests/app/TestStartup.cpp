@@ -2,9 +2,6 @@
 
 #include <chrono>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <sstream>
 
 #include "Cli.h"
@@ -17,6 +14,7 @@
 #include "FolderSnapshot.h"
 #include "FormatRegistry.h"
 #include "Layouts.h"
+#include "Platform.h"
 #include "RecordingNotifier.h"
 #include "Startup.h"
 #include "TableError.h"
@@ -178,11 +176,7 @@ TEST(TestStartup, ASecondStartChangesNothing) {
 // removes those whose process is gone from the launch, company and output
 // folders, and nothing else: not a running process's, not a similar name.
 TEST(TestStartup, RemovesTheTemporaryFilesOfRunsThatAreGone) {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ASSERT_GT(child, 0);
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-    const std::string gone = std::to_string(child), running = std::to_string(::getpid());
+    const std::string gone = std::to_string(goneProcessId()), running = std::to_string(platform::currentProcessId());
     LaunchFolder f;
     const fs::path output = f.company / "exogena";
     fs::create_directory(output);

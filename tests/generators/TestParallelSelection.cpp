@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
+#include <fstream>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -89,13 +87,14 @@ void appendRecords(const std::filesystem::path& file) {
     const uint32_t added = 20000;
     const std::string b = readBytes(file);
     std::string more = b.substr(l.headerLength, size_t(added) * l.recordLength) + "\x1A";
-    const int fd = ::open(file.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    const off_t end = static_cast<off_t>(l.headerLength + uint64_t(l.recordCount) * l.recordLength);
-    ASSERT_EQ(::pwrite(fd, more.data(), more.size(), end), ssize_t(more.size()));
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(out);
+    out.seekp(static_cast<std::streamoff>(l.headerLength + uint64_t(l.recordCount) * l.recordLength));
+    out.write(more.data(), static_cast<std::streamsize>(more.size()));
     const std::string count = le32(l.recordCount + added);
-    ASSERT_EQ(::pwrite(fd, count.data(), 4, 4), 4);
-    ::close(fd);
+    out.seekp(4);
+    out.write(count.data(), 4);
+    ASSERT_TRUE(out.flush());
 }
 
 // The selected movements as the generators see them: decoded run by run on

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -269,12 +271,14 @@ TEST(TestWorksheetWriter, FailedWriteNamesTheFileAndKeepsTheOldOne) {
     };
 
     writeBytes(file, old);
+#ifndef _WIN32
     // A folder the program may not write in (root writes anyway).
     if (::geteuid() != 0) {
         fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
         expectFailureKeepsOld("read-only folder");
         fs::permissions(dir.path(), fs::perms::owner_all);
     }
+#endif
     // Each step of the write failing in turn.
     for (std::string stage : {"open", "write", "sync", "rename"}) {
         FailingFileSystem disk([stage](std::string_view op, const fs::path&) {

@@ -19,6 +19,9 @@ private:
 // Runs a shell command, returns its exit status and fills `output` with its stdout.
 int runCommand(const std::string& command, std::string* output = nullptr);
 
+// The id of a process that has just ended (its id is free again).
+long goneProcessId();
+
 // Debian's python3, which has the python3-dbf, -dbfread and -xlrd packages.
 std::string systemPython();
 

@@ -9,6 +9,7 @@
 #include "FixedClock.h"
 #include "FileOps.h"
 #include "FolderSnapshot.h"
+#include "Platform.h"
 #include "Python.h"
 #include "TableError.h"
 #include "TempDir.h"
@@ -62,7 +63,7 @@ TEST(TestDbfWriter, TheLastUpdateIsToday) {
     writeDbf(dir / "OUT.DBF", sampleTable());
     const std::time_t now = std::time(nullptr);
     std::tm today{};
-    localtime_r(&now, &today);
+    platform::localTime(now, today);
     const std::string b = readBytes(dir / "OUT.DBF");
     EXPECT_EQ(static_cast<unsigned char>(b[1]), today.tm_year);
     EXPECT_EQ(static_cast<unsigned char>(b[2]), today.tm_mon + 1);

@@ -33,6 +33,13 @@ TEST(TestFileNames, TwoSpellingsInOneFolderAreAnErrorNamingBoth) {
     TempDir dir;
     writeBytes(dir / "FORM1001.DBF", "a");
     writeBytes(dir / "form1001.dbf", "b");
+    if (std::distance(std::filesystem::directory_iterator(dir.path()), {}) == 1) {
+        // A folder that ignores case (NTFS) holds one file under the first
+        // spelling, written twice: it is found under any.
+        EXPECT_EQ(findTable(dir.path(), "Form1001"), dir / "FORM1001.DBF");
+        EXPECT_EQ(readBytes(dir / "FORM1001.DBF"), "b");
+        return;
+    }
     try {
         findTable(dir.path(), "Form1001");
         ADD_FAILURE() << "no error for two spellings";
