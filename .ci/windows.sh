@@ -44,9 +44,20 @@ run_all() {  # run_all FOLDER PROGRAM...
 }
 
 # Two files alike: byte for byte, but for bytes 1 to 3 of a table (the date
-# of its last update, the day each program ran).
+# of its last update, the day each program ran); valormin.dbf value for value,
+# its FECHA to the day (it holds the time the amounts were stored).
 same_file() {
     case "$1" in
+        */valormin.dbf)
+            [ "$(stat -c %s "$1")" = "$(stat -c %s "$2")" ] && /usr/bin/python3 - "$1" "$2" <<'PY'
+import sys
+import dbfread
+def rows(name):
+    table = dbfread.DBF(name)
+    return table.field_names, [{k: v.date() if k == "FECHA" and v else v for k, v in r.items()} for r in table]
+sys.exit(rows(sys.argv[1]) != rows(sys.argv[2]))
+PY
+            ;;
         *.dbf | *.DBF) cmp -s -n 1 "$1" "$2" && cmp -s -i 4 "$1" "$2" ;;
         *) cmp -s "$1" "$2" ;;
     esac

@@ -7,18 +7,17 @@
 namespace quenara {
 
 std::optional<std::filesystem::path> findFile(const std::filesystem::path& folder, std::string_view name) {
-    std::error_code ec;
     std::optional<std::filesystem::path> found;
-    std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec);
-    if (ec) return std::nullopt;
-    for (const auto& entry : it) {
-        std::string entryName = platform::pathToUtf8(entry.path().filename());
+    std::vector<std::filesystem::path> names;
+    if (!platform::listFolder(folder.empty() ? "." : folder, names)) return std::nullopt;
+    for (const auto& entry : names) {
+        std::string entryName = platform::pathToUtf8(entry);
         if (!sameName(entryName, name)) continue;
         if (found)
             throw TableError(
                 folder / platform::pathFromUtf8(name),
                 "el nombre existe con dos escrituras: " + platform::pathToUtf8(found->filename()) + " y " + entryName);
-        found = entry.path();
+        found = folder / entry;
     }
     return found;
 }
@@ -44,7 +43,7 @@ std::filesystem::path resolveTable(const std::filesystem::path& folder, std::str
 
 bool tableExists(const std::filesystem::path& folder, std::string_view name) {
     auto f = findTable(folder, name);
-    return f && std::filesystem::is_regular_file(*f);
+    return f && std::filesystem::is_regular_file(platform::longForm(*f));
 }
 
 bool isPlainFolderName(std::string_view name) {

@@ -93,7 +93,8 @@ bool processRuns(long pid) { return platform::processRuns(pid); }
 size_t removeAbandonedTemporaries(const std::filesystem::path& folder) {
     size_t removed = 0;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(platform::longForm(folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
         const auto pid = temporaryFileWriter(platform::pathToUtf8(it->path().filename()));
         if (!pid || processRuns(*pid)) continue;
         std::error_code kind;

@@ -75,6 +75,21 @@ std::wstring win32Name(const std::filesystem::path& path) {
 
 std::filesystem::path longForm(const std::filesystem::path& path) { return std::filesystem::path(win32Name(path)); }
 
+bool listFolder(const std::filesystem::path& folder, std::vector<std::filesystem::path>& names) {
+    WIN32_FIND_DATAW entry{};
+    HANDLE h = FindFirstFileW((win32Name(folder) + L"\\*").c_str(), &entry);
+    if (h == INVALID_HANDLE_VALUE) {
+        setErrno();
+        return false;
+    }
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") names.emplace_back(name);
+    } while (FindNextFileW(h, &entry));
+    FindClose(h);
+    return true;
+}
+
 namespace {
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
@@ -301,6 +316,13 @@ std::filesystem::path pathFromUtf8(std::string_view text) { return std::filesyst
 std::string pathToUtf8(const std::filesystem::path& path) { return path.string(); }
 
 std::filesystem::path longForm(const std::filesystem::path& path) { return path; }
+
+bool listFolder(const std::filesystem::path& folder, std::vector<std::filesystem::path>& names) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) names.push_back(it->path().filename());
+    return !ec;
+}
 
 int openForReading(const std::filesystem::path& file, FileKind& kind) {
     // Without O_NONBLOCK, opening a named pipe waits for a writer that never comes.

@@ -26,6 +26,11 @@ std::string pathToUtf8(const std::filesystem::path& path);
 // the path itself. For the std::filesystem calls on a file the program writes.
 std::filesystem::path longForm(const std::filesystem::path& path);
 
+// The names in a folder (not "." and ".."), in the system's order; false
+// when the folder cannot be listed. Unlike std::filesystem's listing under
+// mingw-w64, not limited to 260 characters.
+bool listFolder(const std::filesystem::path& folder, std::vector<std::filesystem::path>& names);
+
 // What stands at an opened path.
 enum class FileKind { Regular, Folder, Pipe, Device, Other };
 
