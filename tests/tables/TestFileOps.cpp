@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -12,6 +14,7 @@
 #include "DbfWriter.h"
 #include "FileNames.h"
 #include "FileOps.h"
+#include "FolderSnapshot.h"
 #include "Platform.h"
 #include "TableError.h"
 #include "TempDir.h"
@@ -93,5 +96,35 @@ TEST(TestFileOps, ANewVersionKeepsThePermissionsOfTheOld) {
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644 & ~mask);
+}
+#endif
+
+#ifdef _WIN32
+// Another program holding a table open without letting it be deleted (as a
+// spreadsheet holds its worksheet): the new version cannot take its place.
+// The failure tells the user to close it; the old file is intact and the
+// new data's temporary file gone.
+TEST(TestFileOps, AFileHeldOpenElsewhereIsKeptAndNamed) {
+    TempDir dir;
+    const fs::path file = dir / "FORM1001.DBF";
+    writeDbf(file, oneRow());
+    const std::string old = readBytes(file);
+    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Table two = oneRow();
+    two.appendRow({Value::text("Bob")});
+    try {
+        writeDbf(file, two);
+        ADD_FAILURE() << "replaced a file held open";
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.message(), "El archivo " + platform::pathToUtf8(file) +
+                                   " está abierto en otro programa; ciérrelo y vuelva a intentar");
+    }
+    CloseHandle(held);
+    EXPECT_EQ(readBytes(file), old);
+    EXPECT_TRUE(temporaryFiles(dir.path()).empty());
+    writeDbf(file, two);  // closed, it is replaced
+    EXPECT_EQ(readTable(file).rowCount(), 2u);
 }
 #endif
