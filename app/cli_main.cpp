@@ -2,10 +2,11 @@
 #include <iostream>
 
 #include "Cli.h"
+#include "Startup.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::error_code ec;
     auto here = std::filesystem::current_path(ec);
-    return quenara::runCli(args, here, std::cout, std::cerr);
+    return quenara::runCli(args, here, std::cout, std::cerr, quenara::installedTemplateFolder());
 }
