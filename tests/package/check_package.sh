@@ -30,6 +30,7 @@ listing=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/quenara ./usr/bin/quenara-cli ./usr/share/quenara/FORM1001.ORG ./usr/share/quenara/ENCA1012.ORG \
          ./usr/share/doc/quenara/manual/manual.md ./usr/share/doc/quenara/manual/mensajes.md \
          ./usr/share/doc/quenara/screenshots/main-menu.png \
+         ./usr/share/doc/quenara/copyright ./usr/share/doc/quenara/changelog.gz \
          ./usr/share/man/man1/quenara.1.gz ./usr/share/man/man1/quenara-cli.1.gz \
          ./usr/share/applications/quenara.desktop ./usr/share/icons/hicolor/scalable/apps/quenara.svg; do
   grep -q " $f\$" <<<"$listing" || fail "$f is not in $name"
@@ -40,6 +41,9 @@ grep -q "Depends: .*libqt6svg6" <<<"$info" || fail "no dependency on the SVG plu
 
 root=$out/root
 dpkg -x "$deb" "$root"
+
+zcat "$root/usr/share/doc/quenara/changelog.gz" | head -1 | grep -q "^quenara ($version) " ||
+  fail "the first entry of packaging/changelog is not for $version"
 
 # The desktop entry: valid, starting the packaged program, with its icon.
 entry=$root/usr/share/applications/quenara.desktop
