@@ -46,13 +46,16 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(quenara::applicationIcon());
 
     quenara::WindowNotifier notifier;
+    // Qt's arguments, in UTF-8: on Windows they come from the UTF-16 command
+    // line, which argv (in the ANSI code page) does not keep whole.
     // `--consolidar` after the company code opens the consolidation screen,
     // which no menu entry opens.
+    const QStringList arguments = QCoreApplication::arguments();
     std::vector<std::string> args;
     bool consolidation = false;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1 && std::string_view(argv[i]) == "--consolidar") consolidation = true;
-        else args.emplace_back(argv[i]);
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (i > 1 && arguments[i] == QLatin1String("--consolidar")) consolidation = true;
+        else args.push_back(arguments[i].toStdString());
     }
     std::error_code ec;
     auto start = quenara::startUp(args, std::filesystem::current_path(ec), notifier,
