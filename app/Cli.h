@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Startup.h"  // installedTemplateFolder(), what the program passes
+
 namespace quenara {
 
 // Exit status: 0 done, 1 stopped at a message, 2 usage error, 3 I/O or data error.

@@ -6,11 +6,11 @@
 #include "CompanyCodePage.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
+#include "ExecutablePath.h"
 #include "FileNames.h"
 #include "FileOps.h"
 #include "FormatRegistry.h"
 #include "Layouts.h"
-#include "ProgramFile.h"
 #include "TableError.h"
 #include "Value.h"
 
@@ -179,7 +179,7 @@ int companyStartYear(const std::filesystem::path& controlTable, const std::strin
 }
 
 std::filesystem::path installedTemplateFolder() {
-    auto program = runningProgramFile();
+    auto program = executablePath();
     if (program.empty()) return {};
     return program.parent_path().parent_path() / "share" / "quenara";
 }

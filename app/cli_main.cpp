@@ -2,7 +2,6 @@
 #include <iostream>
 
 #include "Cli.h"
-#include "Startup.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

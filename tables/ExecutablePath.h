@@ -8,6 +8,6 @@ namespace quenara {
 
 // The absolute path of the running executable; empty when the system does
 // not tell it.
-std::filesystem::path runningProgramFile();
+std::filesystem::path executablePath();
 
 }  // namespace quenara

@@ -1,4 +1,4 @@
-#include "ProgramFile.h"
+#include "ExecutablePath.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -8,7 +8,7 @@
 
 namespace quenara {
 
-std::filesystem::path runningProgramFile() {
+std::filesystem::path executablePath() {
 #ifdef _WIN32
     // GetModuleFileNameW truncates without failing: grow until the name fits.
     std::wstring buffer(MAX_PATH, L'\0');
