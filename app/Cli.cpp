@@ -5,6 +5,7 @@
 #include "CliCommands.h"
 #include "CliNotifier.h"
 #include "Startup.h"
+#include "Version.h"
 
 namespace quenara {
 
@@ -14,6 +15,8 @@ const char* const kCliUsage =
     "  quenara-cli EMPRESA generar FORMATO [--monto1 VALOR] [--monto2 VALOR]\n"
     "  quenara-cli EMPRESA consolidar MES_INICIAL MES_FINAL\n"
     "  quenara-cli EMPRESA validar FORMATO|todos\n"
+    "  quenara-cli --version    (escribe la versión del programa)\n"
+    "  quenara-cli --help       (escribe este uso)\n"
     "\n"
     "Se ejecuta desde la carpeta de instalación (la que tiene TMCTL.ORG); EMPRESA es\n"
     "el código de la empresa y el nombre de su carpeta. Cada mensaje se escribe en una\n"
@@ -32,12 +35,17 @@ int usage(std::ostream& err, const std::string& problem) {
 }  // namespace
 
 int runCli(const std::vector<std::string>& args, const std::filesystem::path& launchFolder, std::ostream& out,
-           std::ostream& err) {
-    for (const auto& a : args)
+           std::ostream& err, const std::filesystem::path& installedTemplates) {
+    for (const auto& a : args) {
         if (a == "--help" || a == "-h") {
             out << kCliUsage;
             return 0;
         }
+        if (a == "--version") {
+            out << "quenara-cli " << kVersion << "\n";
+            return 0;
+        }
+    }
     if (args.size() < 2) return usage(err, args.empty() ? "falta el código de la empresa" : "falta el comando");
     const std::string& command = args[1];
     std::vector<std::string> rest(args.begin() + 2, args.end());
@@ -47,7 +55,7 @@ int runCli(const std::vector<std::string>& args, const std::filesystem::path& la
     if (!parseCliCommand(command, rest, parsed, problem)) return usage(err, problem);
 
     CliNotifier notifier(out);
-    StartupResult start = startUp({args[0]}, launchFolder, notifier);
+    StartupResult start = startUp({args[0]}, launchFolder, notifier, installedTemplates);
     if (start.outcome != Outcome::Done) return static_cast<int>(start.outcome);
     return runCliCommand(parsed, *start.workspace, notifier, err);
 }

@@ -3,16 +3,21 @@
 //   quenara-cli EMPRESA iniciar
 //   quenara-cli EMPRESA generar FORMATO [--monto1 VALOR] [--monto2 VALOR]
 //   quenara-cli EMPRESA consolidar MES_INICIAL MES_FINAL
+//   quenara-cli EMPRESA validar FORMATO|todos
+//   quenara-cli --version | --help
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "Startup.h"  // installedTemplateFolder(), what the program passes
+
 namespace quenara {
 
 // Exit status: 0 done, 1 stopped at a message, 2 usage error, 3 I/O or data error.
+// `installedTemplates`: where start-up takes a template the launch folder lacks.
 int runCli(const std::vector<std::string>& args, const std::filesystem::path& launchFolder, std::ostream& out,
-           std::ostream& err);
+           std::ostream& err, const std::filesystem::path& installedTemplates = {});
 
 extern const char* const kCliUsage;
 

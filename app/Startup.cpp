@@ -6,6 +6,7 @@
 #include "CompanyCodePage.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
+#include "ExecutablePath.h"
 #include "FileNames.h"
 #include "FileOps.h"
 #include "FormatRegistry.h"
@@ -41,17 +42,26 @@ std::vector<std::string> provisionedTables() {
     return names;
 }
 
+// A template of the launch folder, else the one installed with the program.
+std::optional<std::filesystem::path> findTemplate(const Workspace& ws, const std::filesystem::path& installed,
+                                                  const std::string& name) {
+    if (auto launch = findFile(ws.launchFolder, name)) return launch;
+    if (installed.empty()) return std::nullopt;
+    return findFile(installed, name);
+}
+
 // False, after telling the user, when a needed template is missing; throws
 // TableError naming a source that cannot be read (a folder or a pipe in its
 // place), so that start-up stops before it writes anything.
-bool planProvisioning(const Workspace& ws, std::vector<Provision>& plan, Notifier& notifier) {
+bool planProvisioning(const Workspace& ws, const std::filesystem::path& installedTemplates,
+                      std::vector<Provision>& plan, Notifier& notifier) {
     for (const std::string& name : provisionedTables()) {
         Provision p{name, std::nullopt, false};
         if (!findFile(ws.companyFolder, name)) {
             if (auto leftover = findFile(ws.launchFolder, name)) {
                 p.from = *leftover;
                 p.move = true;
-            } else if (auto templ = findFile(ws.launchFolder, templateName(name))) {
+            } else if (auto templ = findTemplate(ws, installedTemplates, templateName(name))) {
                 p.from = *templ;
             } else {
                 notifier.message(
@@ -170,8 +180,14 @@ int companyStartYear(const std::filesystem::path& controlTable, const std::strin
     return year;
 }
 
+std::filesystem::path installedTemplateFolder() {
+    auto program = executablePath();
+    if (program.empty()) return {};
+    return program.parent_path().parent_path() / "share" / "quenara";
+}
+
 StartupResult startUp(const std::vector<std::string>& arguments, const std::filesystem::path& launchFolder,
-                      Notifier& notifier) {
+                      Notifier& notifier, const std::filesystem::path& installedTemplates) {
     StartupResult result;
     if (arguments.empty() || trimBlanks(arguments[0]).empty()) {
         notifier.message("Debe indicar el código de la empresa como primer argumento", Icon::Stop);
@@ -211,7 +227,7 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
         useCompanyCodePage(ws);
 
         std::vector<Provision> plan;
-        if (!planProvisioning(ws, plan, notifier)) {
+        if (!planProvisioning(ws, installedTemplates, plan, notifier)) {
             result.outcome = Outcome::Stopped;
             return result;
         }

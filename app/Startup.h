@@ -19,9 +19,15 @@ struct StartupResult {
 
 // `arguments` are the program's positional arguments (the company code
 // first; the other four are accepted and ignored). `launchFolder` is the
-// folder the program was started from.
+// folder the program was started from. A template that the launch folder
+// lacks is taken from `installedTemplates` when one is given.
 StartupResult startUp(const std::vector<std::string>& arguments, const std::filesystem::path& launchFolder,
-                      Notifier& notifier);
+                      Notifier& notifier, const std::filesystem::path& installedTemplates = {});
+
+// The templates installed with the program: share/quenara beside the folder
+// of its executable (bin/), wherever the installation was unpacked; empty
+// when the executable's place is unknown.
+std::filesystem::path installedTemplateFolder();
 
 // The year of the first control-table record whose trimmed `camino` begins
 // with the trimmed company code; 0 when none does.

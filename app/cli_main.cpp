@@ -9,5 +9,5 @@ int main(int argc, char** argv) {
     std::vector<std::string> args = quenara::platform::utf8Arguments(argc, argv);
     std::error_code ec;
     auto here = std::filesystem::current_path(ec);
-    return quenara::runCli(args, here, std::cout, std::cerr);
+    return quenara::runCli(args, here, std::cout, std::cerr, quenara::installedTemplateFolder());
 }

@@ -22,4 +22,4 @@ set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 # Optimised as the Linux build (-O2): GCC 12 at -O3 warns of overlapping
 # copies inside std::string that cannot happen (-Wrestrict), and warnings fail
 # the build.
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of Release builds")

@@ -46,7 +46,7 @@ PrintPreview::PrintPreview(const Table& rows, const QStringList& captions, std::
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(reportName);
 
-    auto* where = new QLabel(QString::fromStdString(file_.string()), this);
+    auto* where = new QLabel(pathText(file_), this);
     where->setObjectName(QStringLiteral("archivo"));
     where->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -93,7 +93,7 @@ PrintPreview::PrintPreview(const Table& rows, const QStringList& captions, std::
 }
 
 void PrintPreview::openInSpreadsheet() {
-    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(file_.string()));
+    const QUrl url = QUrl::fromLocalFile(qtPath(file_));
     if (!QDesktopServices::openUrl(url))
         notifier_.message("No hay en este equipo una aplicación que abra " + reportName_.toStdString(),
                           Icon::Information, Title::Application);

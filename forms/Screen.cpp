@@ -1,5 +1,7 @@
 #include "Screen.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 
 #include "CodePage.h"
@@ -24,6 +26,10 @@ std::optional<std::string> textToTableExact(const QString& text, uint8_t languag
 std::string unstorableTextMessage(const QString& text) {
     return "El texto «" + text.toStdString() + "» tiene caracteres que la tabla no puede guardar";
 }
+
+QString pathText(const std::filesystem::path& file) { return QDir::toNativeSeparators(qtPath(file)); }
+
+QString qtPath(const std::filesystem::path& file) { return QFileInfo(file).filePath(); }
 
 void tellFailure(Notifier& notifier, const std::exception& error) { notifier.message(error.what(), Icon::Stop); }
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,6 +60,13 @@ std::string textToTable(const QString& text, uint8_t languageDriver);
 std::optional<std::string> textToTableExact(const QString& text, uint8_t languageDriver);
 // The refusal of such a text, naming it.
 std::string unstorableTextMessage(const QString& text);
+
+// A file's path as a person reads it, with the system's separators. Qt reads
+// the path in its own encoding on each system (UTF-16 on Windows, where the
+// narrow form would lose what the ANSI code page lacks).
+QString pathText(const std::filesystem::path& file);
+// The same path for Qt's file and URL functions ('/' as separator).
+QString qtPath(const std::filesystem::path& file);
 
 // Tells a failed read or write (naming the file) with a stop message.
 void tellFailure(Notifier& notifier, const std::exception& error);

@@ -143,7 +143,7 @@ void ValidationScreen::filter(int choice) {
 }
 
 void ValidationScreen::openWorksheet() {
-    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(summary_.worksheet.string()));
+    const QUrl url = QUrl::fromLocalFile(qtPath(summary_.worksheet));
     if (!QDesktopServices::openUrl(url))
         notifier().message("No hay en este equipo una aplicación que abra " + summary_.worksheet.filename().string(),
                            Icon::Information, Title::Application);

@@ -19,6 +19,7 @@
 #include "Startup.h"
 #include "TableError.h"
 #include "TempDir.h"
+#include "Version.h"
 
 using namespace quenara;
 using namespace quenara::test;
@@ -294,6 +295,46 @@ TEST(TestStartup, LeftoverTablesAreMovedOnlyWhereTheCompanyLacksThem) {
     EXPECT_EQ(readBytes(f.company / "FORM1006.DBF"), company1006);
 }
 
+// The templates installed with the program stand in for those the launch
+// folder lacks; the launch folder's own still come first.
+TEST(TestStartup, TemplatesMissingFromTheLaunchFolderComeFromTheInstalledOnes) {
+    TempDir installedDir;
+    const fs::path installed = installedDir / "share" / "quenara";
+    fs::create_directories(installed);
+    writeTemplates(installed);
+    // Told apart from the launch folder's by the year of their last update.
+    for (const auto& e : fs::directory_iterator(installed)) {
+        std::string bytes = readBytes(e.path());
+        bytes[1] = 99;
+        writeBytes(e.path(), bytes);
+    }
+    {
+        LaunchFolder f;
+        fs::remove(f.launch / "FORM1055.ORG");
+        fs::remove(f.launch / "ENCA1012.ORG");
+        RecordingNotifier n;
+        ASSERT_EQ(startUp({"EMP01"}, f.launch, n, installed).outcome, Outcome::Done);
+        EXPECT_EQ(readBytes(f.company / "FORM1055.DBF"), readBytes(installed / "FORM1055.ORG"));
+        EXPECT_EQ(readBytes(f.company / "ENCA1012.DBF"), readBytes(installed / "ENCA1012.ORG"));
+        EXPECT_EQ(readBytes(f.company / "ENCA1011.DBF"), readBytes(f.launch / "ENCA1011.ORG"));
+        EXPECT_FALSE(fs::exists(f.launch / "FORM1055.ORG"));
+    }
+    // Missing from both, or no installed folder: the stop names the launch
+    // folder's template, where the accountant looks for it.
+    for (const fs::path& elsewhere : {installedDir / "vacia", installedDir / "no-existe"}) {
+        SCOPED_TRACE(elsewhere.string());
+        fs::create_directories(installedDir / "vacia");
+        LaunchFolder f;
+        fs::remove(f.launch / "FORM1055.ORG");
+        const auto before = snapshot(f.launch);
+        RecordingNotifier n;
+        EXPECT_EQ(startUp({"EMP01"}, f.launch, n, elsewhere).outcome, Outcome::Stopped);
+        ASSERT_EQ(n.entries.size(), 1u);
+        EXPECT_EQ(n.entries[0].text, "No se encontró la plantilla " + (f.launch / "FORM1055.ORG").string());
+        EXPECT_EQ(snapshot(f.launch), before);
+    }
+}
+
 TEST(TestStartup, MinimumAmountsAreCompletedUpToForm1056) {
     struct Case {
         const char* what;
@@ -504,6 +545,16 @@ TEST(TestStartup, BatchProgramStartsAndAnswersWithItsExitStatus) {
         std::ostringstream out, err;
         EXPECT_EQ(runCli({"--help"}, f.launch, out, err), 0);
         EXPECT_EQ(out.str(), kCliUsage);
+    }
+    {
+        // Answered before anything is started, wherever it stands: no
+        // company EMP02, yet no stop and nothing written.
+        const auto untouched = snapshot(f.launch);
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli({"EMP02", "generar", "1001", "--version"}, f.launch, out, err), 0);
+        EXPECT_EQ(out.str(), "quenara-cli " + std::string(kVersion) + "\n");
+        EXPECT_EQ(err.str(), "");
+        EXPECT_EQ(snapshot(f.launch), untouched);
     }
     const auto before = snapshot(f.launch);
     for (const auto& args : std::vector<std::vector<std::string>>{

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ApplicationIcon.h"
 #include "FormatRegistry.h"
 #include "HeaderEditor.h"
 #include "MinimumAmountPrompt.h"
@@ -81,6 +82,7 @@ private slots:
     void aRegisteredFormatHasItsEntriesAndScreens();
     void salirEndsTheLoop();
     void closingTheWindowEndsTheLoop();
+    void theProgramsIconIsDrawn();
 };
 
 void TestMainWindow::captionAndPads() {
@@ -301,6 +303,22 @@ void TestMainWindow::closingTheWindowEndsTheLoop() {
     WindowTest t;
     const int rc = runLoop([&] { t.window->close(); });
     QCOMPARE(rc, 0);
+}
+
+// The icon comes from the program's resources and is drawn by the SVG
+// plugins the package depends on: a missing resource or plugin gives an
+// empty picture.
+void TestMainWindow::theProgramsIconIsDrawn() {
+    const QIcon icon = applicationIcon();
+    QVERIFY(!icon.isNull());
+    for (int side : {48, 256}) {
+        const QImage image = icon.pixmap(side, side).toImage();
+        QCOMPARE(image.size(), QSize(side, side));
+        int opaque = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) opaque += qAlpha(image.pixel(x, y)) == 255;
+        QVERIFY2(opaque > side * side / 3, qPrintable(QString::number(opaque)));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -15,14 +15,17 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenara"));
-    if (argc < 3) {
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 3) {
         std::fprintf(stderr, "usage: quenara-screenshots FOLDER EMPRESA [four more arguments]\n");
         return 2;
     }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString folder = arguments[1];
 
     quenara::WindowNotifier notifier;
-    std::vector<std::string> args(argv + 2, argv + argc);
+    // In UTF-8, as the window program takes them.
+    std::vector<std::string> args;
+    for (qsizetype i = 2; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
     std::error_code ec;
     auto start = quenara::startUp(args, std::filesystem::current_path(ec), notifier);
     if (start.outcome != quenara::Outcome::Done) return static_cast<int>(start.outcome);
