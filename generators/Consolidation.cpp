@@ -492,21 +492,101 @@ private:
     }
 
     // TMDIRX1: the layout's columns of tmdir, one row per distinct
-    // combination, the added columns empty, then the city codes and the tag.
+    // combination in ascending order, the added columns empty, then the city
+    // codes and the tag. Each row is kept as the bytes it is written with:
+    // for text, comparing those bytes orders and matches the rows as their
+    // values do (blank padded), so a large directory costs its record bytes.
     void directory() {
         const auto& layout = directoryColumns(windows_);
         DbfReader reader(directoryFile_);
         reader.decodeTextAs(ld_);
+        std::vector<size_t> taken;
+        std::vector<FieldDef> fields;
+        for (const auto& c : layout)
+            if (c.source) {
+                taken.push_back(reader.column(c.source));
+                fields.push_back(reader.schema()[taken.back()]);
+                fields.back().name = FieldDef::upper(c.name);
+            }
+        if (!std::all_of(fields.begin(), fields.end(), [](const FieldDef& f) { return f.type == 'C'; }))
+            return directoryOfValues(reader);
+        // Both layouts list the taken columns before the added ones.
+        for (const auto& c : layout)
+            if (!c.source) fields.push_back(FieldDef::text(c.name, c.width));
+        const Schema schema(std::move(fields));
+        const auto file = companyTable(ws_, "TMDIRX1");
+        const size_t length = static_cast<size_t>(schema.recordLength());
+        size_t takenLength = 1;
+        for (size_t i = 0; i < taken.size(); ++i) takenLength += static_cast<size_t>(schema[i].length);
+
+        std::string rows;
+        reader.scan([&](const RawRecord& rec) {
+            if (rec.deleted()) return;
+            const size_t at = rows.size();
+            rows.append(length, ' ');
+            size_t off = at + 1;
+            for (size_t i = 0; i < taken.size(); ++i) {
+                const Value v = rec.value(taken[i]);
+                if (!encodeField(schema[i], v, 0x30, &rows[off]))
+                    throw TableError(file, "el valor " + v.display() + " no cabe en el campo " + schema[i].name);
+                off += static_cast<size_t>(schema[i].length);
+            }
+        });
+        const size_t count = rows.size() / length;
+        auto takenBytes = [&](size_t r) { return std::string_view(rows).substr(r * length + 1, takenLength - 1); };
+        std::vector<uint32_t> order(count);
+        for (size_t r = 0; r < count; ++r) order[r] = static_cast<uint32_t>(r);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](uint32_t a, uint32_t b) { return takenBytes(a) < takenBytes(b); });
+        order.erase(std::unique(order.begin(), order.end(),
+                                [&](uint32_t a, uint32_t b) { return takenBytes(a) == takenBytes(b); }),
+                    order.end());
+
+        const auto codes = cityCodeMap(codePageOf(ld_));
+        auto offset = [&](std::string_view name) {
+            const size_t c = *schema.find(name);
+            size_t at = 1;
+            for (size_t i = 0; i < c; ++i) at += static_cast<size_t>(schema[i].length);
+            return std::pair{at, static_cast<size_t>(schema[c].length)};
+        };
+        const auto [munxAt, munxWidth] = offset("munx");
+        const size_t dptoAt = offset("dpto").first, munAt = offset("mun").first;
+        const auto [claveAt, claveWidth] = offset("clave");
+        const CodePage page = codePageOf(ld_);
+        // Written row by row: the rows kept in memory are the directory's only copy.
+        DbfAppender out(file, schema, ld_);
+        CompoundKeyIndex clave("TMDIRX1.DBF", "CLAVE", claveWidth);
+        std::string record;
+        for (uint32_t r : order) {
+            record.assign(rows, r * length, length);
+            auto it = codes.find(upperCase(Value::text(record.substr(munxAt, munxWidth)).trimmed(), page));
+            if (it != codes.end()) {
+                encodeField(schema[*schema.find("dpto")], Value::text(it->second.dpto), 0x30, &record[dptoAt]);
+                encodeField(schema[*schema.find("mun")], Value::text(it->second.mun), 0x30, &record[munAt]);
+            }
+            out.appendEncoded(record, 1);
+            clave.add(std::string_view(record).substr(claveAt, claveWidth));
+        }
+        out.commit();
+        clave.write(indexFile(ws_, "TMDIRX1"));
+    }
+
+    // The same through the table engine, for a directory whose taken columns
+    // are not all text.
+    void directoryOfValues(DbfReader& reader) {
+        const auto& layout = directoryColumns(windows_);
         Columns sources, names;
         for (const auto& c : layout)
             if (c.source) {
                 sources.push_back(c.source);
                 names.push_back(c.name);
             }
-        Table taken = reader.read(sources);
-        for (size_t i = 0; i < names.size(); ++i) taken.schema()[i].name = FieldDef::upper(names[i]);
-        // Both layouts list the taken columns before the added ones.
-        Table dir = distinctRows(taken, names);
+        Table dir;
+        {
+            Table taken = reader.read(sources);
+            for (size_t i = 0; i < names.size(); ++i) taken.schema()[i].name = FieldDef::upper(names[i]);
+            dir = distinctRows(taken, names);
+        }
         for (const auto& c : layout)
             if (!c.source) dir.addColumn(FieldDef::text(c.name, c.width), Value::text(""));
         cityCodes(dir);
@@ -519,27 +599,32 @@ private:
         clave.write(indexFile(ws_, "TMDIRX1"));
     }
 
-    // City codes: each city row in its order gives its department and
-    // municipality to the directory rows of the same city name (trimmed, upper
-    // case in the directory's code page), so the last row of a name wins.
-    void cityCodes(Table& dir) {
+    struct CityCodes {
+        std::string dpto, mun;
+    };
+    // Each city row in its order gives its department and municipality to
+    // its name (trimmed, upper case in `page`), so the last row of a name wins.
+    std::unordered_map<std::string, CityCodes> cityCodeMap(CodePage page) {
         DbfReader reader(cityFile_);
-        reader.decodeTextAs(dir.languageDriver());
+        reader.decodeTextAs(ld_);
         Table cities = reader.read({"dpto", "ciudad", "codigo"});
-        const CodePage dirPage = codePageOf(dir.languageDriver());
-        struct Codes {
-            std::string dpto, mun;
-        };
-        std::unordered_map<std::string, Codes> byName;
+        std::unordered_map<std::string, CityCodes> byName;
         const size_t cityDpto = cities.column("dpto"), ciudad = cities.column("ciudad"),
                      codigo = cities.column("codigo");
         for (size_t r = 0; r < cities.rowCount(); ++r) {
             std::string name(cities.at(r, ciudad).trimmed());
-            byName[upperCase(name, dirPage)] = {codeText(cities.at(r, cityDpto)), codeText(cities.at(r, codigo))};
+            byName[upperCase(name, page)] = {codeText(cities.at(r, cityDpto)), codeText(cities.at(r, codigo))};
         }
+        return byName;
+    }
+
+    // City codes: the directory rows of a city name (trimmed, upper case in
+    // the directory's code page) take the codes of that name.
+    void cityCodes(Table& dir) {
+        const auto byName = cityCodeMap(codePageOf(dir.languageDriver()));
         const size_t munx = dir.column("munx"), dpto = dir.column("dpto"), mun = dir.column("mun");
         for (size_t r = 0; r < dir.rowCount(); ++r) {
-            auto it = byName.find(upperCase(dir.at(r, munx).trimmed(), dirPage));
+            auto it = byName.find(upperCase(dir.at(r, munx).trimmed(), codePageOf(dir.languageDriver())));
             if (it == byName.end()) continue;
             dir.at(r, dpto) = Value::text(it->second.dpto);
             dir.at(r, mun) = Value::text(it->second.mun);
