@@ -24,6 +24,8 @@ public:
     CompoundKeyIndex(std::string table, std::string expression, size_t keyLength);
     // The key of the next record (record numbers follow the calls).
     void add(std::string_view key);
+    // Room for `records` keys, for a caller that knows how many will come.
+    void reserve(size_t records) { keys_.reserve(records * keyLength_); }
     // Written beside the target and renamed over it.
     void write(const std::filesystem::path& file);
 

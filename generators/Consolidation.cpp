@@ -404,6 +404,9 @@ private:
             1 + std::accumulate(monthsSchema_.fields().begin(), monthsSchema_.fields().begin() + kCtaDir, 0,
                                 [](int n, const FieldDef& f) { return n + f.length; }));
         CompoundKeyIndex ctaDir("ALLTRACON.DBF", "CTA_DIR", static_cast<size_t>(ctaDirField.length));
+        size_t monthRecords = 0;
+        for (const auto& m : months_) monthRecords += m->reader->layout().recordCount;
+        ctaDir.reserve(monthRecords);
 
         // What the writer does as it reaches the start and the end of a table.
         auto begin = [&](const Segment& seg) {
@@ -447,6 +450,8 @@ private:
             }
             if (!out) out = std::make_unique<EncodedRun>();
             const Segment& seg = segments[runs[i].segment];
+            out->main.reserve(runs[i].records.count * seg.main.length());
+            if (seg.both) out->both.reserve(runs[i].records.count * seg.both->length());
             const auto& cols = seg.source->columns;
             try {
                 scanRun(*seg.source->reader, runs[i].records, [&](const RawRecord& rec) {
@@ -520,6 +525,7 @@ private:
         for (size_t i = 0; i < taken.size(); ++i) takenLength += static_cast<size_t>(schema[i].length);
 
         std::string rows;
+        rows.reserve(size_t(reader.layout().recordCount) * length);
         reader.scan([&](const RawRecord& rec) {
             if (rec.deleted()) return;
             const size_t at = rows.size();
