@@ -9,7 +9,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -91,6 +90,13 @@ const std::vector<DirectoryColumn>& directoryColumns(bool windows) {
 // the spelling the folder already holds.
 std::filesystem::path companyTable(const Workspace& ws, const std::string& name) {
     return resolveFile(ws.companyFolder, name + ".DBF");
+}
+
+// Where the field `column` of a record of `schema` begins (after the deletion flag).
+size_t fieldOffset(const Schema& schema, size_t column) {
+    size_t at = 1;
+    for (size_t i = 0; i < column; ++i) at += static_cast<size_t>(schema[i].length);
+    return at;
 }
 
 int integerDigits(const FieldDef& f) { return f.length - f.decimals - (f.decimals > 0 ? 1 : 0); }
@@ -370,9 +376,12 @@ private:
                    bothPath = companyTable(ws_, "alltracony");
         std::vector<Segment> segments;
         auto segment = [&](MovementSource& source, int month, const Schema& schema, const std::filesystem::path& path) {
-            Segment seg{&source,      month,
-                        month != 0,   RecordEncoder(source, schema, monthsSchema_, path),
-                        std::nullopt, firstPart && month != 0 && month <= kLastMonthOfFirstPart};
+            Segment seg{.source = &source,
+                        .month = month,
+                        .selection = month != 0,
+                        .main = RecordEncoder(source, schema, monthsSchema_, path),
+                        .both = std::nullopt,
+                        .firstPart = firstPart && month != 0 && month <= kLastMonthOfFirstPart};
             if (!(bothSchema_ == schema)) seg.both.emplace(source, bothSchema_, monthsSchema_, bothPath);
             segments.push_back(std::move(seg));
         };
@@ -388,9 +397,8 @@ private:
 
         const uint8_t ld = ld_;
         std::unique_ptr<DbfAppender> parte1;
-        const size_t parte1Length = static_cast<size_t>(
-            std::accumulate(monthsSchema_.fields().begin(), monthsSchema_.fields().begin() + kMovementColumns.size(), 1,
-                            [](int n, const FieldDef& f) { return n + f.length; }));
+        // A PARTE1 record is the first thirteen columns of an ALLTRACON record.
+        const size_t parte1Length = fieldOffset(monthsSchema_, kMovementColumns.size());
         if (firstPart) {
             std::vector<FieldDef> thirteen(monthsSchema_.fields().begin(),
                                            monthsSchema_.fields().begin() + kMovementColumns.size());
@@ -400,9 +408,7 @@ private:
         DbfAppender both(bothPath, bothSchema_, ld);
         std::unique_ptr<DbfAppender> alltraconx;
         const FieldDef& ctaDirField = monthsSchema_[kCtaDir];
-        const size_t ctaDirAt = static_cast<size_t>(
-            1 + std::accumulate(monthsSchema_.fields().begin(), monthsSchema_.fields().begin() + kCtaDir, 0,
-                                [](int n, const FieldDef& f) { return n + f.length; }));
+        const size_t ctaDirAt = fieldOffset(monthsSchema_, kCtaDir);
         CompoundKeyIndex ctaDir("ALLTRACON.DBF", "CTA_DIR", static_cast<size_t>(ctaDirField.length));
         size_t monthRecords = 0;
         for (const auto& m : months_) monthRecords += m->reader->layout().recordCount;
@@ -551,9 +557,7 @@ private:
         const auto codes = cityCodeMap(codePageOf(ld_));
         auto offset = [&](std::string_view name) {
             const size_t c = *schema.find(name);
-            size_t at = 1;
-            for (size_t i = 0; i < c; ++i) at += static_cast<size_t>(schema[i].length);
-            return std::pair{at, static_cast<size_t>(schema[c].length)};
+            return std::pair{fieldOffset(schema, c), static_cast<size_t>(schema[c].length)};
         };
         const auto [munxAt, munxWidth] = offset("munx");
         const size_t dptoAt = offset("dpto").first, munAt = offset("mun").first;
