@@ -88,14 +88,16 @@ timed() {
 median3() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
 
 # One row of the table: the work ($1 its name, $2 "all" or "2", $3 the input
-# files as one space-separated string, the rest the quenara-cli arguments).
+# files as one space-separated string, $4 the files the cp beside it copies,
+# empty for the input files, the rest the quenara-cli arguments).
 rows=()
 measure() {
-  local name="$1" cores="$2" inputs="$3"; shift 3
+  local name="$1" cores="$2" inputs="$3" copied="$4"; shift 4
   local pin=()
   [[ "$cores" == "2" ]] && pin=(taskset -c 0,1)
-  local -a files walls=() peaks=() cps=()
+  local -a files copy walls=() peaks=() cps=()
   read -r -a files <<<"$inputs"
+  read -r -a copy <<<"${copied:-$inputs}"
   local bytes
   bytes=$(stat -c %s "${files[@]}" | awk '{ s += $1 } END { print s }')
   cat "${files[@]}" >/dev/null  # both sides start from a warm page cache
@@ -103,7 +105,7 @@ measure() {
   for _ in 1 2 3; do
     timed "${pin[@]}" "$BIN/quenara-cli" EMP01 "$@"
     walls+=("$wall"); peaks+=("$kb")
-    timed "${pin[@]}" cp "${files[@]}" "$scratch/copy/"
+    timed "${pin[@]}" cp "${copy[@]}" "$scratch/copy/"
     cps+=("$wall")
     rm -f "$scratch/copy/"*
   done
@@ -120,10 +122,16 @@ mkdir -p "$scratch/copy"
 monthly=""
 for m in 00 01 02 03 04 05 06 07 08 09 10 11 12; do monthly+="$company/TRACON$m.DBF "; done
 todos="$company/todos.dbf"
+# What the consolidation writes: its cp copies these (from its own first run),
+# as the work is mostly writing them.
+consolidated=""
+for t in ALLTRACON.DBF ALLTRACON.idx ALLTRACONX.DBF alltracony.DBF PARTE1.DBF TMDIRX1.DBF TMDIRX1.idx ERRORES.XLS; do
+  consolidated+="$company/$t "
+done
 
 # The consolidation comes first: 1004 and 1044 need its ALLTRACON.
 works=(
-  "consolidar 1 12|$monthly|consolidar 1 12"
+  "consolidar 1 12|$monthly|consolidar 1 12|$consolidated"
   "generar 1001|$todos|generar 1001 --monto1 500000 --monto2 100000"
   "generar 1002|$todos|generar 1002"
   "generar 1003|$todos|generar 1003"
@@ -141,10 +149,10 @@ works=(
   "generar 1045|$todos|generar 1045"
 )
 for entry in "${works[@]}"; do
-  IFS='|' read -r name inputs args <<<"$entry"
+  IFS='|' read -r name inputs args copied <<<"$entry"
   read -r -a argv <<<"$args"
-  measure "$name" all "$inputs" "${argv[@]}"
-  measure "$name" 2 "$inputs" "${argv[@]}"
+  measure "$name" all "$inputs" "$copied" "${argv[@]}"
+  measure "$name" 2 "$inputs" "$copied" "${argv[@]}"
 done
 
 printf '%d movements in EMP01, %d cores; median of three alternating pairs (work, cp)\n' "$movements" "$(nproc)"
