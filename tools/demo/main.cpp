@@ -28,14 +28,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kMaxMovements = 5000000;
+constexpr size_t kMaxMovements = 10000000;
 
 const char* const kUsage =
     "uso: quenara-demo CARPETA [--movimientos N] [--semilla S]\n"
     "  Escribe en CARPETA una instalación de demostración: TMCTL.ORG, las plantillas,\n"
     "  tmciudad y las empresas EMP01 (datos Windows, código de página 1252) y EMP02\n"
     "  (datos DOS, código de página 850).\n"
-    "  --movimientos N  movimientos de todos.dbf de EMP01 (20000; de 200 a 5000000);\n"
+    "  --movimientos N  movimientos de todos.dbf de EMP01 (20000; de 200 a 10000000);\n"
     "                   EMP02 recibe la cuarta parte\n"
     "  --semilla S      semilla de los datos (1); la misma semilla da las mismas tablas\n";
 
