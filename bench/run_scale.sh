@@ -92,13 +92,15 @@ warm() {
 monthly="TRACON00.DBF TRACON01.DBF TRACON02.DBF TRACON03.DBF TRACON04.DBF TRACON05.DBF TRACON06.DBF"
 monthly+=" TRACON07.DBF TRACON08.DBF TRACON09.DBF TRACON10.DBF TRACON11.DBF TRACON12.DBF"
 # name|tables read|quenara-cli arguments, as in bench/run_all.sh; the
-# consolidation first, since 1004 and 1044 read its ALLTRACON.
+# consolidation first, since 1004 and 1044 need its ALLTRACON. A fourth field
+# names what else the work reads, warmed before it like the rest but not
+# counted in "x input".
 works=(
   "consolidar 1 12|$monthly|consolidar 1 12"
   "generar 1001|todos.dbf|generar 1001 --monto1 500000 --monto2 100000"
   "generar 1002|todos.dbf|generar 1002"
   "generar 1003|todos.dbf|generar 1003"
-  "generar 1004|todos.dbf|generar 1004"
+  "generar 1004|todos.dbf|generar 1004|ALLTRACON.DBF"
   "generar 1005|todos.dbf|generar 1005"
   "generar 1006|todos.dbf|generar 1006"
   "generar 1007|todos.dbf|generar 1007 --monto1 500000"
@@ -114,15 +116,15 @@ works=(
 
 rows=()
 for entry in "${works[@]}"; do
-  IFS='|' read -r name inputs args <<<"$entry"
+  IFS='|' read -r name inputs args also <<<"$entry"
   bench_selected "$name" "$only" || continue
   read -r -a argv <<<"$args"
   sw=() sk=() lw=() lk=()
   for ((i = 0; i < times; ++i)); do
-    warm "$small_dir" "$inputs"
+    warm "$small_dir" "$inputs ${also:-}"
     timed "$small_dir" "${argv[@]}"
     sw+=("$wall"); sk+=("$kb")
-    warm "$large_dir" "$inputs"
+    warm "$large_dir" "$inputs ${also:-}"
     timed "$large_dir" "${argv[@]}"
     lw+=("$wall"); lk+=("$kb")
   done
