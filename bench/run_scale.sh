@@ -132,8 +132,8 @@ for entry in "${works[@]}"; do
     -v sk="$(median "${sk[@]}")" -v lk="$(median "${lk[@]}")" \
     -v sb="$(input_bytes "$small_dir" "$inputs")" -v lb="$(input_bytes "$large_dir" "$inputs")" 'BEGIN {
       g = (sw > 0 ? lw / sw : 0); sm = sk * 1024 / sb; lm = lk * 1024 / lb
-      printf "%-16s %8.2f %9.2f %7.1f %9.0f %7.3f %9.0f %7.3f %s", n, sw, lw, g, sk / 1024, sm, lk / 1024, lm,
-        (g > 11 || sm > 0.3 || lm > 0.3 ? "!" : "") }')")
+      printf "%-16s %8.2f %9.2f %7.1f %9.0f %7.3f %9.0f %7.3f%s", n, sw, lw, g, sk / 1024, sm, lk / 1024, lm,
+        (g > 11 || sm > 0.3 || lm > 0.3 ? " !" : "") }')")
   echo "  done: $name" >&2
 done
 ((${#rows[@]})) || { echo "--solo \"$only\" names no work" >&2; exit 2; }
