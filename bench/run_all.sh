@@ -5,6 +5,8 @@
 # input once. Each work and its cp are taken as three alternating pairs
 # (work, cp, work, cp, work, cp) and the median of the three is reported, on
 # all cores and again pinned to two cores (taskset -c 0,1, or the pair given).
+# A second baseline copies the same files and syncs them, as durable as the
+# tables the program commits.
 #
 #   bench/run_all.sh [--movimientos N] [--dir DIR] [--solo "WORKS"] [--sin-dos-nucleos] [--nucleos X,Y]
 #     --movimientos N    movements of EMP01's todos.dbf (default 1000000)
@@ -90,7 +92,7 @@ measure() {
   local name="$1" cores="$2" inputs="$3" copied="$4"; shift 4
   local pin=()
   [[ "$cores" == "2" ]] && pin=(taskset -c "$pair")
-  local -a files copy walls=() peaks=() cps=()
+  local -a files copy walls=() peaks=() cps=() syncs=()
   read -r -a files <<<"$inputs"
   read -r -a copy <<<"${copied:-$inputs}"
   local bytes
@@ -103,12 +105,20 @@ measure() {
     timed "${pin[@]}" cp "${copy[@]}" "$scratch/copy/"
     cps+=("$wall")
     rm -f "$scratch/copy/"*
+    # The program syncs every table it commits, so that a power cut leaves
+    # the old table or the new one; the same copy made as durable is the
+    # fair floor for work that mostly writes.
+    timed "${pin[@]}" bash -c 'cp -- "${@:2}" "$1/" && sync -- "$1"/*' _ "$scratch/copy" "${copy[@]}"
+    syncs+=("$wall")
+    rm -f "$scratch/copy/"*
   done
   w=$(median3 "${walls[@]}"); kb=$(median3 "${peaks[@]}")
-  local cpw
+  local cpw syw
   cpw=$(median3 "${cps[@]}")
-  rows+=("$(awk -v n="$name" -v c="$cores" -v w="$w" -v cp="$cpw" -v kb="$kb" -v b="$bytes" 'BEGIN {
-    printf "%-20s %5s %9.2f %7s %10.0f %8.2f", n, c, w, (cp > 0 ? sprintf("%.1f", w / cp) : "-"), kb / 1024, kb * 1024 / b }')")
+  syw=$(median3 "${syncs[@]}")
+  rows+=("$(awk -v n="$name" -v c="$cores" -v w="$w" -v cp="$cpw" -v sy="$syw" -v kb="$kb" -v b="$bytes" 'BEGIN {
+    printf "%-20s %5s %9.2f %7s %12s %10.0f %8.2f", n, c, w, (cp > 0 ? sprintf("%.1f", w / cp) : "-"),
+      (sy > 0 ? sprintf("%.1f", w / sy) : "-"), kb / 1024, kb * 1024 / b }')")
   echo "  done: $name, $cores cores" >&2
 }
 mkdir -p "$scratch/copy"
@@ -153,5 +163,5 @@ done
 ((${#rows[@]})) || { echo "--solo \"$only\" names no work" >&2; exit 2; }
 
 printf '%d movements in EMP01, %d cores; median of three alternating pairs (work, cp)\n' "$movements" "$(nproc)"
-printf '%-20s %5s %9s %7s %10s %8s\n' "work" "cores" "wall (s)" "x cp" "peak (MB)" "x input"
+printf '%-20s %5s %9s %7s %12s %10s %8s\n' "work" "cores" "wall (s)" "x cp" "x cp+sync" "peak (MB)" "x input"
 printf '%s\n' "${rows[@]}"
