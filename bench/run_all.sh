@@ -4,29 +4,44 @@
 # that the figures say how far the work is from merely reading and writing its
 # input once. Each work and its cp are taken as three alternating pairs
 # (work, cp, work, cp, work, cp) and the median of the three is reported, on
-# all cores and again pinned to two cores (taskset -c 0,1).
+# all cores and again pinned to two cores (taskset -c 0,1, or the pair given).
+# A second baseline copies the same files and syncs them, as durable as the
+# tables the program commits.
 #
-#   bench/run_all.sh [--movimientos N] [--dir DIR]
-#     --movimientos N  movements of EMP01's todos.dbf (default 1000000)
-#     --dir DIR        the demo installation (default ${TMPDIR:-/tmp}/quenara-bench-all);
-#                      reused when it was made by this script with the same N
+#   bench/run_all.sh [--movimientos N] [--dir DIR] [--solo "WORKS"] [--sin-dos-nucleos] [--nucleos X,Y]
+#     --movimientos N    movements of EMP01's todos.dbf (default 1000000)
+#     --dir DIR          the demo installation (default ${TMPDIR:-/tmp}/quenara-bench-all);
+#                        reused when it was made by these scripts with the same N
+#     --solo "WORKS"     only these rows: format numbers and/or "consolidar",
+#                        e.g. --solo "1001 1002 consolidar"
+#     --sin-dos-nucleos  only the runs on all cores (a 10,000,000-movement run
+#                        fits in about half the time)
+#     --nucleos X,Y      the two cores of the pinned runs (default 0,1)
 #
 # Needs the build in build/ and /usr/bin/time (Debian package "time").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN="$PWD/build/bin"
 
+source bench/company.sh
 movements=1000000
 dir="${TMPDIR:-/tmp}/quenara-bench-all"
+only=""
+two_cores=yes
+pair="0,1"
 while (($#)); do
   case "$1" in
     --movimientos) movements="${2:?--movimientos needs a number}"; shift 2 ;;
     --dir) dir="${2:?--dir needs a folder}"; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    --solo) only="${2?--solo needs a list of works}"; shift 2 ;;
+    --sin-dos-nucleos) two_cores=no; shift ;;
+    --nucleos) pair="${2:?--nucleos needs two cores, e.g. 6,7}"; shift 2 ;;
+    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1 (see --help)" >&2; exit 2 ;;
   esac
 done
 [[ "$movements" =~ ^[0-9]+$ ]] || { echo "--movimientos: not a number: $movements" >&2; exit 2; }
+[[ "$pair" =~ ^[0-9]+,[0-9]+$ ]] || { echo "--nucleos: not two cores: $pair" >&2; exit 2; }
 
 # Fail early and plainly on a missing tool rather than half-way through the table.
 [[ -x /usr/bin/time ]] || { echo "missing /usr/bin/time: apt-get install time" >&2; exit 2; }
@@ -49,25 +64,7 @@ run_or_die() {
   fi
 }
 
-# The demo installation: remade unless this script made it with the same
-# number of movements (the marker is written only after the demo and the
-# start-up have both succeeded, so an interrupted build is never reused).
-marker="$dir/.quenara-bench-movimientos"
-if [[ -f "$marker" && "$(cat "$marker")" == "$movements" ]]; then
-  echo "reusing the demo installation in $dir ($movements movements)"
-else
-  if [[ -e "$dir" && ! -f "$marker" && -n "$(ls -A "$dir" 2>/dev/null)" ]]; then
-    # Not ours: refuse rather than delete someone's folder.
-    echo "$dir exists and was not made by this script; choose another --dir" >&2
-    exit 2
-  fi
-  echo "making the demo installation in $dir ($movements movements)"
-  rm -rf "$dir"
-  run_or_die "$BIN/quenara-demo" "$dir" --movimientos "$movements"
-  # The start-up provisions the company's tables once, so that no timed run pays for it.
-  (cd "$dir" && run_or_die "$BIN/quenara-cli" EMP01 iniciar)
-  echo "$movements" >"$marker"
-fi
+bench_company "$BIN" "$movements" "$dir"
 company="$dir/EMP01"
 
 # Runs "$@" in the launch folder under GNU time; sets wall (seconds) and kb
@@ -88,14 +85,16 @@ timed() {
 median3() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
 
 # One row of the table: the work ($1 its name, $2 "all" or "2", $3 the input
-# files as one space-separated string, the rest the quenara-cli arguments).
+# files as one space-separated string, $4 the files the cp beside it copies,
+# empty for the input files, the rest the quenara-cli arguments).
 rows=()
 measure() {
-  local name="$1" cores="$2" inputs="$3"; shift 3
+  local name="$1" cores="$2" inputs="$3" copied="$4"; shift 4
   local pin=()
-  [[ "$cores" == "2" ]] && pin=(taskset -c 0,1)
-  local -a files walls=() peaks=() cps=()
+  [[ "$cores" == "2" ]] && pin=(taskset -c "$pair")
+  local -a files copy walls=() peaks=() cps=() syncs=()
   read -r -a files <<<"$inputs"
+  read -r -a copy <<<"${copied:-$inputs}"
   local bytes
   bytes=$(stat -c %s "${files[@]}" | awk '{ s += $1 } END { print s }')
   cat "${files[@]}" >/dev/null  # both sides start from a warm page cache
@@ -103,15 +102,23 @@ measure() {
   for _ in 1 2 3; do
     timed "${pin[@]}" "$BIN/quenara-cli" EMP01 "$@"
     walls+=("$wall"); peaks+=("$kb")
-    timed "${pin[@]}" cp "${files[@]}" "$scratch/copy/"
+    timed "${pin[@]}" cp "${copy[@]}" "$scratch/copy/"
     cps+=("$wall")
+    rm -f "$scratch/copy/"*
+    # The program syncs every table it commits, so that a power cut leaves
+    # the old table or the new one; the same copy made as durable is the
+    # fair floor for work that mostly writes.
+    timed "${pin[@]}" bash -c 'cp -- "${@:2}" "$1/" && sync -- "$1"/*' _ "$scratch/copy" "${copy[@]}"
+    syncs+=("$wall")
     rm -f "$scratch/copy/"*
   done
   w=$(median3 "${walls[@]}"); kb=$(median3 "${peaks[@]}")
-  local cpw
+  local cpw syw
   cpw=$(median3 "${cps[@]}")
-  rows+=("$(awk -v n="$name" -v c="$cores" -v w="$w" -v cp="$cpw" -v kb="$kb" -v b="$bytes" 'BEGIN {
-    printf "%-20s %5s %9.2f %7s %10.0f %8.2f", n, c, w, (cp > 0 ? sprintf("%.1f", w / cp) : "-"), kb / 1024, kb * 1024 / b }')")
+  syw=$(median3 "${syncs[@]}")
+  rows+=("$(awk -v n="$name" -v c="$cores" -v w="$w" -v cp="$cpw" -v sy="$syw" -v kb="$kb" -v b="$bytes" 'BEGIN {
+    printf "%-20s %5s %9.2f %7s %12s %10.0f %8.2f", n, c, w, (cp > 0 ? sprintf("%.1f", w / cp) : "-"),
+      (sy > 0 ? sprintf("%.1f", w / sy) : "-"), kb / 1024, kb * 1024 / b }')")
   echo "  done: $name, $cores cores" >&2
 }
 mkdir -p "$scratch/copy"
@@ -120,10 +127,16 @@ mkdir -p "$scratch/copy"
 monthly=""
 for m in 00 01 02 03 04 05 06 07 08 09 10 11 12; do monthly+="$company/TRACON$m.DBF "; done
 todos="$company/todos.dbf"
+# What the consolidation writes: its cp copies these (from its own first run),
+# as the work is mostly writing them.
+consolidated=""
+for t in ALLTRACON.DBF ALLTRACON.idx ALLTRACONX.DBF alltracony.DBF PARTE1.DBF TMDIRX1.DBF TMDIRX1.idx ERRORES.XLS; do
+  consolidated+="$company/$t "
+done
 
 # The consolidation comes first: 1004 and 1044 need its ALLTRACON.
 works=(
-  "consolidar 1 12|$monthly|consolidar 1 12"
+  "consolidar 1 12|$monthly|consolidar 1 12|$consolidated"
   "generar 1001|$todos|generar 1001 --monto1 500000 --monto2 100000"
   "generar 1002|$todos|generar 1002"
   "generar 1003|$todos|generar 1003"
@@ -141,12 +154,14 @@ works=(
   "generar 1045|$todos|generar 1045"
 )
 for entry in "${works[@]}"; do
-  IFS='|' read -r name inputs args <<<"$entry"
+  IFS='|' read -r name inputs args copied <<<"$entry"
+  bench_selected "$name" "$only" || continue
   read -r -a argv <<<"$args"
-  measure "$name" all "$inputs" "${argv[@]}"
-  measure "$name" 2 "$inputs" "${argv[@]}"
+  measure "$name" all "$inputs" "$copied" "${argv[@]}"
+  if [[ "$two_cores" == yes ]]; then measure "$name" 2 "$inputs" "$copied" "${argv[@]}"; fi
 done
+((${#rows[@]})) || { echo "--solo \"$only\" names no work" >&2; exit 2; }
 
 printf '%d movements in EMP01, %d cores; median of three alternating pairs (work, cp)\n' "$movements" "$(nproc)"
-printf '%-20s %5s %9s %7s %10s %8s\n' "work" "cores" "wall (s)" "x cp" "peak (MB)" "x input"
+printf '%-20s %5s %9s %7s %12s %10s %8s\n' "work" "cores" "wall (s)" "x cp" "x cp+sync" "peak (MB)" "x input"
 printf '%s\n' "${rows[@]}"

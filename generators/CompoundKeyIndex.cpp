@@ -34,27 +34,33 @@ std::string paddedKey(std::string_view text, size_t width) {
 CompoundKeyIndex::CompoundKeyIndex(std::string table, std::string expression, size_t keyLength)
     : table_(std::move(table)), expression_(std::move(expression)), keyLength_(keyLength) {}
 
-void CompoundKeyIndex::add(std::string key) {
-    key.resize(keyLength_, ' ');
-    entries_.push_back({std::move(key), static_cast<uint32_t>(entries_.size() + 1)});
+void CompoundKeyIndex::add(std::string_view key) {
+    const size_t n = std::min(key.size(), keyLength_);
+    keys_.append(key.data(), n);
+    keys_.append(keyLength_ - n, ' ');
+    ++count_;
 }
 
 void CompoundKeyIndex::write(const std::filesystem::path& file) {
-    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-        return std::memcmp(a.key.data(), b.key.data(), a.key.size()) < 0;
+    std::vector<uint32_t> order(count_);
+    for (uint32_t r = 0; r < count_; ++r) order[r] = r;
+    const char* keys = keys_.data();
+    const size_t len = keyLength_;
+    std::stable_sort(order.begin(), order.end(), [keys, len](uint32_t a, uint32_t b) {
+        return std::memcmp(keys + size_t(a) * len, keys + size_t(b) * len, len) < 0;
     });
     std::string header(kMark, 8);
     put(header, 1, 2);
     put(header, keyLength_, 2);
-    put(header, entries_.size(), 4);
+    put(header, count_, 4);
     header += paddedKey(table_, kNameWidth);
     header += paddedKey(expression_, kExpressionWidth);
     AtomicFile out(file);
     out.write(header);
     std::string block;
-    for (const auto& e : entries_) {
-        block += e.key;
-        put(block, e.record, 4);
+    for (uint32_t r : order) {
+        block.append(keys + size_t(r) * len, len);
+        put(block, r + 1, 4);
         if (block.size() >= (1u << 16)) {
             out.write(block);
             block.clear();

@@ -23,7 +23,9 @@ public:
     // bytes of every key.
     CompoundKeyIndex(std::string table, std::string expression, size_t keyLength);
     // The key of the next record (record numbers follow the calls).
-    void add(std::string key);
+    void add(std::string_view key);
+    // Room for `records` keys, for a caller that knows how many will come.
+    void reserve(size_t records) { keys_.reserve(records * keyLength_); }
     // Written beside the target and renamed over it.
     void write(const std::filesystem::path& file);
 
@@ -42,7 +44,10 @@ public:
 private:
     std::string table_, expression_;
     size_t keyLength_;
-    std::vector<Entry> entries_;
+    // The keys side by side, keyLength_ bytes each in record order: a large
+    // table's index costs its key bytes, not a string per record.
+    std::string keys_;
+    uint32_t count_ = 0;
 };
 
 // A text value as its field stores it: blank padded (or cut) to `width`.

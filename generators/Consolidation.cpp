@@ -5,7 +5,11 @@
 #include "Consolidation.h"
 
 #include <algorithm>
+#include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "DbfReader.h"
 #include "DbfWriter.h"
 #include "FileNames.h"
+#include "RecordRuns.h"
 #include "TableError.h"
 #include "TableOps.h"
 #include "WorksheetWriter.h"
@@ -43,6 +48,9 @@ constexpr size_t kCtaDir = 6;
 constexpr int kLastMonthOfFirstPart = 5;
 // Records between two reports of progress.
 constexpr size_t kProgressStep = 65536;
+// The output bytes one worker encodes at a time: large enough for one write
+// each, small enough that the runs in flight hold little memory.
+constexpr size_t kRunBytes = size_t(512) << 10;
 
 // The sixteen columns ALLTRACON and ALLTRACONX receive after the thirteen,
 // left empty for the formats that fill them.
@@ -82,6 +90,13 @@ const std::vector<DirectoryColumn>& directoryColumns(bool windows) {
 // the spelling the folder already holds.
 std::filesystem::path companyTable(const Workspace& ws, const std::string& name) {
     return resolveFile(ws.companyFolder, name + ".DBF");
+}
+
+// Where the field `column` of a record of `schema` begins (after the deletion flag).
+size_t fieldOffset(const Schema& schema, size_t column) {
+    size_t at = 1;
+    for (size_t i = 0; i < column; ++i) at += static_cast<size_t>(schema[i].length);
+    return at;
 }
 
 int integerDigits(const FieldDef& f) { return f.length - f.decimals - (f.decimals > 0 ? 1 : 0); }
@@ -154,9 +169,101 @@ std::string codeText(const Value& v) {
     return std::string(v.trimmed());
 }
 
+// Writes a source record as a record of a consolidated table: the thirteen
+// columns (the amount given, already rounded), then the added columns blank.
+// Text already in the tables' code page and valid dates are copied as
+// stored, which is what decoding and encoding them gives; any other field
+// goes through its value, so a damaged one is refused as the reader refuses it.
+class RecordEncoder {
+public:
+    // `blanks`: the definitions whose blank values fill the added columns.
+    RecordEncoder(const MovementSource& source, const Schema& target, const Schema& blanks, std::filesystem::path file)
+        : file_(std::move(file)), blank_(static_cast<size_t>(target.recordLength()), ' ') {
+        const DbfLayout& in = source.reader->layout();
+        const bool sameCodePage = in.textLanguageDriver == in.languageDriver;
+        size_t at = 1;
+        for (size_t i = 0; i < target.size(); ++i) {
+            const FieldDef& to = target[i];
+            if (i < kMovementColumns.size()) {
+                const size_t col = source.columns[i];
+                const FieldDef& from = in.schema[col];
+                Column c{Copy::Value, col, static_cast<size_t>(in.offsets[col]), static_cast<size_t>(from.length),
+                         at,          to};
+                if (i == kMonto) c.copy = Copy::Amount;
+                else if (from.type == 'C' && to.type == 'C' && sameCodePage && from.length <= to.length)
+                    c.copy = Copy::Text;
+                else if (from.type == 'D' && to.type == 'D' && from.length == 8 && to.length == 8) c.copy = Copy::Date;
+                columns_.push_back(c);
+            } else {
+                put(to, Table::blankOf(blanks[i]), &blank_[at]);
+            }
+            at += static_cast<size_t>(to.length);
+        }
+    }
+    size_t length() const { return blank_.size(); }
+
+    // Appends the record's bytes to `out`.
+    void encode(const RawRecord& rec, const Decimal& amount, std::string& out) const {
+        const size_t start = out.size();
+        out.append(blank_);
+        char* r = out.data() + start;
+        const char* bytes = rec.bytes().data();
+        for (const Column& c : columns_) {
+            char* to = r + c.to;
+            const char* from = bytes + c.from;
+            switch (c.copy) {
+                case Copy::Text:
+                    std::memcpy(to, from, c.width);
+                    // Trailing NULs read as padding, as blanks do.
+                    if (std::memchr(from, '\0', c.width))
+                        for (size_t e = c.width; e > 0 && (to[e - 1] == ' ' || to[e - 1] == '\0'); --e) to[e - 1] = ' ';
+                    continue;
+                case Copy::Date:
+                    if (storedDate(from)) {
+                        std::memcpy(to, from, 8);
+                        continue;
+                    }
+                    break;
+                case Copy::Amount: put(c.field, Value::number(amount), to); continue;
+                case Copy::Value: break;
+            }
+            put(c.field, rec.value(c.source), to);
+        }
+    }
+
+private:
+    enum class Copy { Value, Text, Date, Amount };
+    struct Column {
+        Copy copy;
+        size_t source;       // the source's column
+        size_t from, width;  // its bytes in the source record
+        size_t to;           // the offset in the written record
+        FieldDef field;      // as written
+    };
+
+    void put(const FieldDef& f, const Value& v, char* out) const {
+        if (!encodeField(f, v, 0x30, out))
+            throw TableError(file_, "el valor " + v.display() + " no cabe en el campo " + f.name);
+    }
+    // Eight digits of a valid date: the field is written as it is stored.
+    static bool storedDate(const char* d) {
+        int n[8];
+        for (int i = 0; i < 8; ++i) {
+            if (d[i] < '0' || d[i] > '9') return false;
+            n[i] = d[i] - '0';
+        }
+        return Date::valid(n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3], n[4] * 10 + n[5], n[6] * 10 + n[7]);
+    }
+
+    std::filesystem::path file_;
+    std::string blank_;  // deletion flag and added columns; the thirteen are written over
+    std::vector<Column> columns_;
+};
+
 class Consolidation {
 public:
-    Consolidation(Workspace& ws, Notifier& notifier) : ws_(ws), notifier_(notifier) {}
+    Consolidation(Workspace& ws, Notifier& notifier, size_t workers)
+        : ws_(ws), notifier_(notifier), workers_(workers) {}
 
     Outcome run(int m1, int m2) {
         notifier_.notice(kNoticeAlltracon);
@@ -172,8 +279,7 @@ public:
         if (!findSources()) return Outcome::Stopped;
         openSources();
 
-        joinMonths();
-        openingBalances();
+        movements();
         notifier_.notice(kNoticeTmdirx1);
         directory();
         inconsistencies();
@@ -236,84 +342,261 @@ private:
         for (const char* c : {"dpto", "ciudad", "codigo"}) cities.column(c);
     }
 
-    // Streams the rows of a source, `monto` rounded half away from zero;
-    // with `selection`, the rows whose rounded amount is 0 are left out.
-    void stream(MovementSource& source, bool selection, const std::function<void(std::span<const Value>)>& emit) {
-        row_.assign(monthsSchema_.size(), Value());
-        for (size_t i = kMovementColumns.size(); i < monthsSchema_.size(); ++i)
-            row_[i] = Table::blankOf(monthsSchema_[i]);
-        const auto& cols = source.columns;
-        source.reader->scan([&](const RawRecord& rec) {
-            if (++read_ % kProgressStep == 0) notifier_.progress(read_, toRead_);
-            if (rec.deleted()) return;
-            const Decimal amount = rec.value(cols[kMonto]).asNumber().rounded(0);
-            if (selection && amount.isZero()) return;
-            for (size_t i = 0; i < cols.size(); ++i) row_[i] = i == kMonto ? Value::number(amount) : rec.value(cols[i]);
-            emit(row_);
-        });
-        notifier_.progress(read_, toRead_);
-    }
+    // One movement table as the consolidation writes it: its records with
+    // the encoders of the tables they go to.
+    struct Segment {
+        MovementSource* source;
+        int month;                          // 0: the opening balances
+        bool selection;                     // rows whose rounded amount is 0 left out
+        RecordEncoder main;                 // ALLTRACON, or ALLTRACONX for the opening balances
+        std::optional<RecordEncoder> both;  // alltracony, when its layout differs from main's
+        bool firstPart;                     // also into PARTE1
+    };
+    // A stretch of a segment's records, encoded by one worker.
+    struct Run {
+        size_t segment;
+        RecordRun records;
+    };
+    // What a worker made of a run, taken up in table order by the writer.
+    struct EncodedRun {
+        std::string main, both;
+        size_t kept = 0;
+        std::exception_ptr failure;  // rethrown when its turn comes, so the first bad record in order is told
+    };
 
-    // Join of the months: PARTE1 (months up to May, when the range also
-    // reaches June or later), ALLTRACON with the sixteen added columns, and
-    // the first part of alltracony, in one pass over each month.
-    void joinMonths() {
+    // The months of the range, then the opening balances: every run of
+    // records is encoded by a worker and written in table order, so the
+    // tables come out as one pass over the sources would write them.
+    // PARTE1 holds the months up to May when the range also reaches June
+    // or later; ALLTRACON the months with the sixteen added columns;
+    // ALLTRACONX every opening balance, zero amounts included; alltracony both.
+    void movements() {
         const bool firstPart = first_ <= kLastMonthOfFirstPart && last_ > kLastMonthOfFirstPart;
+        const auto allPath = companyTable(ws_, "ALLTRACON"), xPath = companyTable(ws_, "ALLTRACONX"),
+                   bothPath = companyTable(ws_, "alltracony");
+        std::vector<Segment> segments;
+        auto segment = [&](MovementSource& source, int month, const Schema& schema, const std::filesystem::path& path) {
+            Segment seg{.source = &source,
+                        .month = month,
+                        .selection = month != 0,
+                        .main = RecordEncoder(source, schema, monthsSchema_, path),
+                        .both = std::nullopt,
+                        .firstPart = firstPart && month != 0 && month <= kLastMonthOfFirstPart};
+            if (!(bothSchema_ == schema)) seg.both.emplace(source, bothSchema_, monthsSchema_, bothPath);
+            segments.push_back(std::move(seg));
+        };
+        for (int m = first_; m <= last_; ++m)
+            segment(*months_[static_cast<size_t>(m - first_)], m, monthsSchema_, allPath);
+        segment(*opening_, 0, openingSchema_, xPath);
+        std::vector<Run> runs;
+        for (size_t s = 0; s < segments.size(); ++s) {
+            const uint32_t perRun = static_cast<uint32_t>(std::max<size_t>(1, kRunBytes / segments[s].main.length()));
+            for (RecordRun r : recordRuns(segments[s].source->reader->layout().recordCount, perRun))
+                runs.push_back({s, r});
+        }
+
         const uint8_t ld = ld_;
         std::unique_ptr<DbfAppender> parte1;
+        // A PARTE1 record is the first thirteen columns of an ALLTRACON record.
+        const size_t parte1Length = fieldOffset(monthsSchema_, kMovementColumns.size());
         if (firstPart) {
             std::vector<FieldDef> thirteen(monthsSchema_.fields().begin(),
                                            monthsSchema_.fields().begin() + kMovementColumns.size());
             parte1 = std::make_unique<DbfAppender>(companyTable(ws_, "PARTE1"), Schema(thirteen), ld);
         }
-        DbfAppender alltracon(companyTable(ws_, "ALLTRACON"), monthsSchema_, ld);
-        both_ = std::make_unique<DbfAppender>(companyTable(ws_, "alltracony"), bothSchema_, ld);
+        DbfAppender alltracon(allPath, monthsSchema_, ld);
+        DbfAppender both(bothPath, bothSchema_, ld);
+        std::unique_ptr<DbfAppender> alltraconx;
         const FieldDef& ctaDirField = monthsSchema_[kCtaDir];
+        const size_t ctaDirAt = fieldOffset(monthsSchema_, kCtaDir);
         CompoundKeyIndex ctaDir("ALLTRACON.DBF", "CTA_DIR", static_cast<size_t>(ctaDirField.length));
+        size_t monthRecords = 0;
+        for (const auto& m : months_) monthRecords += m->reader->layout().recordCount;
+        ctaDir.reserve(monthRecords);
 
-        for (int m = first_; m <= last_; ++m) {
-            stream(*months_[static_cast<size_t>(m - first_)], true, [&](std::span<const Value> row) {
-                if (parte1 && m <= kLastMonthOfFirstPart) parte1->append(row.first(kMovementColumns.size()));
-                alltracon.append(row);
-                ctaDir.add(storedBytes(ctaDirField, row[kCtaDir]));
-                both_->append(row);
-            });
-            if (parte1 && m == kLastMonthOfFirstPart) parte1->commit();
-        }
-        alltracon.commit();
-        // The tag is written with its table, so the two always agree.
-        ctaDir.write(indexFile(ws_, "ALLTRACON"));
-    }
+        // What the writer does as it reaches the start and the end of a table.
+        auto begin = [&](const Segment& seg) {
+            if (seg.month == 0) alltraconx = std::make_unique<DbfAppender>(xPath, openingSchema_, ld);
+        };
+        auto end = [&](const Segment& seg) {
+            notifier_.progress(read_, toRead_);
+            if (parte1 && seg.month == kLastMonthOfFirstPart) parte1->commit();
+            if (seg.month == last_) {
+                alltracon.commit();
+                // The tag is written with its table, so the two always agree.
+                ctaDir.write(indexFile(ws_, "ALLTRACON"));
+            }
+            if (seg.month == 0) {
+                alltraconx->commit();
+                both.commit();
+            }
+        };
+        size_t current = 0;
+        begin(segments[0]);
+        auto reach = [&](size_t s) {
+            for (; current < s; ++current) {
+                end(segments[current]);
+                if (current + 1 < segments.size()) begin(segments[current + 1]);
+            }
+        };
 
-    // ALLTRACONX: every opening balance, zero amounts included; then the
-    // second part of alltracony.
-    void openingBalances() {
-        DbfAppender alltraconx(companyTable(ws_, "ALLTRACONX"), openingSchema_, ld_);
-        stream(*opening_, false, [&](std::span<const Value> row) {
-            alltraconx.append(row);
-            both_->append(row);
-        });
-        alltraconx.commit();
-        both_->commit();
-        both_.reset();
+        // The encoded runs' buffers, kept for the next runs.
+        std::mutex poolLock;
+        std::vector<std::unique_ptr<EncodedRun>> pool;
+        std::vector<std::unique_ptr<EncodedRun>> encoded(runs.size());
+
+        auto work = [&](size_t i) {
+            std::unique_ptr<EncodedRun> out;
+            {
+                std::lock_guard lock(poolLock);
+                if (!pool.empty()) {
+                    out = std::move(pool.back());
+                    pool.pop_back();
+                }
+            }
+            if (!out) out = std::make_unique<EncodedRun>();
+            const Segment& seg = segments[runs[i].segment];
+            out->main.reserve(runs[i].records.count * seg.main.length());
+            if (seg.both) out->both.reserve(runs[i].records.count * seg.both->length());
+            const auto& cols = seg.source->columns;
+            try {
+                scanRun(*seg.source->reader, runs[i].records, [&](const RawRecord& rec) {
+                    if (rec.deleted()) return;
+                    const Decimal amount = rec.value(cols[kMonto]).asNumber().rounded(0);
+                    if (seg.selection && amount.isZero()) return;
+                    seg.main.encode(rec, amount, out->main);
+                    if (seg.both) seg.both->encode(rec, amount, out->both);
+                    ++out->kept;
+                });
+            } catch (...) { out->failure = std::current_exception(); }
+            encoded[i] = std::move(out);
+        };
+        auto done = [&](size_t i) {
+            const Segment& seg = segments[runs[i].segment];
+            reach(runs[i].segment);
+            std::unique_ptr<EncodedRun> out = std::move(encoded[i]);
+            if (out->failure) std::rethrow_exception(out->failure);
+            const size_t before = read_;
+            read_ += runs[i].records.count;
+            for (size_t k = before / kProgressStep + 1; k <= read_ / kProgressStep; ++k)
+                notifier_.progress(k * kProgressStep, toRead_);
+            const size_t length = seg.main.length();
+            if (seg.month != 0) {
+                if (seg.firstPart)
+                    for (size_t r = 0; r < out->kept; ++r)
+                        parte1->appendEncoded(std::string_view(out->main).substr(r * length, parte1Length), 1);
+                alltracon.appendEncoded(out->main, out->kept);
+                for (size_t r = 0; r < out->kept; ++r)
+                    ctaDir.add(std::string_view(out->main).substr(r * length + ctaDirAt, ctaDirField.length));
+            } else {
+                alltraconx->appendEncoded(out->main, out->kept);
+            }
+            both.appendEncoded(seg.both ? out->both : out->main, out->kept);
+            out->main.clear();
+            out->both.clear();
+            out->kept = 0;
+            std::lock_guard lock(poolLock);
+            pool.push_back(std::move(out));
+        };
+        runInOrder(runs.size(), workers_, work, done);
+        reach(segments.size());
     }
 
     // TMDIRX1: the layout's columns of tmdir, one row per distinct
-    // combination, the added columns empty, then the city codes and the tag.
+    // combination in ascending order, the added columns empty, then the city
+    // codes and the tag. Each row is kept as the bytes it is written with:
+    // for text, comparing those bytes orders and matches the rows as their
+    // values do (blank padded), so a large directory costs its record bytes.
     void directory() {
         const auto& layout = directoryColumns(windows_);
         DbfReader reader(directoryFile_);
         reader.decodeTextAs(ld_);
+        std::vector<size_t> taken;
+        std::vector<FieldDef> fields;
+        for (const auto& c : layout)
+            if (c.source) {
+                taken.push_back(reader.column(c.source));
+                fields.push_back(reader.schema()[taken.back()]);
+                fields.back().name = FieldDef::upper(c.name);
+            }
+        if (!std::all_of(fields.begin(), fields.end(), [](const FieldDef& f) { return f.type == 'C'; }))
+            return directoryOfValues(reader);
+        // Both layouts list the taken columns before the added ones.
+        for (const auto& c : layout)
+            if (!c.source) fields.push_back(FieldDef::text(c.name, c.width));
+        const Schema schema(std::move(fields));
+        const auto file = companyTable(ws_, "TMDIRX1");
+        const size_t length = static_cast<size_t>(schema.recordLength());
+        size_t takenLength = 1;
+        for (size_t i = 0; i < taken.size(); ++i) takenLength += static_cast<size_t>(schema[i].length);
+
+        std::string rows;
+        rows.reserve(size_t(reader.layout().recordCount) * length);
+        reader.scan([&](const RawRecord& rec) {
+            if (rec.deleted()) return;
+            const size_t at = rows.size();
+            rows.append(length, ' ');
+            size_t off = at + 1;
+            for (size_t i = 0; i < taken.size(); ++i) {
+                const Value v = rec.value(taken[i]);
+                if (!encodeField(schema[i], v, 0x30, &rows[off]))
+                    throw TableError(file, "el valor " + v.display() + " no cabe en el campo " + schema[i].name);
+                off += static_cast<size_t>(schema[i].length);
+            }
+        });
+        const size_t count = rows.size() / length;
+        auto takenBytes = [&](size_t r) { return std::string_view(rows).substr(r * length + 1, takenLength - 1); };
+        std::vector<uint32_t> order(count);
+        for (size_t r = 0; r < count; ++r) order[r] = static_cast<uint32_t>(r);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](uint32_t a, uint32_t b) { return takenBytes(a) < takenBytes(b); });
+        order.erase(std::unique(order.begin(), order.end(),
+                                [&](uint32_t a, uint32_t b) { return takenBytes(a) == takenBytes(b); }),
+                    order.end());
+
+        const auto codes = cityCodeMap(codePageOf(ld_));
+        auto offset = [&](std::string_view name) {
+            const size_t c = *schema.find(name);
+            return std::pair{fieldOffset(schema, c), static_cast<size_t>(schema[c].length)};
+        };
+        const auto [munxAt, munxWidth] = offset("munx");
+        const size_t dptoAt = offset("dpto").first, munAt = offset("mun").first;
+        const auto [claveAt, claveWidth] = offset("clave");
+        const CodePage page = codePageOf(ld_);
+        // Written row by row: the rows kept in memory are the directory's only copy.
+        DbfAppender out(file, schema, ld_);
+        CompoundKeyIndex clave("TMDIRX1.DBF", "CLAVE", claveWidth);
+        std::string record;
+        for (uint32_t r : order) {
+            record.assign(rows, r * length, length);
+            auto it = codes.find(upperCase(Value::text(record.substr(munxAt, munxWidth)).trimmed(), page));
+            if (it != codes.end()) {
+                encodeField(schema[*schema.find("dpto")], Value::text(it->second.dpto), 0x30, &record[dptoAt]);
+                encodeField(schema[*schema.find("mun")], Value::text(it->second.mun), 0x30, &record[munAt]);
+            }
+            out.appendEncoded(record, 1);
+            clave.add(std::string_view(record).substr(claveAt, claveWidth));
+        }
+        out.commit();
+        clave.write(indexFile(ws_, "TMDIRX1"));
+    }
+
+    // The same through the table engine, for a directory whose taken columns
+    // are not all text.
+    void directoryOfValues(DbfReader& reader) {
+        const auto& layout = directoryColumns(windows_);
         Columns sources, names;
         for (const auto& c : layout)
             if (c.source) {
                 sources.push_back(c.source);
                 names.push_back(c.name);
             }
-        Table taken = reader.read(sources);
-        for (size_t i = 0; i < names.size(); ++i) taken.schema()[i].name = FieldDef::upper(names[i]);
-        // Both layouts list the taken columns before the added ones.
-        Table dir = distinctRows(taken, names);
+        Table dir;
+        {
+            Table taken = reader.read(sources);
+            for (size_t i = 0; i < names.size(); ++i) taken.schema()[i].name = FieldDef::upper(names[i]);
+            dir = distinctRows(taken, names);
+        }
         for (const auto& c : layout)
             if (!c.source) dir.addColumn(FieldDef::text(c.name, c.width), Value::text(""));
         cityCodes(dir);
@@ -326,27 +609,32 @@ private:
         clave.write(indexFile(ws_, "TMDIRX1"));
     }
 
-    // City codes: each city row in its order gives its department and
-    // municipality to the directory rows of the same city name (trimmed, upper
-    // case in the directory's code page), so the last row of a name wins.
-    void cityCodes(Table& dir) {
+    struct CityCodes {
+        std::string dpto, mun;
+    };
+    // Each city row in its order gives its department and municipality to
+    // its name (trimmed, upper case in `page`), so the last row of a name wins.
+    std::unordered_map<std::string, CityCodes> cityCodeMap(CodePage page) {
         DbfReader reader(cityFile_);
-        reader.decodeTextAs(dir.languageDriver());
+        reader.decodeTextAs(ld_);
         Table cities = reader.read({"dpto", "ciudad", "codigo"});
-        const CodePage dirPage = codePageOf(dir.languageDriver());
-        struct Codes {
-            std::string dpto, mun;
-        };
-        std::unordered_map<std::string, Codes> byName;
+        std::unordered_map<std::string, CityCodes> byName;
         const size_t cityDpto = cities.column("dpto"), ciudad = cities.column("ciudad"),
                      codigo = cities.column("codigo");
         for (size_t r = 0; r < cities.rowCount(); ++r) {
             std::string name(cities.at(r, ciudad).trimmed());
-            byName[upperCase(name, dirPage)] = {codeText(cities.at(r, cityDpto)), codeText(cities.at(r, codigo))};
+            byName[upperCase(name, page)] = {codeText(cities.at(r, cityDpto)), codeText(cities.at(r, codigo))};
         }
+        return byName;
+    }
+
+    // City codes: the directory rows of a city name (trimmed, upper case in
+    // the directory's code page) take the codes of that name.
+    void cityCodes(Table& dir) {
+        const auto byName = cityCodeMap(codePageOf(dir.languageDriver()));
         const size_t munx = dir.column("munx"), dpto = dir.column("dpto"), mun = dir.column("mun");
         for (size_t r = 0; r < dir.rowCount(); ++r) {
-            auto it = byName.find(upperCase(dir.at(r, munx).trimmed(), dirPage));
+            auto it = byName.find(upperCase(dir.at(r, munx).trimmed(), codePageOf(dir.languageDriver())));
             if (it == byName.end()) continue;
             dir.at(r, dpto) = Value::text(it->second.dpto);
             dir.at(r, mun) = Value::text(it->second.mun);
@@ -373,9 +661,8 @@ private:
     std::vector<std::unique_ptr<MovementSource>> months_;
     std::unique_ptr<MovementSource> opening_;
     Schema monthsSchema_, openingSchema_, bothSchema_;
-    std::vector<Value> row_;
+    size_t workers_;
     size_t read_ = 0, toRead_ = 0;  // records of the movement tables, for the progress
-    std::unique_ptr<DbfAppender> both_;
 };
 
 }  // namespace
@@ -390,11 +677,15 @@ std::string monthlyTableName(bool windowsLayout, int month) {
 }
 
 Outcome consolidate(Workspace& ws, int firstMonth, int lastMonth, Notifier& notifier) {
+    return consolidate(ws, firstMonth, lastMonth, notifier, readerThreads());
+}
+
+Outcome consolidate(Workspace& ws, int firstMonth, int lastMonth, Notifier& notifier, size_t workers) {
     // A file that cannot be read or written stops the run; the tables of
     // this run written before it stay, the one being written keeps its old
     // contents.
     try {
-        return Consolidation(ws, notifier).run(firstMonth, lastMonth);
+        return Consolidation(ws, notifier, workers).run(firstMonth, lastMonth);
     } catch (const TableError& e) { notifier.message(e.message(), Icon::Stop); } catch (const std::exception& e) {
         notifier.message(std::string("Error al generar ALLTRACON: ") + e.what(), Icon::Stop);
     }

@@ -33,5 +33,8 @@ std::string monthlyTableName(bool windowsLayout, int month);
 // `ws.windowsLayout` (also when the run stops at the range or presence
 // check). Every outcome is told through `notifier`.
 Outcome consolidate(Workspace& ws, int firstMonth, int lastMonth, Notifier& notifier);
+// The same on `workers` threads (1: all on the calling thread); the tables
+// written are the same whatever the number.
+Outcome consolidate(Workspace& ws, int firstMonth, int lastMonth, Notifier& notifier, size_t workers);
 
 }  // namespace quenara

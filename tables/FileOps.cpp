@@ -155,9 +155,11 @@ void AtomicFile::flush() {
 
 void AtomicFile::write(const void* data, size_t size) {
     if (buffer_.size() + size > kBufferSize) flush();
-    if (size > kBufferSize) {
-        buffer_.assign(static_cast<const char*>(data), size);
+    // A large block goes out as it is: copying it into the buffer first
+    // would only double the bytes moved.
+    if (size >= kBufferSize / 4) {
         flush();
+        FileSystem::current().write(fd_, std::string_view(static_cast<const char*>(data), size), target_);
         return;
     }
     buffer_.append(static_cast<const char*>(data), size);

@@ -38,34 +38,41 @@ void runInOrder(size_t n, size_t threads, const std::function<void(size_t)>& wor
         return;
     }
     const size_t window = threads + 2;  // runs finished ahead of done(): bounds the memory they hold
+    // Two conditions, so that a finished run wakes only the taker-up and a
+    // taken-up run only one worker: with many short runs, waking every
+    // thread at each step costs more than the runs themselves.
     std::mutex m;
-    std::condition_variable cv;
+    std::condition_variable ready, room;
     std::vector<char> finished(n, 0);
     size_t next = 0, consumed = 0;
     bool stop = false;
     std::exception_ptr failure;
+    auto fail = [&](std::exception_ptr e) {
+        std::lock_guard lock(m);
+        if (!failure) failure = std::move(e);
+        stop = true;
+        ready.notify_all();
+        room.notify_all();
+    };
 
     auto worker = [&] {
         for (;;) {
             size_t i;
             {
                 std::unique_lock lock(m);
-                cv.wait(lock, [&] { return stop || next >= n || next < consumed + window; });
+                room.wait(lock, [&] { return stop || next >= n || next < consumed + window; });
                 if (stop || next >= n) return;
                 i = next++;
             }
             try {
                 work(i);
             } catch (...) {
-                std::lock_guard lock(m);
-                if (!failure) failure = std::current_exception();
-                stop = true;
-                cv.notify_all();
+                fail(std::current_exception());
                 return;
             }
             std::lock_guard lock(m);
             finished[i] = 1;
-            cv.notify_all();
+            if (i == consumed) ready.notify_one();
         }
     };
     std::vector<std::thread> pool;
@@ -74,24 +81,20 @@ void runInOrder(size_t n, size_t threads, const std::function<void(size_t)>& wor
         for (size_t i = 0; i < n; ++i) {
             {
                 std::unique_lock lock(m);
-                cv.wait(lock, [&] { return stop || finished[i]; });
+                ready.wait(lock, [&] { return stop || finished[i]; });
                 if (stop) break;
             }
             done(i);
             std::lock_guard lock(m);
             consumed = i + 1;
-            cv.notify_all();
+            room.notify_one();
         }
-    } catch (...) {
-        std::lock_guard lock(m);
-        if (!failure) failure = std::current_exception();
-        stop = true;
-        cv.notify_all();
-    }
+    } catch (...) { fail(std::current_exception()); }
     {
         std::lock_guard lock(m);
         stop = true;
-        cv.notify_all();
+        ready.notify_all();
+        room.notify_all();
     }
     for (auto& t : pool) t.join();
     if (failure) std::rethrow_exception(failure);

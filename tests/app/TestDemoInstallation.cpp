@@ -237,6 +237,18 @@ TEST_F(TestDemoInstallation, SameSeedSameBytes) {
                  fileops::readFile(other.path() / "EMP01/todos.dbf"));
 }
 
+// The movements are drawn on one thread and formatted on several, in batches
+// of 16384: a company of three batches must come out the same however many
+// threads share them.
+TEST(TestDemoThreads, ThreadsDoNotChangeTheBytes) {
+    TempDir one, several;
+    ASSERT_EQ(makeDemo(one.path(), "--movimientos 40000 --hilos 1"), 0);
+    ASSERT_EQ(makeDemo(several.path(), "--movimientos 40000 --hilos 5"), 0);
+    for (const char* name : {"EMP01/todos.dbf", "EMP01/ALLTRACON.DBF", "EMP01/TRACON01.DBF", "EMP01/TRACON12.DBF",
+                             "EMP02/todos.dbf", "EMP02/TMTRACON.07"})
+        EXPECT_TRUE(fileops::readFile(one.path() / name) == fileops::readFile(several.path() / name)) << name;
+}
+
 TEST_F(TestDemoInstallation, BatchProgramStartsOnBothCompanies) {
     for (const char* company : {"EMP01", "EMP02"}) {
         std::string out;
@@ -249,7 +261,8 @@ TEST_F(TestDemoInstallation, BatchProgramStartsOnBothCompanies) {
 TEST(TestDemoArguments, RefusesWhatItCannotWrite) {
     TempDir dir;
     std::string out;
-    EXPECT_EQ(makeDemo(dir.path() / "x", "--movimientos 5000001", &out), 2) << out;
+    EXPECT_EQ(makeDemo(dir.path() / "x", "--movimientos 10000001", &out), 2) << out;
+    EXPECT_EQ(makeDemo(dir.path() / "x", "--hilos 0", &out), 2) << out;
     EXPECT_EQ(makeDemo(dir.path() / "x", "--movimientos mil", &out), 2) << out;
     EXPECT_EQ(makeDemo(dir.path() / "x", "--color", &out), 2) << out;
     EXPECT_FALSE(fs::exists(dir.path() / "x"));

@@ -364,3 +364,101 @@ TEST_F(Consolidation, BatchCommandExitsByOutcome) {
     EXPECT_NE(out3.find("mensaje: El archivo TRACON03.DBF no existe\n"), std::string::npos) << out3;
     EXPECT_EQ(rows("ALLTRACON"), monthRange(1, 12));
 }
+
+namespace {
+
+std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Months of 1,300 rows each (several runs of records apiece): some deleted,
+// some rounding to 0, cta_dir keys repeating; opening balances with a wider
+// nit than the months', so alltracony's layout differs from both; a directory
+// with repeated rows. `damaged`: a date made unreadable in months 8 and 9.
+void writeLargeCompany(const Company& c, bool damaged) {
+    for (int m = 1; m <= 12; ++m) {
+        std::vector<MovementLine> lines;
+        for (int i = 0; i < 1300; ++i) {
+            MovementLine l{"M" + std::to_string(m) + "-" + std::to_string(i), std::to_string(i * 37 % 1000) + ".5",
+                           "C" + std::to_string((i * 7 + m) % 13)};
+            if (i % 9 == 0) l.monto = "0.30";
+            l.deleted = i % 11 == 0;
+            lines.push_back(l);
+        }
+        c.writeMonth(true, m, lines);
+    }
+    Table t(Schema({FieldDef::text("codigo", 24), FieldDef::text("tipo_comp", 2), FieldDef::text("comproba", 10),
+                    FieldDef::date("fecha_com"), FieldDef::text("tipo", 2), FieldDef::text("numero", 10),
+                    FieldDef::text("cta_dir", 10), FieldDef::text("detalle", 40), FieldDef::numeric("monto", 18, 3),
+                    FieldDef::text("origen", 3), FieldDef::text("tipo_oper", 2), FieldDef::text("nit", 22),
+                    FieldDef::date("vence")}));
+    for (int i = 0; i < 900; ++i)
+        t.appendRow({textValue("1.1.05"), textValue("SI"), textValue("A" + std::to_string(i)),
+                     Value::date(Date::fromYmd(2010, 12, 31)), textValue("SA"), textValue("1"),
+                     textValue("C" + std::to_string(i % 5)), textValue("SALDO"),
+                     numberValue(std::to_string(i) + ".125"), textValue("SI"), textValue("01"),
+                     textValue("9001234567890123456789"), Value::date({})});
+    writeDbf(c.folder() / "TRACON00.DBF", t, nullptr, DbfWriteOptions{0x03});
+    std::vector<Party> parties;
+    for (int i = 0; i < 700; ++i) parties.push_back({"D" + std::to_string(i % 450), i % 3 ? "BOGOTA" : "CALI"});
+    c.writeDirectory(true, parties);
+    c.writeCities({{"11", "BOGOTA", "001"}, {"76", "CALI", "001"}});
+    if (damaged)
+        for (int m : {8, 9}) {
+            const auto file = c.folder() / monthlyTableName(true, m);
+            std::string bytes = fileBytes(file);
+            // fecha_com follows comproba (10) and saldo (16).
+            const size_t at = bytes.find("M" + std::to_string(m) + "-1101 ") + 26;
+            ASSERT_EQ(bytes.substr(at, 8), "20110304");
+            bytes.replace(at, 8, "2011X304");
+            std::ofstream(file, std::ios::binary) << bytes;
+        }
+}
+
+const char* const kWritten[] = {"PARTE1.DBF",     "ALLTRACON.DBF", "ALLTRACON.idx", "ALLTRACONX.DBF",
+                                "alltracony.DBF", "TMDIRX1.DBF",   "TMDIRX1.idx",   "ERRORES.XLS"};
+
+// What a run on `workers` threads writes: each table's bytes ("" when not
+// written) and what it told.
+std::pair<std::vector<std::string>, std::vector<std::string>> runWith(size_t workers, bool damaged) {
+    Company c;
+    writeLargeCompany(c, damaged);
+    consolidate(c.ws, 1, 12, c.notes, workers);
+    std::vector<std::string> tables;
+    for (const char* name : kWritten) {
+        auto file = findFile(c.folder(), name);
+        tables.push_back(file ? fileBytes(*file) : "");
+    }
+    // The fixture's folder differs from run to run.
+    std::vector<std::string> lines = c.notes.lines();
+    for (auto& l : lines)
+        if (auto at = l.find(c.folder().string()); at != std::string::npos)
+            l.replace(at, c.folder().string().size(), "EMPRESA");
+    return {tables, lines};
+}
+
+}  // namespace
+
+TEST(ConsolidationWorkers, SameTablesAndMessagesWithOneWorkerAndWithSeveral) {
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged dates in months 8 and 9" : "whole tables");
+        const auto [tables, lines] = runWith(1, damaged);
+
+        ASSERT_NE(tables[1].empty(), !damaged);
+        if (damaged) {
+            // The first bad record in table order is told; PARTE1 (done with May) stays written.
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back().rfind("alto: ", 0), 0u) << lines.back();
+            EXPECT_NE(lines.back().find("TRACON08.DBF"), std::string::npos) << lines.back();
+            EXPECT_FALSE(tables[0].empty());
+            EXPECT_TRUE(tables[1].empty());
+        }
+        for (size_t workers : {2, 5}) {
+            SCOPED_TRACE(workers);
+            const auto [otherTables, otherLines] = runWith(workers, damaged);
+            EXPECT_EQ(otherLines, lines);
+            for (size_t t = 0; t < tables.size(); ++t) EXPECT_TRUE(otherTables[t] == tables[t]) << kWritten[t];
+        }
+    }
+}

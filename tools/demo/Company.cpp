@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "Cities.h"
 #include "CodePage.h"
@@ -487,8 +489,17 @@ private:
         consolidatedNoParty_ = capture(t, first, last);
     }
 
+    // The bytes of the third party a movement names, now and then in its
+    // other spelling.
+    const std::string& blockFor(const Line& l, Rng& rng) const {
+        if (l.party < 0) return noParty_;
+        auto p = static_cast<size_t>(l.party);
+        if (otherBlock_[p] >= 0 && rng.chance(150)) return blocks_[static_cast<size_t>(otherBlock_[p])];
+        return blocks_[p];
+    }
+
     void putMovement(DemoTable& t, const MovementFields& f, const Voucher& v, const Line& l, int mode,
-                     const std::string& comproba, Rng& rng) {
+                     const std::string& comproba, const std::string& block) const {
         const Account& a = *l.acc;
         char* rec = t.record();
         t.text(f.cuenta, l.party >= 0 ? std::string_view(parties_[static_cast<size_t>(l.party)].clave)
@@ -497,13 +508,7 @@ private:
         t.text(f.codigo, a.code);
         t.text(f.tipo, v.tipo);
         std::memcpy(rec + t.offset(f.cpt), a.concepts[mode].data(), 60);
-        const std::string* block = &noParty_;
-        if (l.party >= 0) {
-            auto p = static_cast<size_t>(l.party);
-            block = &blocks_[p];
-            if (otherBlock_[p] >= 0 && rng.chance(150)) block = &blocks_[static_cast<size_t>(otherBlock_[p])];
-        }
-        std::memcpy(rec + t.offset(f.tdoc), block->data(), block->size());
+        std::memcpy(rec + t.offset(f.tdoc), block.data(), block.size());
         t.number(f.monto, l.cents, 2);
         t.date(f.fecha, v.date);
         t.number(f.porcRet, l.porcRet, 2);
@@ -535,17 +540,39 @@ private:
         }
     }
 
+    // One voucher as drawn: everything the random numbers decide, so that
+    // its records can be formatted later, on any thread.
+    struct PlannedVoucher {
+        Voucher v;
+        std::string comproba, numero;
+        struct Movement {
+            size_t line;
+            int mode;
+            const std::string* block;
+        };
+        std::vector<Movement> movements;  // its rows of todos
+        bool inMonths = false;            // also in its month's table (and ALLTRACON)
+        bool adjusted = false;            // with a peso adjustment there
+        Line adjustment;
+    };
+
+    // The tables one thread formats a part of a batch into.
+    struct Parts {
+        std::unique_ptr<DemoTable> todos, consolidated;
+        std::vector<std::unique_ptr<DemoTable>> months;
+    };
+
     void writeMovements() {
         const size_t n = plan_.movements;
         DemoTable todos(folder_ / "todos.dbf", movementSchema(), accountingVersion_, stamp_, plan_.languageDriver);
-        MovementFields mf = movementFields(todos);
+        const MovementFields mf = movementFields(todos);
         encodeParties(todos, mf);
 
         std::vector<std::unique_ptr<DemoTable>> months;
         for (int m = 1; m <= 12; ++m)
             months.push_back(std::make_unique<DemoTable>(folder_ / monthFile(m), monthSchema(plan_.windowsLayout),
                                                          accountingVersion_, stamp_, plan_.languageDriver));
-        MonthFields monthF = monthFields(*months[0]);
+        const MonthFields monthF = monthFields(*months[0]);
         std::unique_ptr<DemoTable> consolidated;
         MonthFields consF{};
         size_t consCpt = 0, consTdoc = 0;
@@ -558,92 +585,159 @@ private:
             encodeConsolidated(*consolidated);
         }
 
+        // The vouchers are drawn in order on this thread, in batches; each
+        // batch is formatted by several threads, a contiguous share of its
+        // vouchers each, while the next batch is drawn, and written in order
+        // while the one after is formatted. Two sets of parts take turns, so
+        // memory holds about two batches whatever the size of the company.
+        const size_t threads = plan_.threads ? plan_.threads
+                                             : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        constexpr size_t kBatch = 16384;  // movements
+        std::vector<Parts> sets[2];
+        for (auto& set : sets) {
+            set.resize(threads);
+            for (Parts& part : set) {
+                part.todos = todos.twin();
+                for (auto& m : months) part.months.push_back(m->twin());
+                if (consolidated) part.consolidated = consolidated->twin();
+            }
+        }
+
         Rng rng = rng_.fork(3);
         const Date first = Date::fromYmd(plan_.year, 1, 1);
         const int days = Date::fromYmd(plan_.year + 1, 1, 1).julianDay - first.julianDay;
         int totalWeight = 0;
         for (int w : kWeights) totalWeight += w;
-        Voucher v;
-        std::string comproba, numero;
         int64_t counters[static_cast<int>(Kind::Count)] = {};
-        size_t voucherCount = 0;
+        size_t voucherCount = 0, planned = 0;
         const Account* adjustUp = A("4.2.95.81");
         const Account* adjustDown = A("5.3.95.81");
 
-        while (todos.count() < n) {
-            Kind kind;
-            if (voucherCount < static_cast<size_t>(Kind::Count)) {
-                kind = static_cast<Kind>(voucherCount);  // every kind early on, for small companies
-            } else {
-                int w = static_cast<int>(rng.below(static_cast<uint64_t>(totalWeight)));
-                int k = 0;
-                while (w >= kWeights[k]) w -= kWeights[k++];
-                kind = static_cast<Kind>(k);
-            }
-            ++voucherCount;
-            int day = static_cast<int>(static_cast<uint64_t>(todos.count()) * static_cast<uint64_t>(days) / n);
-            std::vector<Line> lines = std::move(v.lines);
-            lines.clear();
-            v = Voucher();
-            v.lines = std::move(lines);
-            v.date = Date{first.julianDay + day};
-            v.detalle = &details_[static_cast<size_t>(kind)];
-            make(kind, v, rng);
-            if (v.lines.empty()) continue;
+        auto draw = [&]() {
+            std::vector<PlannedVoucher> batch;
+            const size_t end = std::min(n, planned + kBatch);
+            while (planned < end) {
+                Kind kind;
+                if (voucherCount < static_cast<size_t>(Kind::Count)) {
+                    kind = static_cast<Kind>(voucherCount);  // every kind early on, for small companies
+                } else {
+                    int w = static_cast<int>(rng.below(static_cast<uint64_t>(totalWeight)));
+                    int k = 0;
+                    while (w >= kWeights[k]) w -= kWeights[k++];
+                    kind = static_cast<Kind>(k);
+                }
+                ++voucherCount;
+                int day = static_cast<int>(static_cast<uint64_t>(planned) * static_cast<uint64_t>(days) / n);
+                PlannedVoucher p;
+                Voucher& v = p.v;
+                v.date = Date{first.julianDay + day};
+                v.detalle = &details_[static_cast<size_t>(kind)];
+                make(kind, v, rng);
+                if (v.lines.empty()) continue;
 
-            auto ki = static_cast<size_t>(kind);
-            comproba = std::to_string(1000 * (ki + 1) + ++counters[ki]);
-            numero = v.tipo == std::string_view("FA")   ? "FV-" + comproba
-                     : v.tipo == std::string_view("FC") ? "F-" + std::to_string(rng.between(100, 99999))
-                     : v.tipo == std::string_view("CE") ? "CH" + std::to_string(rng.between(100000, 999999))
-                                                        : comproba;
-            for (const Line& l : v.lines) {
-                if (todos.count() >= n) break;
-                int mode = l.consortium ? 1 : 0;
-                if (!l.acc->grupo[mode].empty()) putMovement(todos, mf, v, l, mode, comproba, rng);
-            }
-
-            if (!v.inMonths || !rng.chance(450)) continue;
-            int y, m, d;
-            v.date.toYmd(y, m, d);
-            DemoTable& month = *months[static_cast<size_t>(m - 1)];
-            for (const Line& l : v.lines) {
-                putMonth(month, monthF, v, l, comproba, numero, l.cents);
-                month.append();
-                if (!consolidated) continue;
-                int64_t whole = (l.cents >= 0 ? l.cents + 50 : l.cents - 50) / 100 * 100;
-                if (whole == 0) continue;
-                putMonth(*consolidated, consF, v, l, comproba, numero, whole);
-                int mode = l.consortium ? 1 : 0;
-                std::string_view concepts(l.acc->concepts[mode]);
-                for (size_t c = 0; c < concepts.size(); c += 4)
-                    if (concepts[c] != ' ') {
-                        consolidated->text(consCpt, concepts.substr(c, 4));
-                        break;
+                auto ki = static_cast<size_t>(kind);
+                p.comproba = std::to_string(1000 * (ki + 1) + ++counters[ki]);
+                p.numero = v.tipo == std::string_view("FA")   ? "FV-" + p.comproba
+                           : v.tipo == std::string_view("FC") ? "F-" + std::to_string(rng.between(100, 99999))
+                           : v.tipo == std::string_view("CE") ? "CH" + std::to_string(rng.between(100000, 999999))
+                                                              : p.comproba;
+                for (size_t i = 0; i < v.lines.size(); ++i) {
+                    if (planned >= n) break;
+                    const Line& l = v.lines[i];
+                    int mode = l.consortium ? 1 : 0;
+                    if (l.acc->grupo[mode].empty()) continue;
+                    p.movements.push_back({i, mode, &blockFor(l, rng)});
+                    ++planned;
+                }
+                if (v.inMonths && rng.chance(450)) {
+                    p.inMonths = true;
+                    // The peso adjustments of the vouchers: amounts that
+                    // round to nothing, and halves.
+                    if (rng.chance(40)) {
+                        static const int64_t kAdjust[] = {49, -49, 50, -50, 30, -20, 100};
+                        p.adjusted = true;
+                        p.adjustment.cents = rng.pick(kAdjust);
+                        p.adjustment.acc = p.adjustment.cents > 0 ? adjustDown : adjustUp;
                     }
-                const std::string& block = l.party >= 0 ? consolidatedBlocks_[static_cast<size_t>(l.party)]
-                                                        : consolidatedNoParty_;
-                std::memcpy(consolidated->record() + consolidated->offset(consTdoc), block.data(), block.size());
-                consolidated->append();
+                }
+                batch.push_back(std::move(p));
             }
-            // The peso adjustments of the vouchers: amounts that round to
-            // nothing, and halves.
-            if (rng.chance(40)) {
-                static const int64_t kAdjust[] = {49, -49, 50, -50, 30, -20, 100};
-                Line l;
-                l.cents = rng.pick(kAdjust);
-                l.acc = l.cents > 0 ? adjustDown : adjustUp;
-                putMonth(month, monthF, v, l, comproba, numero, l.cents);
+            return batch;
+        };
+
+        auto format = [&](Parts& out, const PlannedVoucher* begin, const PlannedVoucher* end) {
+            for (const PlannedVoucher* p = begin; p != end; ++p) {
+                const Voucher& v = p->v;
+                for (const auto& m : p->movements)
+                    putMovement(*out.todos, mf, v, v.lines[m.line], m.mode, p->comproba, *m.block);
+                if (!p->inMonths) continue;
+                int y, mo, d;
+                v.date.toYmd(y, mo, d);
+                DemoTable& month = *out.months[static_cast<size_t>(mo - 1)];
+                for (const Line& l : v.lines) {
+                    putMonth(month, monthF, v, l, p->comproba, p->numero, l.cents);
+                    month.append();
+                    if (!out.consolidated) continue;
+                    int64_t whole = (l.cents >= 0 ? l.cents + 50 : l.cents - 50) / 100 * 100;
+                    if (whole == 0) continue;
+                    DemoTable& cons = *out.consolidated;
+                    putMonth(cons, consF, v, l, p->comproba, p->numero, whole);
+                    int mode = l.consortium ? 1 : 0;
+                    std::string_view concepts(l.acc->concepts[mode]);
+                    for (size_t c = 0; c < concepts.size(); c += 4)
+                        if (concepts[c] != ' ') {
+                            cons.text(consCpt, concepts.substr(c, 4));
+                            break;
+                        }
+                    const std::string& block = l.party >= 0 ? consolidatedBlocks_[static_cast<size_t>(l.party)]
+                                                            : consolidatedNoParty_;
+                    std::memcpy(cons.record() + cons.offset(consTdoc), block.data(), block.size());
+                    cons.append();
+                }
+                if (!p->adjusted) continue;
+                const Line& l = p->adjustment;
+                putMonth(month, monthF, v, l, p->comproba, p->numero, l.cents);
                 month.append();
                 int64_t whole = (l.cents >= 0 ? l.cents + 50 : l.cents - 50) / 100 * 100;
-                if (consolidated && whole != 0) {
-                    putMonth(*consolidated, consF, v, l, comproba, numero, whole);
-                    std::memcpy(consolidated->record() + consolidated->offset(consTdoc), consolidatedNoParty_.data(),
+                if (out.consolidated && whole != 0) {
+                    DemoTable& cons = *out.consolidated;
+                    putMonth(cons, consF, v, l, p->comproba, p->numero, whole);
+                    std::memcpy(cons.record() + cons.offset(consTdoc), consolidatedNoParty_.data(),
                                 consolidatedNoParty_.size());
-                    consolidated->append();
+                    cons.append();
                 }
             }
+        };
+
+        auto write = [&](std::vector<Parts>* set) {
+            for (Parts& part : *set) {
+                todos.appendFormatted(*part.todos);
+                for (size_t m = 0; m < months.size(); ++m) months[m]->appendFormatted(*part.months[m]);
+                if (consolidated) consolidated->appendFormatted(*part.consolidated);
+            }
+        };
+
+        std::vector<PlannedVoucher> batch = draw();
+        std::future<void> writing;
+        for (int turn = 0; !batch.empty(); turn ^= 1) {
+            std::vector<Parts>* set = &sets[turn];
+            // The set was last written two batches ago; that write is over
+            // when the previous one was started, below.
+            std::vector<std::future<void>> parts;
+            const size_t share = (batch.size() + threads - 1) / threads;
+            for (size_t t = 0; t < threads; ++t) {
+                const size_t b = std::min(batch.size(), t * share), e = std::min(batch.size(), b + share);
+                parts.push_back(
+                    std::async(std::launch::async, format, std::ref((*set)[t]), batch.data() + b, batch.data() + e));
+            }
+            std::vector<PlannedVoucher> next = draw();
+            for (auto& f : parts) f.get();
+            if (writing.valid()) writing.get();
+            writing = std::async(std::launch::async, write, set);
+            batch = std::move(next);
         }
+        if (writing.valid()) writing.get();
+
         finish(todos, "todos.dbf");
         size_t monthRows = 0;
         uint64_t monthBytes = 0;
@@ -1234,7 +1328,7 @@ private:
             }
             comproba = std::to_string(50000 + i);
             const Line& l = v.lines.front();
-            if (!l.acc->grupo[0].empty()) putMovement(t, mf, v, l, 0, comproba, rng);
+            if (!l.acc->grupo[0].empty()) putMovement(t, mf, v, l, 0, comproba, blockFor(l, rng));
         }
         finish(t, name);
     }

@@ -18,7 +18,8 @@ struct CompanyPlan {
     uint8_t languageDriver = 0x03;  // of the accounting system's tables: 0x03 Windows ANSI, 0x02 DOS 850
     size_t movements = 20000;       // rows of todos
     uint64_t seed = 1;
-    bool consolidated = false;                 // also ALLTRACON.DBF
+    unsigned threads = 0;       // that format the movements; 0: the machine's cores, at most 8 (the bytes are the same)
+    bool consolidated = false;  // also ALLTRACON.DBF
     std::string capitalAccount = "3.1.05.05";  // a limited company keeps its partners' shares in 3.1.15.05
 };
 

@@ -51,7 +51,11 @@ bool formatNumber(char* out, int length, int decimals, int64_t units, int unitDe
 }
 
 DemoTable::DemoTable(std::filesystem::path file, Schema schema, uint8_t version, Date stamp, uint8_t languageDriver)
-    : out_(std::move(file)), schema_(std::move(schema)), version_(version), languageDriver_(languageDriver) {
+    : file_(std::move(file)),
+      out_(std::make_unique<AtomicFile>(file_)),
+      schema_(std::move(schema)),
+      version_(version),
+      languageDriver_(languageDriver) {
     const bool foxPro = version_ == kFoxPro;
     headerLength_ = 32 + 32 * schema_.size() + 1 + (foxPro ? 263 : 0);
     std::string h(headerLength_, '\0');
@@ -81,8 +85,27 @@ DemoTable::DemoTable(std::filesystem::path file, Schema schema, uint8_t version,
         offset += static_cast<size_t>(f.length);
     }
     h[32 + 32 * schema_.size()] = 0x0D;
-    out_.write(h);
+    out_->write(h);
     rec_ = blank_;
+}
+
+DemoTable::DemoTable(const DemoTable& layout, std::nullptr_t)
+    : file_(layout.file_),
+      schema_(layout.schema_),
+      version_(layout.version_),
+      languageDriver_(layout.languageDriver_),
+      offsets_(layout.offsets_),
+      blank_(layout.blank_),
+      rec_(layout.blank_),
+      headerLength_(layout.headerLength_) {}
+
+std::unique_ptr<DemoTable> DemoTable::twin() const { return std::unique_ptr<DemoTable>(new DemoTable(*this, nullptr)); }
+
+void DemoTable::appendFormatted(DemoTable& part) {
+    out_->write(part.formatted_);
+    count_ += part.count_;
+    part.formatted_.clear();
+    part.count_ = 0;
 }
 
 size_t DemoTable::field(std::string_view name) const {
@@ -132,7 +155,8 @@ void DemoTable::value(size_t f, const Value& given) {
 }
 
 void DemoTable::append() {
-    out_.write(rec_);
+    if (out_) out_->write(rec_);
+    else formatted_.append(rec_);
     std::memcpy(rec_.data(), blank_.data(), rec_.size());
     ++count_;
 }
@@ -140,11 +164,11 @@ void DemoTable::append() {
 void DemoTable::clear() { std::memcpy(rec_.data(), blank_.data(), rec_.size()); }
 
 void DemoTable::commit() {
-    out_.write("\x1A", 1);
+    out_->write("\x1A", 1);
     char n[4];
     put32(n, static_cast<uint32_t>(count_));
-    out_.writeAt(4, std::string_view(n, 4));
-    out_.commit();
+    out_->writeAt(4, std::string_view(n, 4));
+    out_->commit();
 }
 
 uint64_t DemoTable::bytes() const { return headerLength_ + count_ * rec_.size() + 1; }

@@ -4,6 +4,7 @@
 // of last update, so a seed always gives the same bytes.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,12 @@ public:
     // (`languageDriver`) gets them translated into it.
     DemoTable(std::filesystem::path file, Schema schema, uint8_t version, Date stamp, uint8_t languageDriver = 0x03);
 
+    // A table of the same layout that keeps its records in memory instead
+    // of writing them, so that another thread can fill a part of this
+    // table; `appendFormatted` then writes them here in order.
+    std::unique_ptr<DemoTable> twin() const;
+    void appendFormatted(DemoTable& part);
+
     const Schema& schema() const { return schema_; }
     size_t field(std::string_view name) const;
     size_t offset(size_t f) const { return offsets_[f]; }
@@ -40,12 +47,15 @@ public:
     void commit();
 
     size_t count() const { return count_; }
-    const std::filesystem::path& file() const { return out_.target(); }
+    const std::filesystem::path& file() const { return file_; }
     uint64_t bytes() const;
 
 private:
+    DemoTable(const DemoTable& layout, std::nullptr_t);
     std::string translated(std::string_view bytes) const;
-    AtomicFile out_;
+    std::filesystem::path file_;
+    std::unique_ptr<AtomicFile> out_;  // none in a twin, which keeps its records in formatted_
+    std::string formatted_;
     Schema schema_;
     uint8_t version_;
     uint8_t languageDriver_;

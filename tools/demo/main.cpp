@@ -1,4 +1,4 @@
-// quenara-demo CARPETA [--movimientos N] [--semilla S]
+// quenara-demo CARPETA [--movimientos N] [--semilla S] [--hilos H]
 //
 // Writes a complete demo installation: the launch folder with the control
 // table, the templates and the city table, and two companies, EMP01 in the
@@ -29,16 +29,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kMaxMovements = 5000000;
+constexpr size_t kMaxMovements = 10000000;
 
 const char* const kUsage =
-    "uso: quenara-demo CARPETA [--movimientos N] [--semilla S]\n"
+    "uso: quenara-demo CARPETA [--movimientos N] [--semilla S] [--hilos H]\n"
     "  Escribe en CARPETA una instalación de demostración: TMCTL.ORG, las plantillas,\n"
     "  tmciudad y las empresas EMP01 (datos Windows, código de página 1252) y EMP02\n"
     "  (datos DOS, código de página 850).\n"
-    "  --movimientos N  movimientos de todos.dbf de EMP01 (20000; de 200 a 5000000);\n"
+    "  --movimientos N  movimientos de todos.dbf de EMP01 (20000; de 200 a 10000000);\n"
     "                   EMP02 recibe la cuarta parte\n"
-    "  --semilla S      semilla de los datos (1); la misma semilla da las mismas tablas\n";
+    "  --semilla S      semilla de los datos (1); la misma semilla da las mismas tablas\n"
+    "  --hilos H        hilos que escriben los movimientos (los núcleos de la máquina, hasta 8;\n"
+    "                   de 1 a 64); no cambian las tablas\n";
 
 bool parseNumber(const std::string& s, uint64_t& v) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -72,15 +74,17 @@ int main(int argc, char** argv) {
     platform::useUtf8Console();
     std::vector<std::string> args = platform::utf8Arguments(argc, argv);
     fs::path dir;
-    uint64_t movements = 20000, seed = 1;
+    uint64_t movements = 20000, seed = 1, threads = 0;  // 0: as the machine has
+    bool threadsGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "-h" || a == "--help") {
             std::cout << kUsage;
             return 0;
         }
-        if ((a == "--movimientos" || a == "--semilla") && i + 1 < args.size()) {
-            uint64_t& target = a == "--movimientos" ? movements : seed;
+        if ((a == "--movimientos" || a == "--semilla" || a == "--hilos") && i + 1 < args.size()) {
+            uint64_t& target = a == "--movimientos" ? movements : a == "--semilla" ? seed : threads;
+            threadsGiven = threadsGiven || a == "--hilos";
             if (!parseNumber(args[++i], target)) {
                 std::cerr << "quenara-demo: " << a << " necesita un número: " << args[i] << "\n" << kUsage;
                 return 2;
@@ -98,6 +102,10 @@ int main(int argc, char** argv) {
     }
     if (movements < 200 || movements > kMaxMovements) {
         std::cerr << "quenara-demo: --movimientos va de 200 a " << kMaxMovements << "\n";
+        return 2;
+    }
+    if (threadsGiven && (threads < 1 || threads > 64)) {
+        std::cerr << "quenara-demo: --hilos va de 1 a 64\n";
         return 2;
     }
 
@@ -148,6 +156,7 @@ int main(int argc, char** argv) {
             plan.movements = i == 0 ? movements
                                     : std::max<uint64_t>(std::min<uint64_t>(movements, 1000), movements / 4);
             plan.seed = seeds.fork(static_cast<uint64_t>(i + 1)).next();
+            plan.threads = static_cast<unsigned>(threads);
             std::printf("  %s  %s, datos %s (código de página %d), inicio %04d-%02d-%02d, año %d\n", c.code, c.name,
                         plan.windowsLayout ? "Windows" : "DOS", codePageNumber(codePageOf(plan.languageDriver)), c.y,
                         c.m, c.d, plan.year);
