@@ -5,6 +5,7 @@
 
 #include "DbfReader.h"
 #include "MovementSelection.h"
+#include "Platform.h"
 #include "TableError.h"
 
 namespace quenara {
@@ -63,8 +64,8 @@ void WorkingLayout::requireSameFields(const std::filesystem::path& other) const 
         const FieldDef& a = sourceFields_[i];
         const FieldDef& b = read.schema()[i];
         if (a.type != b.type || a.length != b.length || a.decimals != b.decimals)
-            throw TableError(
-                other, "el campo " + b.name + " no tiene el mismo tipo y ancho que en " + source_.filename().string());
+            throw TableError(other, "el campo " + b.name + " no tiene el mismo tipo y ancho que en " +
+                                        platform::pathToUtf8(source_.filename()));
     }
 }
 
