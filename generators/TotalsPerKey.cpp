@@ -1,7 +1,8 @@
 #include "TotalsPerKey.h"
 
+#include "SortKeys.h"
+
 #include <algorithm>
-#include <numeric>
 #include <stdexcept>
 
 namespace quenara {
@@ -110,38 +111,10 @@ void TotalsPerKey::merge(TotalsPerKey&& later) {
 }
 
 std::vector<size_t> TotalsPerKey::order() const {
-    std::vector<size_t> order(entries_.size());
-    std::iota(order.begin(), order.end(), 0);
-    bool allText = true;
-    for (size_t k : keys_) allText = allText && schema_[k].type == 'C';
-    if (allText) {
-        // Text keys padded to one width each and set end to end sort as the
-        // padded comparison of the values would, with one memory compare.
-        std::vector<size_t> width(keys_.size());
-        for (size_t i = 0; i < keys_.size(); ++i) {
-            width[i] = static_cast<size_t>(schema_[keys_[i]].length);
-            for (const Entry& e : entries_) width[i] = std::max(width[i], e.row[keys_[i]].asText().size());
-        }
-        std::vector<std::string> sortKey(entries_.size());
-        for (size_t n = 0; n < entries_.size(); ++n) {
-            std::string& key = sortKey[n];
-            for (size_t i = 0; i < keys_.size(); ++i) {
-                std::string_view v = entries_[n].row[keys_[i]].asText();
-                key.append(v);
-                key.append(width[i] - v.size(), ' ');
-            }
-        }
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sortKey[a] < sortKey[b]; });
-        return order;
-    }
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        for (size_t k : keys_) {
-            auto c = entries_[a].row[k] <=> entries_[b].row[k];
-            if (c != 0) return c < 0;
-        }
-        return false;
-    });
-    return order;
+    // Every key is distinct, so the order of equal keys never arises.
+    return PackedKeys(entries_.size(), keys_.size(),
+                      [&](size_t e, size_t k) -> const Value& { return entries_[e].row[keys_[k]]; })
+        .stableOrder();
 }
 
 Table TotalsPerKey::rows(int places) const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "SortKeys.h"
 #include "TableOps.h"
 
 using namespace quenara;
@@ -110,4 +111,48 @@ TEST(TestTableOps, WhereProjectAndComputedColumns) {
                       [](const RowRef& r) { return Value::number(r[0].asNumber() + r[0].asNumber()); });
     EXPECT_EQ(column(p, "doble"), (std::vector<std::string>{"0.2", "0.4"}));
     EXPECT_THROW(project(movements(), {"nada"}), std::out_of_range);
+}
+
+// The packed keys the sorts use must order every pair of values as Value's
+// own comparison does: text below and above the padding blank, of several
+// lengths, signs and widths of amounts, dates, the null cell and mixed kinds.
+TEST(TestTableOps, PackedKeysOrderAsTheValuesDo) {
+    const std::vector<Value> values = {Value(),
+                                       txt(""),
+                                       txt("a"),
+                                       Value::text(std::string("a\x1F", 2)),
+                                       Value::text(std::string("a\0", 2)),
+                                       txt("a!"),
+                                       txt("ab"),
+                                       txt("b"),
+                                       txt("\xC1"),
+                                       num("-12345678901234567890.5"),
+                                       num("-0.00000001"),
+                                       num("0"),
+                                       num("0.00000001"),
+                                       num("1"),
+                                       num("98765432109876543210"),
+                                       Value::date({}),
+                                       Value::date(Date::fromYmd(1999, 12, 31)),
+                                       Value::date(Date::fromYmd(2011, 1, 1)),
+                                       Value::dateTime({2455563, 5}),
+                                       Value::dateTime({2455563, 86399999}),
+                                       Value::logical('?'),
+                                       Value::logical('F'),
+                                       Value::logical('T')};
+    // Every pair, as two key columns, so the second column decides on ties.
+    const size_t n = values.size();
+    const PackedKeys keys(n * n, 2, [&](size_t r, size_t k) -> const Value& { return values[k ? r % n : r / n]; });
+    for (size_t a = 0; a < n * n; ++a)
+        for (size_t b = 0; b < n * n; ++b) {
+            auto expected = values[a / n] <=> values[b / n];
+            if (expected == 0) expected = values[a % n] <=> values[b % n];
+            const int packed = keys.key(a).compare(keys.key(b));
+            EXPECT_EQ(packed < 0, expected < 0) << a << " " << b;
+            EXPECT_EQ(packed == 0, expected == 0) << a << " " << b;
+            EXPECT_EQ(keys.equal(a, b), expected == 0);
+        }
+    // Equal keys keep their rows' order.
+    const PackedKeys same(3, 1, [&](size_t r, size_t) -> const Value& { return r == 1 ? values[2] : values[5]; });
+    EXPECT_EQ(same.stableOrder(), (std::vector<size_t>{1, 0, 2}));
 }
