@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include <malloc.h>
+
 namespace quenara {
 
 std::vector<RecordRun> recordRuns(uint32_t records, uint32_t perRun) {
@@ -24,6 +26,12 @@ void scanRun(const DbfReader& reader, RecordRun run, const std::function<void(co
 size_t readerThreads() {
     unsigned n = std::thread::hardware_concurrency();
     return std::clamp<size_t>(n ? n : 1, 1, 8);
+}
+
+void giveLargeBlocksBack() {
+    // A fixed threshold (the allocator's own default) also stops it raising
+    // the threshold as blocks of about a megabyte come and go.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
 
 void runInOrder(size_t n, size_t threads, const std::function<void(size_t)>& work,

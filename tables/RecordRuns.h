@@ -31,4 +31,11 @@ void runInOrder(size_t n, size_t threads, const std::function<void(size_t)>& wor
 // Threads the readers use: the machine's cores, at most 8.
 size_t readerThreads();
 
+// Large blocks (the readers' and writers' buffers, the records a run keeps)
+// taken from the system and given back to it when freed, at every size the
+// allocator would otherwise start keeping in its heaps: blocks freed by
+// another thread than the one that took them then leave no holes behind, so
+// the memory of a run follows what it holds. Called once at program start.
+void giveLargeBlocksBack();
+
 }  // namespace quenara

@@ -19,7 +19,13 @@ size_t PackedKeys::payloadWidth(const Value& v) {
     switch (v.kind()) {
         case Value::Kind::Null: return 0;
         case Value::Kind::Text: return v.asText().size();
-        case Value::Kind::Number: return sizeof(__int128);
+        case Value::Kind::Number: {
+            // The fewest bytes that hold the amount as a signed integer.
+            const __int128 u = v.asNumber().units();
+            size_t n = 1;
+            while (n < sizeof(__int128) && (u >> (8 * n - 1) != 0 && u >> (8 * n - 1) != -1)) ++n;
+            return n;
+        }
         case Value::Kind::Date: return 4;
         case Value::Kind::DateTime: return 8;
         case Value::Kind::Logical: return 1;
@@ -41,7 +47,15 @@ void PackedKeys::pack(const Value& v, char* out, size_t width) {
             std::memset(p + t.size(), ' ', width - 1 - t.size());
             break;
         }
-        case Value::Kind::Number: putOrdered<unsigned __int128>(v.asNumber().units(), p); break;
+        case Value::Kind::Number: {
+            // As many bytes as the column's widest amount needs, all amounts
+            // of the column alike, so they compare as the shorter integer.
+            const size_t n = std::min(width - 1, sizeof(__int128));
+            const auto u = static_cast<unsigned __int128>(v.asNumber().units()) ^
+                           (static_cast<unsigned __int128>(1) << (8 * n - 1));
+            for (size_t i = 0; i < n; ++i) p[i] = static_cast<char>(u >> (8 * (n - 1 - i)));
+            break;
+        }
         case Value::Kind::Date: putOrdered<uint32_t>(v.asDate().julianDay, p); break;
         case Value::Kind::DateTime:
             putOrdered<uint32_t>(v.asDateTime().julianDay, p);

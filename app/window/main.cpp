@@ -6,10 +6,12 @@
 
 #include "ConsolidationScreen.h"
 #include "MainWindow.h"
+#include "RecordRuns.h"
 #include "Startup.h"
 #include "WindowNotifier.h"
 
 int main(int argc, char** argv) {
+    quenara::giveLargeBlocksBack();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenara"));
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SortKeys.h"
 #include "TableOps.h"
 
@@ -152,6 +154,15 @@ TEST(TestTableOps, PackedKeysOrderAsTheValuesDo) {
             EXPECT_EQ(packed == 0, expected == 0) << a << " " << b;
             EXPECT_EQ(keys.equal(a, b), expected == 0);
         }
+    // Amounts packed only as wide as the column's widest needs (here one or
+    // two bytes), across the byte boundaries of the sign.
+    const std::vector<long long> units = {128, -1, 0, 255, -129, 127, -128, 1, -32768, 32767};
+    std::vector<Value> small;
+    for (long long u : units) small.push_back(Value::number(Decimal::fromUnits(u)));
+    const PackedKeys narrow(small.size(), 1, [&](size_t r, size_t) -> const Value& { return small[r]; });
+    std::vector<long long> sorted;
+    for (size_t r : narrow.stableOrder()) sorted.push_back(units[r]);
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
     // Equal keys keep their rows' order.
     const PackedKeys same(3, 1, [&](size_t r, size_t) -> const Value& { return r == 1 ? values[2] : values[5]; });
     EXPECT_EQ(same.stableOrder(), (std::vector<size_t>{1, 0, 2}));
