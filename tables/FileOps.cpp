@@ -149,7 +149,10 @@ void moveFile(const std::filesystem::path& from, const std::filesystem::path& to
 
 namespace {
 constexpr size_t kBufferSize = 1 << 20;
-}
+// A large file's disk writes are started every so many bytes, while the
+// program goes on computing, instead of all at the sync of its commit.
+constexpr uint64_t kWritebackBytes = uint64_t(8) << 20;
+}  // namespace
 
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
     static std::atomic<unsigned> counter{0};
@@ -172,8 +175,14 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::flush() {
     if (buffer_.empty()) return;
-    FileSystem::current().write(fd_, buffer_, target_);
+    FileSystem& fs = FileSystem::current();
+    fs.write(fd_, buffer_, target_);
+    written_ += buffer_.size();
     buffer_.clear();
+    if (written_ - writtenOut_ >= kWritebackBytes) {
+        fs.startWriteback(fd_, writtenOut_, written_ - writtenOut_);
+        writtenOut_ = written_;
+    }
 }
 
 void AtomicFile::write(const void* data, size_t size) {

@@ -69,6 +69,8 @@ private:
     std::filesystem::path temp_;
     int fd_ = -1;
     std::string buffer_;
+    uint64_t written_ = 0;     // bytes handed to the system
+    uint64_t writtenOut_ = 0;  // of which the disk writes have been started
     bool committed_ = false;
 };
 

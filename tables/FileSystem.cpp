@@ -64,6 +64,10 @@ void SystemFileSystem::sync(int fd, const std::filesystem::path& target) {
     if (::fsync(fd) != 0) throw TableError(target, "no se pudo escribir (" + sysError(errno) + ")");
 }
 
+void SystemFileSystem::startWriteback(int fd, uint64_t offset, uint64_t length) {
+    (void)::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+}
+
 void SystemFileSystem::close(int fd, const std::filesystem::path& target) {
     if (::close(fd) != 0) throw TableError(target, "no se pudo escribir (" + sysError(errno) + ")");
 }
