@@ -166,6 +166,7 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
 }
 
 AtomicFile::~AtomicFile() {
+    if (pending_.valid()) pending_.wait();  // its failure no longer matters: nothing is committed
     if (fd_ >= 0) ::close(fd_);
     if (!committed_) {
         std::error_code ec;
@@ -173,23 +174,45 @@ AtomicFile::~AtomicFile() {
     }
 }
 
-void AtomicFile::flush() {
-    if (buffer_.empty()) return;
+void AtomicFile::writeOut(std::string_view bytes) {
     FileSystem& fs = FileSystem::current();
-    fs.write(fd_, buffer_, target_);
-    written_ += buffer_.size();
-    buffer_.clear();
+    fs.write(fd_, bytes, target_);
+    written_ += bytes.size();
     if (written_ - writtenOut_ >= kWritebackBytes) {
         fs.startWriteback(fd_, writtenOut_, written_ - writtenOut_);
         writtenOut_ = written_;
     }
 }
 
+void AtomicFile::finishWrite() {
+    if (pending_.valid()) pending_.get();
+}
+
+void AtomicFile::flush() {
+    finishWrite();
+    if (buffer_.empty()) return;
+    writeOut(buffer_);
+    buffer_.clear();
+}
+
+void AtomicFile::flushBehind() {
+    if (buffer_.empty()) return;
+    finishWrite();
+    std::swap(buffer_, spare_);
+    buffer_.clear();
+    buffer_.reserve(kBufferSize);
+    try {
+        pending_ = std::async(std::launch::async, [this] { writeOut(spare_); });
+    } catch (const std::system_error&) {
+        writeOut(spare_);  // no thread to spare: written here
+    }
+}
+
 void AtomicFile::write(const void* data, size_t size) {
-    if (buffer_.size() + size > kBufferSize) flush();
+    if (buffer_.size() + size > kBufferSize) flushBehind();
     if (size > kBufferSize) {
-        buffer_.assign(static_cast<const char*>(data), size);
-        flush();
+        finishWrite();
+        writeOut(std::string_view(static_cast<const char*>(data), size));
         return;
     }
     buffer_.append(static_cast<const char*>(data), size);
