@@ -24,12 +24,36 @@ TotalsPerKey::TotalsPerKey(Schema schema, const Columns& keys, const Columns& id
     sums_ = idx(sums);
 }
 
+uint32_t& TotalsPerKey::firstOf(size_t hash) {
+    // Kept at most half full; a free slot found for a new hash takes it. The
+    // slot taken is handed out before any growth, so it stays valid for use.
+    if ((usedSlots_ + 1) * 2 > slots_.size()) {
+        std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
+        old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& s : old)
+            if (s.first != UINT32_MAX) {
+                size_t i = (s.hash * 0x9E3779B97F4A7C15ull) >> 7 & mask;
+                while (slots_[i].first != UINT32_MAX) i = (i + 1) & mask;
+                slots_[i] = s;
+            }
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t i = (hash * 0x9E3779B97F4A7C15ull) >> 7 & mask;
+    while (slots_[i].first != UINT32_MAX && slots_[i].hash != hash) i = (i + 1) & mask;
+    if (slots_[i].first == UINT32_MAX) {
+        slots_[i].hash = hash;
+        ++usedSlots_;
+    }
+    return slots_[i].first;
+}
+
 // `get(c)` gives the new row's value of column c of this schema.
 template <class Get>
 void TotalsPerKey::addWith(Get get) {
     const size_t h = hashOfKey(keys_, get);
-    auto [bucket, fresh] = buckets_.try_emplace(h, UINT32_MAX);
-    for (uint32_t i = bucket->second; i != UINT32_MAX; i = entries_[i].next) {
+    uint32_t& first = firstOf(h);
+    for (uint32_t i = first; i != UINT32_MAX; i = entries_[i].next) {
         Entry& e = entries_[i];
         if (e.hash != h) continue;
         bool same = true;
@@ -57,8 +81,8 @@ void TotalsPerKey::addWith(Get get) {
     for (size_t n = 0; n < schema_.size(); ++n) e.row.push_back(get(n));
     for (size_t s : sums_) e.sums.push_back(get(s).asNumber());
     e.hash = h;
-    e.next = bucket->second;
-    bucket->second = static_cast<uint32_t>(entries_.size());
+    e.next = first;
+    first = static_cast<uint32_t>(entries_.size());
     entries_.push_back(std::move(e));
 }
 
@@ -75,9 +99,9 @@ void TotalsPerKey::merge(TotalsPerKey&& later) {
     // key not seen yet takes the later entry whole, a known one adds its sums
     // (and takes its row, under the least identity, when that sorts first).
     for (Entry& e : later.entries_) {
-        auto [bucket, fresh] = buckets_.try_emplace(e.hash, UINT32_MAX);
+        uint32_t& first = firstOf(e.hash);
         Entry* known = nullptr;
-        for (uint32_t i = bucket->second; i != UINT32_MAX && !known; i = entries_[i].next) {
+        for (uint32_t i = first; i != UINT32_MAX && !known; i = entries_[i].next) {
             Entry& x = entries_[i];
             if (x.hash != e.hash) continue;
             bool same = true;
@@ -89,8 +113,8 @@ void TotalsPerKey::merge(TotalsPerKey&& later) {
             if (same) known = &x;
         }
         if (!known) {
-            e.next = bucket->second;
-            bucket->second = static_cast<uint32_t>(entries_.size());
+            e.next = first;
+            first = static_cast<uint32_t>(entries_.size());
             entries_.push_back(std::move(e));
             continue;
         }
@@ -107,7 +131,8 @@ void TotalsPerKey::merge(TotalsPerKey&& later) {
         }
     }
     later.entries_.clear();
-    later.buckets_.clear();
+    later.slots_.clear();
+    later.usedSlots_ = 0;
 }
 
 std::vector<size_t> TotalsPerKey::order() const {
@@ -131,7 +156,8 @@ Table TotalsPerKey::rows(int places) const {
 
 Table TotalsPerKey::takeRows(int places) {
     const std::vector<size_t> sorted = order();
-    buckets_.clear();
+    slots_.clear();
+    usedSlots_ = 0;
     Table out(schema_);
     out.reserve(entries_.size());
     for (size_t i : sorted) {
