@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The tests of the threaded code (record runs read by several threads: the
 # parallel selection, the working rows, the streamed sums of format 1005, and
-# the table reader they share, the writes of a large file beside its writer) under ThreadSanitizer, in build-tsan/. Any
-# report fails the run.
+# the table reader they share; the writes of a large file beside its writer)
+# under ThreadSanitizer, in build-tsan/. Any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
