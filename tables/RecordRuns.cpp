@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <malloc.h>
+#include <sched.h>
 
 namespace quenara {
 
@@ -24,7 +25,12 @@ void scanRun(const DbfReader& reader, RecordRun run, const std::function<void(co
 }
 
 size_t readerThreads() {
-    unsigned n = std::thread::hardware_concurrency();
+    // The cores this process may run on (a run pinned to two cores gets two
+    // threads, not one per core of the machine).
+    unsigned n = 0;
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) n = static_cast<unsigned>(CPU_COUNT(&cores));
+    if (n == 0) n = std::thread::hardware_concurrency();
     return std::clamp<size_t>(n ? n : 1, 1, 8);
 }
 
