@@ -1,12 +1,15 @@
 #include "FileSystem.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "FileOps.h"
 #include "TableError.h"
@@ -15,6 +18,9 @@ namespace quenara {
 namespace {
 
 std::string sysError(int err) { return std::strerror(err); }
+
+// A replaced file from this size on has its storage freed beside the caller.
+constexpr off_t kLargeReplaced = off_t(8) << 20;
 
 SystemFileSystem& systemFileSystem() {
     static SystemFileSystem fs;
@@ -73,8 +79,24 @@ void SystemFileSystem::close(int fd, const std::filesystem::path& target) {
 }
 
 void SystemFileSystem::rename(const std::filesystem::path& temp, const std::filesystem::path& target) {
-    if (::rename(temp.c_str(), target.c_str()) != 0)
-        throw TableError(target, "no se pudo reemplazar (" + sysError(errno) + ")");
+    // A large file replaced is held open across the rename, so that the
+    // system frees its storage when a thread beside the caller closes it
+    // rather than within the rename, which would wait for it.
+    int replaced = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat st {};
+    if (replaced >= 0 && (::fstat(replaced, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kLargeReplaced)) {
+        ::close(replaced);
+        replaced = -1;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        if (replaced >= 0) ::close(replaced);
+        throw TableError(target, "no se pudo reemplazar (" + sysError(err) + ")");
+    }
+    if (replaced < 0) return;
+    try {
+        std::thread([replaced] { ::close(replaced); }).detach();
+    } catch (const std::system_error&) { ::close(replaced); }
 }
 
 bool SystemFileSystem::remove(const std::filesystem::path& file) {
