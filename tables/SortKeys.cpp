@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "RecordRuns.h"
+
 namespace quenara {
 namespace {
 
@@ -13,7 +15,17 @@ void putOrdered(Int v, char* out) {
     for (size_t i = 0; i < sizeof(Unsigned); ++i) out[i] = static_cast<char>(u >> (8 * (sizeof(Unsigned) - 1 - i)));
 }
 
+// Rows from which the packing and the sort are shared among threads.
+constexpr size_t kRowsPerPart = 16384;
+
 }  // namespace
+
+size_t PackedKeys::partsFor(size_t rows) { return std::clamp<size_t>(rows / kRowsPerPart, 1, readerThreads()); }
+
+void PackedKeys::inParts(size_t rows, size_t parts, const std::function<void(size_t, size_t, size_t)>& work) {
+    runInOrder(
+        parts, parts, [&](size_t p) { work(p, rows * p / parts, rows * (p + 1) / parts); }, [](size_t) {});
+}
 
 size_t PackedKeys::payloadWidth(const Value& v) {
     switch (v.kind()) {
@@ -71,10 +83,33 @@ std::vector<size_t> PackedKeys::stableOrder() const {
     if (width_ == 0) return order;
     const char* base = bytes_.data();
     const size_t w = width_;
-    std::sort(order.begin(), order.end(), [base, w](size_t a, size_t b) {
+    // Equal keys are told apart by the row, so the order is one and the same
+    // however the rows are shared among threads.
+    const auto less = [base, w](size_t a, size_t b) {
         const int c = std::memcmp(base + a * w, base + b * w, w);
         return c != 0 ? c < 0 : a < b;
+    };
+    const size_t parts = partsFor(rows_);
+    std::vector<size_t> bounds(parts + 1);
+    for (size_t p = 0; p <= parts; ++p) bounds[p] = rows_ * p / parts;
+    inParts(rows_, parts, [&](size_t, size_t first, size_t last) {
+        std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.begin() + static_cast<std::ptrdiff_t>(last),
+                  less);
     });
+    // Sorted parts merged pairwise, the pairs of a round side by side.
+    for (size_t step = 1; step < parts; step *= 2) {
+        const size_t pairs = (parts + 2 * step - 1) / (2 * step);
+        runInOrder(
+            pairs, pairs,
+            [&](size_t i) {
+                const size_t lo = 2 * step * i, mid = std::min(parts, lo + step), hi = std::min(parts, lo + 2 * step);
+                if (mid >= hi) return;
+                std::inplace_merge(order.begin() + static_cast<std::ptrdiff_t>(bounds[lo]),
+                                   order.begin() + static_cast<std::ptrdiff_t>(bounds[mid]),
+                                   order.begin() + static_cast<std::ptrdiff_t>(bounds[hi]), less);
+            },
+            [](size_t) {});
+    }
     return order;
 }
 

@@ -167,3 +167,35 @@ TEST(TestTableOps, PackedKeysOrderAsTheValuesDo) {
     const PackedKeys same(3, 1, [&](size_t r, size_t) -> const Value& { return r == 1 ? values[2] : values[5]; });
     EXPECT_EQ(same.stableOrder(), (std::vector<size_t>{1, 0, 2}));
 }
+
+// Many rows are packed and sorted by several threads: the order must be the
+// one a stable sort by the values gives, ties in table order, and the sums
+// of a grouping those of the rows of each key.
+TEST(TestTableOps, ManyRowsSortAndGroupAsTheValuesDo) {
+    Table t(Schema({FieldDef::text("nid", 12), FieldDef::numeric("monto", 20, 2), FieldDef::numeric("seq", 8)}));
+    const size_t n = 70000;  // several parts of rows
+    uint32_t x = 12345;
+    for (size_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        const std::string nid = std::to_string(x % 997) + (x % 3 ? "" : "   ");
+        t.appendRow({Value::text(nid),
+                     Value::number(Decimal::fromUnits((static_cast<int>(x >> 8) % 2001 - 1000) * 100)),
+                     Value::number(static_cast<long long>(i))});
+    }
+    std::vector<size_t> expected(n);
+    for (size_t i = 0; i < n; ++i) expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) { return t.at(a, 0) < t.at(b, 0); });
+    const Table sorted = orderBy(t, {"nid"});
+    ASSERT_EQ(sorted.rowCount(), n);
+    for (size_t i = 0; i < n; ++i) ASSERT_EQ(sorted.at(i, 2).asNumber(), t.at(expected[i], 2).asNumber()) << i;
+
+    const Table grouped = groupSum(t, {"nid"}, {"monto"});
+    Decimal total, groupedTotal;
+    for (size_t i = 0; i < n; ++i) total += t.at(i, 1).asNumber();
+    for (size_t r = 0; r < grouped.rowCount(); ++r) {
+        groupedTotal += grouped.at(r, 1).asNumber();
+        if (r > 0) { EXPECT_LT(grouped.at(r - 1, 0), grouped.at(r, 0)); }
+    }
+    EXPECT_EQ(grouped.rowCount(), 997u);
+    EXPECT_EQ(groupedTotal, total);
+}
