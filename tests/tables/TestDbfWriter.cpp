@@ -227,6 +227,20 @@ TEST(TestDbfWriter, AFailedWriteOfALargeTableLeavesTheOldFileWhole) {
     }
 }
 
+// Rows are encoded in parts by several threads: of two values that do not
+// fit, in different parts, the one named is the first in table order.
+TEST(TestDbfWriter, TheValueNamedIsTheFirstThatDoesNotFitInTableOrder) {
+    Table t(Schema({FieldDef::numeric("n", 4)}));
+    for (int i = 0; i < 9000; ++i) t.appendRow({Value::number(i == 2500 ? 123456 : i == 7000 ? 99999 : i % 1000)});
+    TempDir dir;
+    try {
+        writeDbf(dir / "ALLTRACON1.DBF", t);
+        ADD_FAILURE() << "written without complaint";
+    } catch (const TableError& e) { EXPECT_NE(std::string(e.what()).find("123456"), std::string::npos) << e.what(); }
+    EXPECT_TRUE(temporaryFiles(dir.path()).empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "ALLTRACON1.DBF"));
+}
+
 TEST(TestDbfWriter, AppenderSetsTheCountAtCommitAndLeavesNothingWithout) {
     TempDir dir;
     const Schema s({FieldDef::text("nid", 10), FieldDef::numeric("valor", 14, 2)});
