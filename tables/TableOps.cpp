@@ -87,6 +87,9 @@ Table groupSum(const Table& t, const Columns& keys, const Columns& sums) {
     std::vector<size_t> all = k;
     all.insert(all.end(), s.begin(), s.end());
     Table out(subSchema(t, all), t.languageDriver());
+    size_t groups = 0;
+    for (size_t i = 0; i < order.size(); ++i) groups += i == 0 || !packed.equal(order[i - 1], order[i]);
+    out.reserve(groups);
     std::vector<Value> row(all.size());
     size_t i = 0;
     while (i < order.size()) {
