@@ -226,7 +226,7 @@ void writeDbf(const std::filesystem::path& file, const Table& table, const std::
         [&](size_t p) {
             if (!encoded[p].failure.empty()) throw TableError(file, encoded[p].failure);
             out.write(encoded[p].bytes);
-            encoded[p] = {};
+            std::string().swap(encoded[p].bytes);  // freed: assigning an empty string would keep the buffer
         });
     out.write("\x1A", 1);
     out.commit();
