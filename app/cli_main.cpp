@@ -5,6 +5,7 @@
 #include "Platform.h"
 
 int main(int argc, char** argv) {
+    quenara::platform::giveLargeBlocksBack();
     quenara::platform::useUtf8Console();
     std::vector<std::string> args = quenara::platform::utf8Arguments(argc, argv);
     std::error_code ec;

@@ -1,7 +1,8 @@
 #include "TotalsPerKey.h"
 
+#include "SortKeys.h"
+
 #include <algorithm>
-#include <numeric>
 #include <stdexcept>
 
 namespace quenara {
@@ -23,12 +24,36 @@ TotalsPerKey::TotalsPerKey(Schema schema, const Columns& keys, const Columns& id
     sums_ = idx(sums);
 }
 
+uint32_t& TotalsPerKey::firstOf(size_t hash) {
+    // Kept at most half full; a free slot found for a new hash takes it. The
+    // slot taken is handed out before any growth, so it stays valid for use.
+    if ((usedSlots_ + 1) * 2 > slots_.size()) {
+        std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
+        old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& s : old)
+            if (s.first != UINT32_MAX) {
+                size_t i = (s.hash * 0x9E3779B97F4A7C15ull) >> 7 & mask;
+                while (slots_[i].first != UINT32_MAX) i = (i + 1) & mask;
+                slots_[i] = s;
+            }
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t i = (hash * 0x9E3779B97F4A7C15ull) >> 7 & mask;
+    while (slots_[i].first != UINT32_MAX && slots_[i].hash != hash) i = (i + 1) & mask;
+    if (slots_[i].first == UINT32_MAX) {
+        slots_[i].hash = hash;
+        ++usedSlots_;
+    }
+    return slots_[i].first;
+}
+
 // `get(c)` gives the new row's value of column c of this schema.
 template <class Get>
 void TotalsPerKey::addWith(Get get) {
     const size_t h = hashOfKey(keys_, get);
-    auto [bucket, fresh] = buckets_.try_emplace(h, UINT32_MAX);
-    for (uint32_t i = bucket->second; i != UINT32_MAX; i = entries_[i].next) {
+    uint32_t& first = firstOf(h);
+    for (uint32_t i = first; i != UINT32_MAX; i = entries_[i].next) {
         Entry& e = entries_[i];
         if (e.hash != h) continue;
         bool same = true;
@@ -56,8 +81,8 @@ void TotalsPerKey::addWith(Get get) {
     for (size_t n = 0; n < schema_.size(); ++n) e.row.push_back(get(n));
     for (size_t s : sums_) e.sums.push_back(get(s).asNumber());
     e.hash = h;
-    e.next = bucket->second;
-    bucket->second = static_cast<uint32_t>(entries_.size());
+    e.next = first;
+    first = static_cast<uint32_t>(entries_.size());
     entries_.push_back(std::move(e));
 }
 
@@ -74,9 +99,9 @@ void TotalsPerKey::merge(TotalsPerKey&& later) {
     // key not seen yet takes the later entry whole, a known one adds its sums
     // (and takes its row, under the least identity, when that sorts first).
     for (Entry& e : later.entries_) {
-        auto [bucket, fresh] = buckets_.try_emplace(e.hash, UINT32_MAX);
+        uint32_t& first = firstOf(e.hash);
         Entry* known = nullptr;
-        for (uint32_t i = bucket->second; i != UINT32_MAX && !known; i = entries_[i].next) {
+        for (uint32_t i = first; i != UINT32_MAX && !known; i = entries_[i].next) {
             Entry& x = entries_[i];
             if (x.hash != e.hash) continue;
             bool same = true;
@@ -88,8 +113,8 @@ void TotalsPerKey::merge(TotalsPerKey&& later) {
             if (same) known = &x;
         }
         if (!known) {
-            e.next = bucket->second;
-            bucket->second = static_cast<uint32_t>(entries_.size());
+            e.next = first;
+            first = static_cast<uint32_t>(entries_.size());
             entries_.push_back(std::move(e));
             continue;
         }
@@ -106,42 +131,15 @@ void TotalsPerKey::merge(TotalsPerKey&& later) {
         }
     }
     later.entries_.clear();
-    later.buckets_.clear();
+    later.slots_.clear();
+    later.usedSlots_ = 0;
 }
 
 std::vector<size_t> TotalsPerKey::order() const {
-    std::vector<size_t> order(entries_.size());
-    std::iota(order.begin(), order.end(), 0);
-    bool allText = true;
-    for (size_t k : keys_) allText = allText && schema_[k].type == 'C';
-    if (allText) {
-        // Text keys padded to one width each and set end to end sort as the
-        // padded comparison of the values would, with one memory compare.
-        std::vector<size_t> width(keys_.size());
-        for (size_t i = 0; i < keys_.size(); ++i) {
-            width[i] = static_cast<size_t>(schema_[keys_[i]].length);
-            for (const Entry& e : entries_) width[i] = std::max(width[i], e.row[keys_[i]].asText().size());
-        }
-        std::vector<std::string> sortKey(entries_.size());
-        for (size_t n = 0; n < entries_.size(); ++n) {
-            std::string& key = sortKey[n];
-            for (size_t i = 0; i < keys_.size(); ++i) {
-                std::string_view v = entries_[n].row[keys_[i]].asText();
-                key.append(v);
-                key.append(width[i] - v.size(), ' ');
-            }
-        }
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sortKey[a] < sortKey[b]; });
-        return order;
-    }
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        for (size_t k : keys_) {
-            auto c = entries_[a].row[k] <=> entries_[b].row[k];
-            if (c != 0) return c < 0;
-        }
-        return false;
-    });
-    return order;
+    // Every key is distinct, so the order of equal keys never arises.
+    return PackedKeys(entries_.size(), keys_.size(),
+                      [&](size_t e, size_t k) -> const Value& { return entries_[e].row[keys_[k]]; })
+        .stableOrder();
 }
 
 Table TotalsPerKey::rows(int places) const {
@@ -158,7 +156,8 @@ Table TotalsPerKey::rows(int places) const {
 
 Table TotalsPerKey::takeRows(int places) {
     const std::vector<size_t> sorted = order();
-    buckets_.clear();
+    slots_.clear();
+    usedSlots_ = 0;
     Table out(schema_);
     out.reserve(entries_.size());
     for (size_t i : sorted) {

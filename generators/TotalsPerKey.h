@@ -4,7 +4,6 @@
 // join and one row per key, in one pass over the working rows.
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "Decimal.h"
@@ -45,7 +44,14 @@ private:
     Schema schema_;
     std::vector<size_t> keys_, identity_, sums_;
     Identity rule_;
-    std::unordered_map<size_t, uint32_t> buckets_;  // hash -> first entry
+    // Hash -> first entry, open addressing: no allocation per key.
+    struct Slot {
+        size_t hash = 0;
+        uint32_t first = UINT32_MAX;  // UINT32_MAX: the slot is free
+    };
+    std::vector<Slot> slots_;
+    size_t usedSlots_ = 0;
+    uint32_t& firstOf(size_t hash);
     std::vector<Entry> entries_;
     std::vector<size_t> order() const;
 };

@@ -8,10 +8,14 @@
 #include "CodePage.h"
 #include "DbfReader.h"
 #include "FileOps.h"
+#include "RecordRuns.h"
 #include "TableError.h"
 
 namespace quenara {
 namespace {
+
+// Rows of a table encoded as one part by one thread.
+constexpr size_t kRowsPerPart = 1024;
 
 void put32(char* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -189,19 +193,41 @@ void writeDbf(const std::filesystem::path& file, const Table& table, const std::
     AtomicFile out(file);
     out.write(headerBytes(table, options.version, static_cast<uint32_t>(rows)));
     const size_t recLen = static_cast<size_t>(s.recordLength());
-    std::string rec(recLen, ' ');
-    for (size_t r = 0; r < rows; ++r) {
-        rec[0] = (deleted && r < deleted->size() && (*deleted)[r]) ? '*' : ' ';
-        size_t off = 1;
-        for (size_t c = 0; c < s.size(); ++c) {
-            if (!encodeField(s[c], table.at(r, c), options.version, &rec[off]))
-                throw TableError(file, "el valor " + table.at(r, c).display() + " no cabe en el campo " + s[c].name +
-                                           " (" + std::string(1, s[c].type) + "(" + std::to_string(s[c].length) + "," +
-                                           std::to_string(s[c].decimals) + "))");
-            off += static_cast<size_t>(s[c].length);
-        }
-        out.write(rec);
-    }
+    // Parts of many rows are encoded by several threads and written in
+    // order; a part stops at its first value that does not fit, which is
+    // raised when the part's turn comes, so the value named is the first in
+    // table order.
+    const size_t parts = (rows + kRowsPerPart - 1) / kRowsPerPart;
+    struct Part {
+        std::string bytes, failure;
+    };
+    std::vector<Part> encoded(parts);
+    runInOrder(
+        parts, parts > 1 ? readerThreads() : 1,
+        [&](size_t p) {
+            const size_t first = p * kRowsPerPart, last = std::min(rows, first + kRowsPerPart);
+            std::string& bytes = encoded[p].bytes;
+            bytes.assign((last - first) * recLen, ' ');
+            for (size_t r = first; r < last; ++r) {
+                char* rec = &bytes[(r - first) * recLen];
+                rec[0] = (deleted && r < deleted->size() && (*deleted)[r]) ? '*' : ' ';
+                size_t off = 1;
+                for (size_t c = 0; c < s.size(); ++c) {
+                    if (!encodeField(s[c], table.at(r, c), options.version, rec + off)) {
+                        encoded[p].failure = "el valor " + table.at(r, c).display() + " no cabe en el campo " +
+                                             s[c].name + " (" + std::string(1, s[c].type) + "(" +
+                                             std::to_string(s[c].length) + "," + std::to_string(s[c].decimals) + "))";
+                        return;
+                    }
+                    off += static_cast<size_t>(s[c].length);
+                }
+            }
+        },
+        [&](size_t p) {
+            if (!encoded[p].failure.empty()) throw TableError(file, encoded[p].failure);
+            out.write(encoded[p].bytes);
+            std::string().swap(encoded[p].bytes);  // freed: assigning an empty string would keep the buffer
+        });
     out.write("\x1A", 1);
     out.commit();
 }

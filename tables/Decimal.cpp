@@ -18,6 +18,16 @@ __int128 pow10(int n) {
 // The remainder is compared with what is left of |b|, as twice a remainder
 // of a divisor beyond 2^126 does not fit.
 __int128 divRound(__int128 a, __int128 b) {
+    // Amounts and divisors of 64 bits, the common case, in 64-bit arithmetic
+    // (b = -1 left out: its quotient of INT64_MIN does not fit).
+    if (a >= INT64_MIN && a <= INT64_MAX && b > 0 && b <= INT64_MAX) {
+        const auto a64 = static_cast<int64_t>(a), b64 = static_cast<int64_t>(b);
+        int64_t q = a64 / b64;
+        const int64_t r = a64 % b64;
+        const int64_t ar = r < 0 ? -r : r;
+        if (r != 0 && ar >= b64 - ar) q += a64 < 0 ? -1 : 1;
+        return q;
+    }
     __int128 q = a / b;
     __int128 r = a % b;
     if (r != 0) {

@@ -126,7 +126,10 @@ void moveFile(const std::filesystem::path& from, const std::filesystem::path& to
 
 namespace {
 constexpr size_t kBufferSize = 1 << 20;
-}
+// A large file's disk writes are started every so many bytes, while the
+// program goes on computing, instead of all at the sync of its commit.
+constexpr uint64_t kWritebackBytes = uint64_t(8) << 20;
+}  // namespace
 
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
     static std::atomic<unsigned> counter{0};
@@ -140,6 +143,7 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
 }
 
 AtomicFile::~AtomicFile() {
+    if (pending_.valid()) pending_.wait();  // its failure no longer matters: nothing is committed
     if (fd_ >= 0) platform::closeFile(fd_);
     if (!committed_) {
         std::error_code ec;
@@ -147,19 +151,47 @@ AtomicFile::~AtomicFile() {
     }
 }
 
+void AtomicFile::writeOut(std::string_view bytes) {
+    FileSystem& fs = FileSystem::current();
+    fs.write(fd_, bytes, target_);
+    written_ += bytes.size();
+    if (written_ - writtenOut_ >= kWritebackBytes) {
+        fs.startWriteback(fd_, writtenOut_, written_ - writtenOut_);
+        writtenOut_ = written_;
+    }
+}
+
+void AtomicFile::finishWrite() {
+    if (pending_.valid()) pending_.get();
+}
+
 void AtomicFile::flush() {
+    finishWrite();
     if (buffer_.empty()) return;
-    FileSystem::current().write(fd_, buffer_, target_);
+    writeOut(buffer_);
     buffer_.clear();
 }
 
+void AtomicFile::flushBehind() {
+    if (buffer_.empty()) return;
+    finishWrite();
+    std::swap(buffer_, spare_);
+    buffer_.clear();
+    buffer_.reserve(kBufferSize);
+    try {
+        pending_ = std::async(std::launch::async, [this] { writeOut(spare_); });
+    } catch (const std::system_error&) {
+        writeOut(spare_);  // no thread to spare: written here
+    }
+}
+
 void AtomicFile::write(const void* data, size_t size) {
-    if (buffer_.size() + size > kBufferSize) flush();
-    // A large block goes out as it is: copying it into the buffer first
-    // would only double the bytes moved.
+    if (buffer_.size() + size > kBufferSize) flushBehind();
+    // A large block goes out as it is, after what the buffer holds: copying
+    // it into the buffer first would only double the bytes moved.
     if (size >= kBufferSize / 4) {
         flush();
-        FileSystem::current().write(fd_, std::string_view(static_cast<const char*>(data), size), target_);
+        writeOut(std::string_view(static_cast<const char*>(data), size));
         return;
     }
     buffer_.append(static_cast<const char*>(data), size);

@@ -5,6 +5,7 @@
 // operations themselves are those of FileSystem::current().
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,7 +49,10 @@ size_t removeAbandonedTemporaries(const std::filesystem::path& folder);
 
 // A file written anew: the bytes go to a temporary file beside the target;
 // commit() renames it over the target. Destroyed without commit, it leaves the
-// target as it was and removes the temporary file.
+// target as it was and removes the temporary file. A large file's full
+// buffers are written out beside the caller, one at a time and in order, while
+// it fills the next; a failure of such a write is thrown by the next write or
+// by commit().
 class AtomicFile {
 public:
     explicit AtomicFile(std::filesystem::path target);
@@ -64,11 +68,18 @@ public:
     const std::filesystem::path& target() const { return target_; }
 
 private:
-    void flush();
+    void flush();        // what is buffered, written out now
+    void flushBehind();  // the full buffer handed to a write beside the caller
+    void finishWrite();  // waits for the write beside the caller, throwing its failure
+    void writeOut(std::string_view bytes);
     std::filesystem::path target_;
     std::filesystem::path temp_;
     int fd_ = -1;
     std::string buffer_;
+    std::string spare_;  // the buffer being written beside the caller
+    std::future<void> pending_;
+    uint64_t written_ = 0;     // bytes handed to the system
+    uint64_t writtenOut_ = 0;  // of which the disk writes have been started
     bool committed_ = false;
 };
 

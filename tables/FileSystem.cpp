@@ -53,6 +53,10 @@ void SystemFileSystem::sync(int fd, const std::filesystem::path& target) {
     if (!platform::syncFile(fd)) throw TableError(target, "no se pudo escribir (" + sysError(errno) + ")");
 }
 
+void SystemFileSystem::startWriteback(int fd, uint64_t offset, uint64_t length) {
+    platform::startWriteback(fd, offset, length);
+}
+
 void SystemFileSystem::close(int fd, const std::filesystem::path& target) {
     if (!platform::closeFile(fd)) throw TableError(target, "no se pudo escribir (" + sysError(errno) + ")");
 }

@@ -23,6 +23,10 @@ public:
     // Writes all the bytes at `offset`.
     virtual void writeAt(int fd, uint64_t offset, std::string_view bytes, const std::filesystem::path& target) = 0;
     virtual void sync(int fd, const std::filesystem::path& target) = 0;
+    // Starts writing the given bytes out to the disk without waiting, so that
+    // the sync at the end finds little left to do; only a hint, whose
+    // failure the sync reports.
+    virtual void startWriteback(int /*fd*/, uint64_t /*offset*/, uint64_t /*length*/) {}
     // The descriptor is released even when this reports a failure.
     virtual void close(int fd, const std::filesystem::path& target) = 0;
     virtual void rename(const std::filesystem::path& temp, const std::filesystem::path& target) = 0;
@@ -45,6 +49,7 @@ public:
     void write(int fd, std::string_view bytes, const std::filesystem::path& target) override;
     void writeAt(int fd, uint64_t offset, std::string_view bytes, const std::filesystem::path& target) override;
     void sync(int fd, const std::filesystem::path& target) override;
+    void startWriteback(int fd, uint64_t offset, uint64_t length) override;
     void close(int fd, const std::filesystem::path& target) override;
     void rename(const std::filesystem::path& temp, const std::filesystem::path& target) override;
     bool remove(const std::filesystem::path& file) override;

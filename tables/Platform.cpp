@@ -1,6 +1,8 @@
 #include "Platform.h"
 
 #include <cerrno>
+#include <system_error>
+#include <thread>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -15,6 +17,8 @@
 #include <algorithm>
 #else
 #include <fcntl.h>
+#include <malloc.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -307,6 +311,22 @@ std::vector<std::string> utf8Arguments(int, char**) {
 
 void useUtf8Console() { SetConsoleOutputCP(CP_UTF8); }
 
+unsigned usableCores() {
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process) {
+        unsigned n = 0;
+        for (; process; process &= process - 1) ++n;
+        return n;
+    }
+    return std::thread::hardware_concurrency();
+}
+
+// The system's allocator gives large blocks back on its own.
+void giveLargeBlocksBack() {}
+
+// Writes go out through the system's cache as it sees fit.
+void startWriteback(int, uint64_t, uint64_t) {}
+
 bool localTime(std::time_t t, std::tm& out) { return localtime_s(&out, &t) == 0; }
 
 #else
@@ -430,8 +450,32 @@ bool syncFile(int fd) { return ::fsync(fd) == 0; }
 
 bool closeFile(int fd) { return ::close(fd) == 0; }
 
+void startWriteback(int fd, uint64_t offset, uint64_t length) {
+    (void)::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+}
+
 Replace replaceFile(const std::filesystem::path& temp, const std::filesystem::path& target) {
-    if (::rename(temp.c_str(), target.c_str()) != 0) return Replace::Failed;
+    // A large file replaced is held open across the rename, so that the
+    // system frees its storage when a thread beside the caller closes it
+    // rather than within the rename, which would wait for it.
+    constexpr off_t kLargeReplaced = off_t(8) << 20;
+    int replaced = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat st {};
+    if (replaced >= 0 && (::fstat(replaced, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kLargeReplaced)) {
+        ::close(replaced);
+        replaced = -1;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        if (replaced >= 0) ::close(replaced);
+        errno = err;
+        return Replace::Failed;
+    }
+    if (replaced >= 0) {
+        try {
+            std::thread([replaced] { ::close(replaced); }).detach();
+        } catch (const std::system_error&) { ::close(replaced); }
+    }
     // The rename itself is durable only once the folder is flushed. A file
     // system that cannot flush a folder has nothing more to do.
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
@@ -454,6 +498,18 @@ bool processRuns(long pid) {
 
 std::vector<std::string> utf8Arguments(int argc, char** argv) {
     return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+unsigned usableCores() {
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) return static_cast<unsigned>(CPU_COUNT(&cores));
+    return std::thread::hardware_concurrency();
+}
+
+void giveLargeBlocksBack() {
+    // A fixed threshold (the allocator's own default) also stops it raising
+    // the threshold as blocks of about a megabyte come and go.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
 
 void useUtf8Console() {}

@@ -53,6 +53,9 @@ bool writeAll(int fd, const void* data, size_t size);
 bool writeAt(int fd, const void* data, size_t size, uint64_t offset);
 // Flushes the file's data to the disk.
 bool syncFile(int fd);
+// Starts writing bytes already written to the disk without waiting for them
+// (Linux), so that the sync of the commit finds little left.
+void startWriteback(int fd, uint64_t offset, uint64_t length);
 // The descriptor is released even when this fails.
 bool closeFile(int fd);
 
@@ -72,6 +75,13 @@ bool processRuns(long pid);
 std::vector<std::string> utf8Arguments(int argc, char** argv);
 // Makes the console show the program's UTF-8 lines as they are (Windows).
 void useUtf8Console();
+
+// The cores this process may run on (a run pinned to two cores gets two
+// threads, not one per core of the machine); 0 when unknown.
+unsigned usableCores();
+// Makes blocks freed by another thread go back to the system at once, so
+// that large buffers passed between threads leave no holes in the heaps.
+void giveLargeBlocksBack();
 
 // The local time of `t` (thread-safe).
 bool localTime(std::time_t t, std::tm& out);

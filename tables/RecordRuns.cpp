@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "Platform.h"
+
 namespace quenara {
 
 std::vector<RecordRun> recordRuns(uint32_t records, uint32_t perRun) {
@@ -22,7 +24,7 @@ void scanRun(const DbfReader& reader, RecordRun run, const std::function<void(co
 }
 
 size_t readerThreads() {
-    unsigned n = std::thread::hardware_concurrency();
+    const unsigned n = platform::usableCores();
     return std::clamp<size_t>(n ? n : 1, 1, 8);
 }
 

@@ -28,7 +28,7 @@ void scanRun(const DbfReader& reader, RecordRun run, const std::function<void(co
 void runInOrder(size_t n, size_t threads, const std::function<void(size_t)>& work,
                 const std::function<void(size_t)>& done);
 
-// Threads the readers use: the machine's cores, at most 8.
+// Threads the readers use: the cores the process may run on, at most 8.
 size_t readerThreads();
 
 }  // namespace quenara

@@ -28,7 +28,7 @@ void Table::appendRow(std::vector<Value>&& values) {
         ++rows_;
         return;
     }
-    for (auto& v : values) cells_.push_back(std::move(v));
+    cells_.insert(cells_.end(), std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
 }
 
 Value Table::blankOf(const FieldDef& f) {

@@ -1,10 +1,11 @@
 #include "TableOps.h"
 
 #include <algorithm>
-#include <numeric>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
+
+#include "SortKeys.h"
 
 namespace quenara {
 namespace {
@@ -16,25 +17,14 @@ std::vector<size_t> indexes(const Table& t, const Columns& cols) {
     return idx;
 }
 
-bool lessBy(const Table& t, const std::vector<size_t>& keys, size_t a, size_t b) {
-    for (size_t k : keys) {
-        auto c = t.at(a, k) <=> t.at(b, k);
-        if (c != 0) return c < 0;
-    }
-    return false;
-}
-
 bool equalBy(const Table& t, const std::vector<size_t>& keys, size_t a, size_t b) {
     for (size_t k : keys)
         if (t.at(a, k) != t.at(b, k)) return false;
     return true;
 }
 
-std::vector<size_t> sortedRows(const Table& t, const std::vector<size_t>& keys) {
-    std::vector<size_t> order(t.rowCount());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lessBy(t, keys, a, b); });
-    return order;
+PackedKeys keysOf(const Table& t, const std::vector<size_t>& keys) {
+    return PackedKeys(t.rowCount(), keys.size(), [&](size_t r, size_t k) -> const Value& { return t.at(r, keys[k]); });
 }
 
 Schema subSchema(const Table& t, const std::vector<size_t>& cols) {
@@ -82,7 +72,7 @@ void addComputedColumn(Table& t, FieldDef f, const std::function<Value(const Row
 }
 
 Table orderBy(const Table& t, const Columns& keys) {
-    auto order = sortedRows(t, indexes(t, keys));
+    auto order = keysOf(t, indexes(t, keys)).stableOrder();
     Table out(t.schema(), t.languageDriver());
     out.reserve(t.rowCount());
     for (size_t r : order) out.appendRow(t.row(r));
@@ -92,16 +82,20 @@ Table orderBy(const Table& t, const Columns& keys) {
 Table groupSum(const Table& t, const Columns& keys, const Columns& sums) {
     auto k = indexes(t, keys);
     auto s = indexes(t, sums);
-    auto order = sortedRows(t, k);
+    const PackedKeys packed = keysOf(t, k);
+    const auto order = packed.stableOrder();
     std::vector<size_t> all = k;
     all.insert(all.end(), s.begin(), s.end());
     Table out(subSchema(t, all), t.languageDriver());
+    size_t groups = 0;
+    for (size_t i = 0; i < order.size(); ++i) groups += i == 0 || !packed.equal(order[i - 1], order[i]);
+    out.reserve(groups);
     std::vector<Value> row(all.size());
     size_t i = 0;
     while (i < order.size()) {
         size_t j = i;
         std::vector<Decimal> total(s.size());
-        while (j < order.size() && equalBy(t, k, order[i], order[j])) {
+        while (j < order.size() && packed.equal(order[i], order[j])) {
             for (size_t n = 0; n < s.size(); ++n) total[n] += t.at(order[j], s[n]).asNumber();
             ++j;
         }

@@ -49,39 +49,58 @@ int Date::year() const {
     return y;
 }
 
+Value::Value(const Value& o) {
+    if (o.kind() == Kind::Text && o.onHeap()) setText(o.asText());
+    else std::memcpy(s_, o.s_, sizeof s_);
+}
+
+Value& Value::operator=(const Value& o) {
+    if (this == &o) return *this;
+    release();
+    s_[kKindAt] = static_cast<char>(Kind::Null);
+    if (o.kind() == Kind::Text && o.onHeap()) setText(o.asText());
+    else std::memcpy(s_, o.s_, sizeof s_);
+    return *this;
+}
+
+void Value::setText(std::string_view bytes) {
+    if (bytes.size() <= kInline) {
+        std::memcpy(s_, bytes.data(), bytes.size());
+        s_[kSizeAt] = static_cast<char>(bytes.size());
+    } else {
+        char* data = new char[bytes.size()];
+        std::memcpy(data, bytes.data(), bytes.size());
+        const size_t size = bytes.size();
+        std::memcpy(s_, &data, sizeof data);
+        std::memcpy(s_ + sizeof data, &size, sizeof size);
+        s_[kSizeAt] = static_cast<char>(kOnHeap);
+    }
+    s_[kKindAt] = static_cast<char>(Kind::Text);
+}
+
 Value Value::text(std::string_view bytes) {
     size_t e = bytes.size();
     while (e > 0 && bytes[e - 1] == ' ') --e;
     Value v;
-    v.v_ = std::string(bytes.substr(0, e));
+    v.setText(bytes.substr(0, e));
     return v;
 }
 
-std::string_view Value::asText() const {
-    if (auto* s = std::get_if<std::string>(&v_)) return *s;
-    return {};
-}
-
-Decimal Value::asNumber() const {
-    if (auto* d = std::get_if<Decimal>(&v_)) return *d;
-    return {};
-}
-
 Date Value::asDate() const {
-    if (auto* d = std::get_if<quenara::Date>(&v_)) return *d;
-    if (auto* t = std::get_if<quenara::DateTime>(&v_)) return quenara::Date{t->julianDay};
-    return {};
+    if (kind() != Kind::Date && kind() != Kind::DateTime) return {};
+    quenara::Date d;
+    std::memcpy(&d.julianDay, s_, sizeof d.julianDay);
+    return d;
 }
 
 DateTime Value::asDateTime() const {
-    if (auto* t = std::get_if<quenara::DateTime>(&v_)) return *t;
-    if (auto* d = std::get_if<quenara::Date>(&v_)) return quenara::DateTime{d->julianDay, 0};
-    return {};
-}
-
-char Value::asLogical() const {
-    if (auto* l = std::get_if<LogicalValue>(&v_)) return l->c;
-    return '?';
+    quenara::DateTime t;
+    if (kind() == Kind::Date) std::memcpy(&t.julianDay, s_, sizeof t.julianDay);
+    else if (kind() == Kind::DateTime) {
+        std::memcpy(&t.julianDay, s_, sizeof t.julianDay);
+        std::memcpy(&t.millis, s_ + 4, sizeof t.millis);
+    }
+    return t;
 }
 
 std::string_view Value::trimmed() const { return trimBlanks(asText()); }
@@ -107,14 +126,14 @@ std::strong_ordering comparePadded(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::strong_ordering operator<=>(const Value& a, const Value& b) {
-    if (a.v_.index() != b.v_.index()) return a.v_.index() <=> b.v_.index();
+    if (a.kind() != b.kind()) return static_cast<uint8_t>(a.kind()) <=> static_cast<uint8_t>(b.kind());
     switch (a.kind()) {
         case Value::Kind::Null: return std::strong_ordering::equal;
-        case Value::Kind::Text: return comparePadded(std::get<std::string>(a.v_), std::get<std::string>(b.v_));
-        case Value::Kind::Number: return std::get<Decimal>(a.v_) <=> std::get<Decimal>(b.v_);
-        case Value::Kind::Date: return std::get<quenara::Date>(a.v_) <=> std::get<quenara::Date>(b.v_);
-        case Value::Kind::DateTime: return std::get<quenara::DateTime>(a.v_) <=> std::get<quenara::DateTime>(b.v_);
-        case Value::Kind::Logical: return std::get<Value::LogicalValue>(a.v_) <=> std::get<Value::LogicalValue>(b.v_);
+        case Value::Kind::Text: return comparePadded(a.asText(), b.asText());
+        case Value::Kind::Number: return a.asNumber() <=> b.asNumber();
+        case Value::Kind::Date: return a.asDate() <=> b.asDate();
+        case Value::Kind::DateTime: return a.asDateTime() <=> b.asDateTime();
+        case Value::Kind::Logical: return a.asLogical() <=> b.asLogical();
     }
     return std::strong_ordering::equal;
 }

@@ -4,9 +4,9 @@
 // padded with blanks, as the dBase engines do.
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "Decimal.h"
@@ -32,45 +32,83 @@ struct DateTime {
     friend auto operator<=>(DateTime, DateTime) = default;
 };
 
+// A cell of 32 bytes: the kind, and an amount, a date or a text of up to 30
+// bytes held in place; only a longer text takes memory of its own.
 class Value {
 public:
     enum class Kind : uint8_t { Null, Text, Number, Date, DateTime, Logical };
 
     Value() = default;
+    Value(const Value& o);
+    // A text moved from is left empty, as a string would be; any other kind keeps its value.
+    Value(Value&& o) noexcept {
+        std::memcpy(s_, o.s_, sizeof s_);
+        if (o.kind() == Kind::Text) o.s_[kSizeAt] = 0;
+    }
+    Value& operator=(const Value& o);
+    Value& operator=(Value&& o) noexcept {
+        if (this != &o) {
+            release();
+            std::memcpy(s_, o.s_, sizeof s_);
+            if (o.kind() == Kind::Text) o.s_[kSizeAt] = 0;
+        }
+        return *this;
+    }
+    ~Value() { release(); }
+
     static Value text(std::string_view bytes);  // trailing blanks dropped
     static Value number(Decimal d) {
         Value v;
-        v.v_ = d;
+        const __int128 u = d.units();
+        std::memcpy(v.s_, &u, sizeof u);
+        v.s_[kKindAt] = static_cast<char>(Kind::Number);
         return v;
     }
     static Value number(long long n) { return number(Decimal::fromInt(n)); }
     static Value date(Date d) {
         Value v;
-        v.v_ = d;
+        std::memcpy(v.s_, &d.julianDay, sizeof d.julianDay);
+        v.s_[kKindAt] = static_cast<char>(Kind::Date);
         return v;
     }
     static Value dateTime(DateTime d) {
         Value v;
-        v.v_ = d;
+        std::memcpy(v.s_, &d.julianDay, sizeof d.julianDay);
+        std::memcpy(v.s_ + 4, &d.millis, sizeof d.millis);
+        v.s_[kKindAt] = static_cast<char>(Kind::DateTime);
         return v;
     }
     // 'T', 'F' or '?' (not set)
     static Value logical(char c) {
         Value v;
-        v.v_ = LogicalValue{c};
+        v.s_[0] = c;
+        v.s_[kKindAt] = static_cast<char>(Kind::Logical);
         return v;
     }
 
-    Kind kind() const { return static_cast<Kind>(v_.index()); }
+    Kind kind() const { return static_cast<Kind>(s_[kKindAt]); }
     bool isNull() const { return kind() == Kind::Null; }
 
     // Accessors give the neutral value of the kind when the cell holds
     // another kind (an empty text, 0, the empty date).
-    std::string_view asText() const;
-    Decimal asNumber() const;
+    std::string_view asText() const {
+        if (kind() != Kind::Text) return {};
+        if (!onHeap()) return {s_, static_cast<size_t>(static_cast<unsigned char>(s_[kSizeAt]))};
+        const char* data;
+        size_t size;
+        std::memcpy(&data, s_, sizeof data);
+        std::memcpy(&size, s_ + sizeof data, sizeof size);
+        return {data, size};
+    }
+    Decimal asNumber() const {
+        if (kind() != Kind::Number) return {};
+        __int128 u;
+        std::memcpy(&u, s_, sizeof u);
+        return Decimal::fromUnits(u);
+    }
     quenara::Date asDate() const;
     quenara::DateTime asDateTime() const;
-    char asLogical() const;
+    char asLogical() const { return kind() == Kind::Logical ? s_[0] : '?'; }
 
     // Trimmed at both ends, as the rules that compare "with blanks trimmed".
     std::string_view trimmed() const;
@@ -85,11 +123,18 @@ public:
     std::string display() const;
 
 private:
-    struct LogicalValue {
-        char c;
-        friend auto operator<=>(LogicalValue, LogicalValue) = default;
-    };
-    std::variant<std::monostate, std::string, Decimal, quenara::Date, quenara::DateTime, LogicalValue> v_;
+    static constexpr size_t kKindAt = 31, kSizeAt = 30, kInline = 30;
+    static constexpr unsigned char kOnHeap = 0xFF;  // at kSizeAt: the text is held elsewhere
+    bool onHeap() const { return static_cast<unsigned char>(s_[kSizeAt]) == kOnHeap; }
+    void release() {
+        if (kind() == Kind::Text && onHeap()) {
+            char* data;
+            std::memcpy(&data, s_, sizeof data);
+            delete[] data;
+        }
+    }
+    void setText(std::string_view bytes);
+    alignas(16) char s_[32] = {};
 };
 
 // Blanks trimmed at both ends.

@@ -8,6 +8,7 @@
 #include "ApplicationIcon.h"
 #include "ConsolidationScreen.h"
 #include "MainWindow.h"
+#include "Platform.h"
 #include "Startup.h"
 #include "Version.h"
 #include "WindowNotifier.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    quenara::platform::giveLargeBlocksBack();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenara"));
     QApplication::setWindowIcon(quenara::applicationIcon());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
 
 #include "DbfBytes.h"
@@ -195,6 +196,50 @@ TEST(TestDbfWriter, AFailingFileOperationLeavesTheOldFileWholeAndNoTemporary) {
         EXPECT_EQ(snapshot(dir.path()), before);
         EXPECT_TRUE(temporaryFiles(dir.path()).empty());
     }
+}
+
+// A large table's full buffers are written beside the writer: a failure of
+// any of those writes, the first, one in the middle or the last, still stops
+// the table with its message and leaves the old file whole.
+TEST(TestDbfWriter, AFailedWriteOfALargeTableLeavesTheOldFileWhole) {
+    Table large(Schema({FieldDef::text("nom", 200), FieldDef::numeric("n", 8)}));
+    for (int i = 0; i < 30000; ++i) large.appendRow({Value::text("tercero " + std::to_string(i)), Value::number(i)});
+    for (int failing : {1, 3, 6}) {  // of the seven writes of about 6 MB
+        SCOPED_TRACE(failing);
+        TempDir dir;
+        writeDbf(dir / "ALLTRACON1.DBF", sampleTable());
+        const auto before = snapshot(dir.path());
+        {
+            std::atomic<int> writes{0};
+            FailingFileSystem disk([&](std::string_view op, const std::filesystem::path&) {
+                if (op == "write" && ++writes == failing) throw std::runtime_error("disco lleno");
+            });
+            try {
+                writeDbf(dir / "ALLTRACON1.DBF", large);
+                ADD_FAILURE() << "no failure reported";
+            } catch (const TableError& e) {
+                EXPECT_EQ(e.file(), dir / "ALLTRACON1.DBF");
+                EXPECT_NE(std::string(e.what()).find("disco lleno"), std::string::npos) << e.what();
+            }
+            EXPECT_GE(writes, failing);
+        }
+        EXPECT_EQ(snapshot(dir.path()), before);
+        EXPECT_TRUE(temporaryFiles(dir.path()).empty());
+    }
+}
+
+// Rows are encoded in parts by several threads: of two values that do not
+// fit, in different parts, the one named is the first in table order.
+TEST(TestDbfWriter, TheValueNamedIsTheFirstThatDoesNotFitInTableOrder) {
+    Table t(Schema({FieldDef::numeric("n", 4)}));
+    for (int i = 0; i < 9000; ++i) t.appendRow({Value::number(i == 2500 ? 123456 : i == 7000 ? 99999 : i % 1000)});
+    TempDir dir;
+    try {
+        writeDbf(dir / "ALLTRACON1.DBF", t);
+        ADD_FAILURE() << "written without complaint";
+    } catch (const TableError& e) { EXPECT_NE(std::string(e.what()).find("123456"), std::string::npos) << e.what(); }
+    EXPECT_TRUE(temporaryFiles(dir.path()).empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "ALLTRACON1.DBF"));
 }
 
 TEST(TestDbfWriter, AppenderSetsTheCountAtCommitAndLeavesNothingWithout) {

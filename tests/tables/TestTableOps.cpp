@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "SortKeys.h"
 #include "TableOps.h"
 
 using namespace quenara;
@@ -110,4 +113,89 @@ TEST(TestTableOps, WhereProjectAndComputedColumns) {
                       [](const RowRef& r) { return Value::number(r[0].asNumber() + r[0].asNumber()); });
     EXPECT_EQ(column(p, "doble"), (std::vector<std::string>{"0.2", "0.4"}));
     EXPECT_THROW(project(movements(), {"nada"}), std::out_of_range);
+}
+
+// The packed keys the sorts use must order every pair of values as Value's
+// own comparison does: text below and above the padding blank, of several
+// lengths, signs and widths of amounts, dates, the null cell and mixed kinds.
+TEST(TestTableOps, PackedKeysOrderAsTheValuesDo) {
+    const std::vector<Value> values = {Value(),
+                                       txt(""),
+                                       txt("a"),
+                                       Value::text(std::string("a\x1F", 2)),
+                                       Value::text(std::string("a\0", 2)),
+                                       txt("a!"),
+                                       txt("ab"),
+                                       txt("b"),
+                                       txt("\xC1"),
+                                       num("-12345678901234567890.5"),
+                                       num("-0.00000001"),
+                                       num("0"),
+                                       num("0.00000001"),
+                                       num("1"),
+                                       num("98765432109876543210"),
+                                       Value::date({}),
+                                       Value::date(Date::fromYmd(1999, 12, 31)),
+                                       Value::date(Date::fromYmd(2011, 1, 1)),
+                                       Value::dateTime({2455563, 5}),
+                                       Value::dateTime({2455563, 86399999}),
+                                       Value::logical('?'),
+                                       Value::logical('F'),
+                                       Value::logical('T')};
+    // Every pair, as two key columns, so the second column decides on ties.
+    const size_t n = values.size();
+    const PackedKeys keys(n * n, 2, [&](size_t r, size_t k) -> const Value& { return values[k ? r % n : r / n]; });
+    for (size_t a = 0; a < n * n; ++a)
+        for (size_t b = 0; b < n * n; ++b) {
+            auto expected = values[a / n] <=> values[b / n];
+            if (expected == 0) expected = values[a % n] <=> values[b % n];
+            const int packed = keys.key(a).compare(keys.key(b));
+            EXPECT_EQ(packed < 0, expected < 0) << a << " " << b;
+            EXPECT_EQ(packed == 0, expected == 0) << a << " " << b;
+            EXPECT_EQ(keys.equal(a, b), expected == 0);
+        }
+    // Amounts packed only as wide as the column's widest needs (here one or
+    // two bytes), across the byte boundaries of the sign.
+    const std::vector<long long> units = {128, -1, 0, 255, -129, 127, -128, 1, -32768, 32767};
+    std::vector<Value> small;
+    for (long long u : units) small.push_back(Value::number(Decimal::fromUnits(u)));
+    const PackedKeys narrow(small.size(), 1, [&](size_t r, size_t) -> const Value& { return small[r]; });
+    std::vector<long long> sorted;
+    for (size_t r : narrow.stableOrder()) sorted.push_back(units[r]);
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+    // Equal keys keep their rows' order.
+    const PackedKeys same(3, 1, [&](size_t r, size_t) -> const Value& { return r == 1 ? values[2] : values[5]; });
+    EXPECT_EQ(same.stableOrder(), (std::vector<size_t>{1, 0, 2}));
+}
+
+// Many rows are packed and sorted by several threads: the order must be the
+// one a stable sort by the values gives, ties in table order, and the sums
+// of a grouping those of the rows of each key.
+TEST(TestTableOps, ManyRowsSortAndGroupAsTheValuesDo) {
+    Table t(Schema({FieldDef::text("nid", 12), FieldDef::numeric("monto", 20, 2), FieldDef::numeric("seq", 8)}));
+    const size_t n = 70000;  // several parts of rows
+    uint32_t x = 12345;
+    for (size_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        const std::string nid = std::to_string(x % 997) + (x % 3 ? "" : "   ");
+        t.appendRow({Value::text(nid),
+                     Value::number(Decimal::fromUnits((static_cast<int>(x >> 8) % 2001 - 1000) * 100)),
+                     Value::number(static_cast<long long>(i))});
+    }
+    std::vector<size_t> expected(n);
+    for (size_t i = 0; i < n; ++i) expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) { return t.at(a, 0) < t.at(b, 0); });
+    const Table sorted = orderBy(t, {"nid"});
+    ASSERT_EQ(sorted.rowCount(), n);
+    for (size_t i = 0; i < n; ++i) ASSERT_EQ(sorted.at(i, 2).asNumber(), t.at(expected[i], 2).asNumber()) << i;
+
+    const Table grouped = groupSum(t, {"nid"}, {"monto"});
+    Decimal total, groupedTotal;
+    for (size_t i = 0; i < n; ++i) total += t.at(i, 1).asNumber();
+    for (size_t r = 0; r < grouped.rowCount(); ++r) {
+        groupedTotal += grouped.at(r, 1).asNumber();
+        if (r > 0) { EXPECT_LT(grouped.at(r - 1, 0), grouped.at(r, 0)); }
+    }
+    EXPECT_EQ(grouped.rowCount(), 997u);
+    EXPECT_EQ(groupedTotal, total);
 }

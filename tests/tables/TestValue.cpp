@@ -48,3 +48,37 @@ TEST(TestValue, KindsOrderAndAccessorsGiveNeutralValues) {
     EXPECT_EQ(Value::dateTime(t).display(), "2012-05-29 00:00:01");
     EXPECT_EQ(Value::number(*Decimal::parse("-0.50")).display(), "-0.5");
 }
+
+// Texts up to 30 bytes are held in the cell, longer ones apart: copies and
+// moves of each, and of the other kinds, must keep (or, moved from, empty)
+// what the cell holds.
+TEST(TestValue, CopiesAndMovesKeepWhatTheCellHolds) {
+    const std::string inlineText(30, 'x'), longText = std::string(31, 'y') + "\xD1" + std::string(200, 'z');
+    const std::vector<Value> cells = {Value::text(""),
+                                      Value::text(inlineText),
+                                      Value::text(longText),
+                                      Value::number(-12345),
+                                      Value::date(Date::fromYmd(2011, 6, 30)),
+                                      Value::dateTime({2455743, 1000}),
+                                      Value::logical('T'),
+                                      Value()};
+    for (const Value& original : cells) {
+        Value copy = original;
+        EXPECT_EQ(copy, original);
+        EXPECT_EQ(copy.kind(), original.kind());
+        EXPECT_EQ(copy.asText(), original.asText());
+        if (!original.asText().empty()) { EXPECT_NE(copy.asText().data(), original.asText().data()); }
+        Value assigned = Value::text(longText);  // assigned over a long text: its own bytes freed first
+        assigned = copy;
+        EXPECT_EQ(assigned.display(), original.display());
+        Value moved = std::move(copy);
+        EXPECT_EQ(moved.display(), original.display());
+        EXPECT_EQ(copy.asText(), "");  // NOLINT(bugprone-use-after-move): what a moved-from cell holds
+        if (original.kind() != Value::Kind::Text) { EXPECT_EQ(copy, original); }
+        assigned = std::move(moved);
+        EXPECT_EQ(assigned, original);
+        assigned = assigned;  // NOLINT: self-assignment keeps the cell
+        EXPECT_EQ(assigned, original);
+    }
+    EXPECT_EQ(Value::text(longText + "   ").asText().size(), longText.size());
+}

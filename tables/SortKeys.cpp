@@ -1,0 +1,116 @@
+#include "SortKeys.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "RecordRuns.h"
+
+namespace quenara {
+namespace {
+
+// Big-endian with the sign bit flipped: signed integers that compare as bytes.
+template <class Unsigned, class Int>
+void putOrdered(Int v, char* out) {
+    const Unsigned u = static_cast<Unsigned>(v) ^ (Unsigned(1) << (sizeof(Unsigned) * 8 - 1));
+    for (size_t i = 0; i < sizeof(Unsigned); ++i) out[i] = static_cast<char>(u >> (8 * (sizeof(Unsigned) - 1 - i)));
+}
+
+// Rows from which the packing and the sort are shared among threads.
+constexpr size_t kRowsPerPart = 16384;
+
+}  // namespace
+
+size_t PackedKeys::partsFor(size_t rows) { return std::clamp<size_t>(rows / kRowsPerPart, 1, readerThreads()); }
+
+void PackedKeys::inParts(size_t rows, size_t parts, const std::function<void(size_t, size_t, size_t)>& work) {
+    runInOrder(
+        parts, parts, [&](size_t p) { work(p, rows * p / parts, rows * (p + 1) / parts); }, [](size_t) {});
+}
+
+size_t PackedKeys::payloadWidth(const Value& v) {
+    switch (v.kind()) {
+        case Value::Kind::Null: return 0;
+        case Value::Kind::Text: return v.asText().size();
+        case Value::Kind::Number: {
+            // The fewest bytes that hold the amount as a signed integer.
+            const __int128 u = v.asNumber().units();
+            size_t n = 1;
+            while (n < sizeof(__int128) && (u >> (8 * n - 1) != 0 && u >> (8 * n - 1) != -1)) ++n;
+            return n;
+        }
+        case Value::Kind::Date: return 4;
+        case Value::Kind::DateTime: return 8;
+        case Value::Kind::Logical: return 1;
+    }
+    return 0;
+}
+
+void PackedKeys::pack(const Value& v, char* out, size_t width) {
+    // Kinds order by their rank; within one column a kind's payload always
+    // has the same width, the rest of the column being zeros.
+    out[0] = static_cast<char>(v.kind());
+    char* p = out + 1;
+    switch (v.kind()) {
+        case Value::Kind::Null: break;
+        case Value::Kind::Text: {
+            // Padded with blanks to the column's width: the padded comparison.
+            std::string_view t = v.asText();
+            std::memcpy(p, t.data(), t.size());
+            std::memset(p + t.size(), ' ', width - 1 - t.size());
+            break;
+        }
+        case Value::Kind::Number: {
+            // As many bytes as the column's widest amount needs, all amounts
+            // of the column alike, so they compare as the shorter integer.
+            const size_t n = std::min(width - 1, sizeof(__int128));
+            const auto u = static_cast<unsigned __int128>(v.asNumber().units()) ^
+                           (static_cast<unsigned __int128>(1) << (8 * n - 1));
+            for (size_t i = 0; i < n; ++i) p[i] = static_cast<char>(u >> (8 * (n - 1 - i)));
+            break;
+        }
+        case Value::Kind::Date: putOrdered<uint32_t>(v.asDate().julianDay, p); break;
+        case Value::Kind::DateTime:
+            putOrdered<uint32_t>(v.asDateTime().julianDay, p);
+            putOrdered<uint32_t>(v.asDateTime().millis, p + 4);
+            break;
+        case Value::Kind::Logical: putOrdered<uint8_t>(static_cast<signed char>(v.asLogical()), p); break;
+    }
+}
+
+std::vector<size_t> PackedKeys::stableOrder() const {
+    std::vector<size_t> order(rows_);
+    std::iota(order.begin(), order.end(), 0);
+    if (width_ == 0) return order;
+    const char* base = bytes_.data();
+    const size_t w = width_;
+    // Equal keys are told apart by the row, so the order is one and the same
+    // however the rows are shared among threads.
+    const auto less = [base, w](size_t a, size_t b) {
+        const int c = std::memcmp(base + a * w, base + b * w, w);
+        return c != 0 ? c < 0 : a < b;
+    };
+    const size_t parts = partsFor(rows_);
+    std::vector<size_t> bounds(parts + 1);
+    for (size_t p = 0; p <= parts; ++p) bounds[p] = rows_ * p / parts;
+    inParts(rows_, parts, [&](size_t, size_t first, size_t last) {
+        std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.begin() + static_cast<std::ptrdiff_t>(last),
+                  less);
+    });
+    // Sorted parts merged pairwise, the pairs of a round side by side.
+    for (size_t step = 1; step < parts; step *= 2) {
+        const size_t pairs = (parts + 2 * step - 1) / (2 * step);
+        runInOrder(
+            pairs, pairs,
+            [&](size_t i) {
+                const size_t lo = 2 * step * i, mid = std::min(parts, lo + step), hi = std::min(parts, lo + 2 * step);
+                if (mid >= hi) return;
+                std::inplace_merge(order.begin() + static_cast<std::ptrdiff_t>(bounds[lo]),
+                                   order.begin() + static_cast<std::ptrdiff_t>(bounds[mid]),
+                                   order.begin() + static_cast<std::ptrdiff_t>(bounds[hi]), less);
+            },
+            [](size_t) {});
+    }
+    return order;
+}
+
+}  // namespace quenara

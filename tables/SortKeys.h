@@ -1,0 +1,65 @@
+#pragma once
+// Rows put in order by a key of several values without comparing the values
+// row against row: each row's key is packed once into bytes that compare, as
+// a plain byte comparison, exactly as the values do (Value's order: kind, then
+// text as if blank padded, numbers, dates). All keys live in one buffer, so a
+// sort of many rows allocates nothing per row.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Value.h"
+
+namespace quenara {
+
+class PackedKeys {
+public:
+    // `rows` keys of `columns` values each; value(r, k) is row r's k-th value.
+    template <class Get>
+    PackedKeys(size_t rows, size_t columns, Get value) : rows_(rows) {
+        // Many rows are packed by several threads, each its own rows.
+        const size_t parts = partsFor(rows);
+        std::vector<std::vector<size_t>> partWidths(parts, std::vector<size_t>(columns, 1));  // the kind byte
+        inParts(rows, parts, [&](size_t part, size_t first, size_t last) {
+            std::vector<size_t>& widths = partWidths[part];
+            for (size_t r = first; r < last; ++r)
+                for (size_t k = 0; k < columns; ++k) widths[k] = std::max(widths[k], 1 + payloadWidth(value(r, k)));
+        });
+        std::vector<size_t> widths(columns, 1);
+        for (const auto& w : partWidths)
+            for (size_t k = 0; k < columns; ++k) widths[k] = std::max(widths[k], w[k]);
+        for (size_t w : widths) width_ += w;
+        bytes_.assign(rows * width_, '\0');
+        inParts(rows, parts, [&](size_t, size_t first, size_t last) {
+            for (size_t r = first; r < last; ++r) {
+                char* out = bytes_.data() + r * width_;
+                for (size_t k = 0; k < columns; ++k) {
+                    pack(value(r, k), out, widths[k]);
+                    out += widths[k];
+                }
+            }
+        });
+    }
+    size_t size() const { return rows_; }
+    std::string_view key(size_t r) const { return {bytes_.data() + r * width_, width_}; }
+    bool equal(size_t a, size_t b) const { return width_ == 0 || key(a) == key(b); }
+    // The rows ascending by their keys, rows of equal keys in their own order.
+    std::vector<size_t> stableOrder() const;
+
+private:
+    // How many parts `rows` rows are cut into (1 for a few rows), and
+    // work(part, first, last) for each, on several threads when more than one.
+    static size_t partsFor(size_t rows);
+    static void inParts(size_t rows, size_t parts, const std::function<void(size_t, size_t, size_t)>& work);
+    static size_t payloadWidth(const Value& v);
+    static void pack(const Value& v, char* out, size_t width);
+    size_t rows_ = 0, width_ = 0;
+    std::string bytes_;
+};
+
+}  // namespace quenara
