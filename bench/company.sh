@@ -45,3 +45,19 @@ bench_selected() {
   done
   return 1
 }
+
+# Runs a command in folder $1 under GNU time; sets wall (seconds) and kb
+# (peak KB). Not run in a subshell, so that a failure ends the script itself;
+# the output goes to $scratch/out and is shown only if the command fails.
+bench_timed() {
+  local where="$1"; shift
+  local rc=0
+  (cd "$where" && /usr/bin/time -f '%e %M' -o "$scratch/time" "$@" >"$scratch/out" 2>&1) || rc=$?
+  if ((rc != 0)); then
+    echo "failed (exit $rc) in $where: $*" >&2
+    cat "$scratch/out" >&2
+    exit 1
+  fi
+  sync  # leave nothing to write back that would weigh on the next run
+  read -r wall kb <"$scratch/time"
+}

@@ -67,20 +67,8 @@ run_or_die() {
 bench_company "$BIN" "$movements" "$dir"
 company="$dir/EMP01"
 
-# Runs "$@" in the launch folder under GNU time; sets wall (seconds) and kb
-# (peak KB). Not run in a subshell, so that a failure ends the script itself.
-# The output goes to a file and is shown only if the command fails.
-timed() {
-  local rc=0
-  (cd "$dir" && /usr/bin/time -f '%e %M' -o "$scratch/time" "$@" >"$scratch/out" 2>&1) || rc=$?
-  if ((rc != 0)); then
-    echo "failed (exit $rc): $*" >&2
-    cat "$scratch/out" >&2
-    exit 1
-  fi
-  sync  # leave nothing to write back that would weigh on the next run
-  read -r wall kb <"$scratch/time"
-}
+# Runs "$@" in the launch folder (see bench_timed).
+timed() { bench_timed "$dir" "$@"; }
 
 median3() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
 

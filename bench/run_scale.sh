@@ -60,20 +60,10 @@ trap 'rm -rf "$scratch"' EXIT
 bench_company "$BIN" "$small" "$small_dir"
 bench_company "$BIN" "$large" "$large_dir"
 
-# Runs the batch program in launch folder $1 under GNU time; sets wall
-# (seconds) and kb (peak KB). A failure ends the script with its output shown.
+# Runs the batch program on EMP01 in launch folder $1 (see bench_timed).
 timed() {
   local where="$1"; shift
-  local rc=0
-  (cd "$where" && /usr/bin/time -f '%e %M' -o "$scratch/time" "$BIN/quenara-cli" EMP01 "$@" >"$scratch/out" 2>&1) ||
-    rc=$?
-  if ((rc != 0)); then
-    echo "failed (exit $rc) in $where: quenara-cli EMP01 $*" >&2
-    cat "$scratch/out" >&2
-    exit 1
-  fi
-  sync  # leave nothing to write back that would weigh on the next run
-  read -r wall kb <"$scratch/time"
+  bench_timed "$where" "$BIN/quenara-cli" EMP01 "$@"
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
