@@ -41,7 +41,7 @@ void CompoundKeyIndex::add(std::string_view key) {
     ++count_;
 }
 
-void CompoundKeyIndex::write(const std::filesystem::path& file) {
+void CompoundKeyIndex::write(const std::filesystem::path& file, Durability durability) {
     std::vector<uint32_t> order(count_);
     for (uint32_t r = 0; r < count_; ++r) order[r] = r;
     const char* keys = keys_.data();
@@ -55,7 +55,7 @@ void CompoundKeyIndex::write(const std::filesystem::path& file) {
     put(header, count_, 4);
     header += paddedKey(table_, kNameWidth);
     header += paddedKey(expression_, kExpressionWidth);
-    AtomicFile out(file);
+    AtomicFile out(file, durability);
     out.write(header);
     std::string block;
     for (uint32_t r : order) {

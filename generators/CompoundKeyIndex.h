@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "FileOps.h"
+
 namespace quenara {
 
 class CompoundKeyIndex {
@@ -27,7 +29,7 @@ public:
     // Room for `records` keys, for a caller that knows how many will come.
     void reserve(size_t records) { keys_.reserve(records * keyLength_); }
     // Written beside the target and renamed over it.
-    void write(const std::filesystem::path& file);
+    void write(const std::filesystem::path& file, Durability durability = Durability::Synced);
 
     struct Entry {
         std::string key;

@@ -86,7 +86,7 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
     for (const auto& name : kOutput) toOutput.push_back(*working.schema().find(name));
 
     const PrefixMatcher byAccount(*parameters, "codval");
-    DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
+    DbfAppender alltracon1 = run.workingAppender("ALLTRACON1", working.schema(), working.languageDriver());
     TotalsPerKey totals(output, {"cpt", "nid"}, kIdentity, {"pag", "ded"});
     const Schema& workingSchema = working.schema();
     // The working columns a movement's values are copied to, and those the
@@ -143,7 +143,7 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
     // One row per third party and concept, with its sums and the identity
     // that sorts first; the intermediate table lives until the clean-up.
     Table rows = totals.takeRows(4);
-    writeDbf(run.companyTable("alltracon1001"), rows);
+    run.writeWorkingTable("alltracon1001", rows);
 
     replaceSmallAmounts(rows, smallPayment(*minimum, rows.column("cpt"), rows.column("pag")), {"pag", "ded"});
 

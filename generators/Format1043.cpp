@@ -63,7 +63,7 @@ Outcome generateFormat1043(const Workspace& ws, Notifier& notifier) {
     ColumnPick toOutput(working.schema(), kOutput);
     toOutput.declare(FieldDef::numeric("pag", 20, 4)).declare(FieldDef::numeric("ded", 20, 4));
     TotalsPerKey totals(toOutput.schema(), {"cpt", "nid"}, kIdentity, {"pag", "ded"});
-    DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
+    DbfAppender alltracon1 = run.workingAppender("ALLTRACON1", working.schema(), working.languageDriver());
     auto split = [&](std::span<const Value>, std::vector<Value>& row) {
         PaymentSplit share{row[pag].asNumber(), Decimal()};
         if (splitting) {
@@ -88,7 +88,7 @@ Outcome generateFormat1043(const Workspace& ws, Notifier& notifier) {
     // One row per third party and concept; the intermediate table lives
     // until the clean-up.
     Table rows = totals.takeRows(4);
-    writeDbf(run.companyTable("alltracon1043"), rows);
+    run.writeWorkingTable("alltracon1043", rows);
     replaceSmallAmounts(rows, smallPayment(*minimum, rows.column("cpt"), rows.column("pag")), {"pag", "ded"});
 
     run.writeOutput(rows);

@@ -39,7 +39,7 @@ Outcome generateFormat1045(const Workspace& ws, Notifier& notifier) {
     // One row per concept and third party; the intermediate table stays in
     // the company folder beside the output table's copy.
     const Table rows = totals.takeRows(total.decimals);
-    writeDbf(run.companyTable("alltracon1045"), rows);
+    run.writeWorkingTable("alltracon1045", rows);
     run.report(rows);
     return Outcome::Done;
 }

@@ -76,7 +76,7 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
     CompoundKeyIndex index("ALLTRACON1.DBF", "CPT+CTA_DIR", cptWidth + ctaWidth);
     const Schema totalsLayout = fieldsNamed(ws1, namesOf(ws1), {"sal"});
     TotalsPerKey totals(totalsLayout, {"cpt", "cta_dir"}, {}, {"sal"}, TotalsPerKey::Identity::First);
-    DbfAppender alltracon1(run.companyTable("ALLTRACON1"), ws1, working.languageDriver());
+    DbfAppender alltracon1 = run.workingAppender("ALLTRACON1", ws1, working.languageDriver());
     const size_t cuenta = working.field("cuenta");
     struct Keyed {
         TotalsPerKey totals;
@@ -99,15 +99,15 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
             });
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
-    index.write(resolveFile(ws.companyFolder, "CDXalltracon1.idx"));
+    index.write(resolveFile(ws.companyFolder, "CDXalltracon1.idx"), Durability::Working);
 
     Table rows = totals.takeRows(totalsLayout[*totalsLayout.find("sal")].decimals);
     const auto band = f.negativeBand ? SmallAmountBand::belowZero(f.concepts, minimum->monto1, "sal")
                                      : SmallAmountBand::aboveZero(f.concepts, minimum->monto1, "sal");
     const Schema replacements = replacementLayout(
         {FieldDef::text("dir", 200), FieldDef::numeric("dpto", 3), FieldDef::numeric("mun", 2)}, {"sal"});
-    writeDbf(run.companyTable("validacion"), replaceWithinBand(rows, band, {"sal"}, replacements));
-    writeDbf(run.companyTable("alltracon" + run.formatText() + "a"), rows);
+    run.writeWorkingTable("validacion", replaceWithinBand(rows, band, {"sal"}, replacements));
+    run.writeWorkingTable("alltracon" + run.formatText() + "a", rows);
 
     Table output = project(
         rows, {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun", "pais", "sal"});
@@ -149,7 +149,7 @@ Outcome generateFormat1007(const Workspace& ws, Notifier& notifier) {
                         {"ing", "dev"}, TotalsPerKey::Identity::First);
     const size_t codigo = working.column("codigo"), ing = working.column("ing"), dev = working.column("dev");
 
-    DbfAppender alltracon2(run.companyTable("ALLTRACON2"), working.schema(), working.languageDriver());
+    DbfAppender alltracon2 = run.workingAppender("ALLTRACON2", working.schema(), working.languageDriver());
     streamWorkingRows(todos, run.groupCode(), working, alltracon2, {{groups, columnsOf(working, outputColumns)}},
                       [&](std::span<const Value>, std::vector<Value>& row) {
                           // Returns: the amount goes, whole, to the returns column.
@@ -165,7 +165,7 @@ Outcome generateFormat1007(const Workspace& ws, Notifier& notifier) {
     Table rows = groups.takeRows(groupLayout[*groupLayout.find("ing")].decimals);
     replaceWithinBand(rows, SmallAmountBand::belowZero({"4001", "4002", "4003"}, minimum->monto1, "ing"),
                       {"ing", "dev"}, replacementLayout({}, {"dev", "ing"}));
-    writeDbf(run.companyTable("alltracon1007"), rows);
+    run.writeWorkingTable("alltracon1007", rows);
 
     // Income is booked as credits: reported positive.
     negate(rows, "ing");
@@ -199,15 +199,15 @@ Outcome generateFormat1011(const Workspace& ws, Notifier& notifier) {
     // Concept totals as the working rows stream by.
     const Schema totalsLayout = fieldsNamed(working.schema(), {"cpt", "sal"}, {"sal"});
     TotalsPerKey totals(totalsLayout, {"cpt"}, {}, {"sal"}, TotalsPerKey::Identity::First);
-    DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
+    DbfAppender alltracon1 = run.workingAppender("ALLTRACON1", working.schema(), working.languageDriver());
     streamWorkingRows(todos, run.groupCode(), working, alltracon1, {{totals, columnsOf(working, {"cpt", "sal"})}});
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
 
     const Table tmpMonto = totals.takeRows(totalsLayout[*totalsLayout.find("sal")].decimals);
     const Table tmpTra = project(tmpMonto, {"cpt"});
-    writeDbf(run.companyTable("TmpTra"), tmpTra);
-    writeDbf(run.companyTable("TmpMonto"), tmpMonto);
+    run.writeWorkingTable("TmpTra", tmpTra);
+    run.writeWorkingTable("TmpMonto", tmpMonto);
     Table output = project(innerJoin(tmpTra, tmpMonto, {"cpt"}), {"cpt", "sal"});
 
     // Opening cash amounts, each rounded to a whole number, go to concept 1105.

@@ -63,7 +63,7 @@ Outcome generateFormat1005(const Workspace& ws, Notifier& notifier) {
     const Columns identity = {"nid", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun"};
     const Kept perThirdParty = kept(working, with(identity, {"vimp"}), {"vimp"});
     TotalsPerKey totals(perThirdParty.schema, {"nid"}, identity, {"vimp"});
-    DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
+    DbfAppender alltracon1 = run.workingAppender("ALLTRACON1", working.schema(), working.languageDriver());
     streamWorkingRows(todos, run.groupCode(), working, alltracon1, {{totals, perThirdParty.from}});
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
@@ -114,25 +114,25 @@ Outcome generateFormat1006(const Workspace& ws, Notifier& notifier) {
     const Kept amounts = kept(working, {"nid", "vimp", "porc_iva"}, {"vimp"});
     TotalsPerKey identityGroups(identities.schema, identity, {}, {"monto"}, TotalsPerKey::Identity::First);
     TotalsPerKey amountGroups(amounts.schema, {"nid", "porc_iva"}, {}, {"vimp"}, TotalsPerKey::Identity::First);
-    DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
+    DbfAppender alltracon1 = run.workingAppender("ALLTRACON1", working.schema(), working.languageDriver());
     streamWorkingRows(todos, run.groupCode(), working, alltracon1,
                       {{identityGroups, identities.from}, {amountGroups, amounts.from}});
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
 
     const Table tmpTra = identityGroups.takeRows(decimalsOf(identities.schema, "monto"));
-    writeDbf(run.companyTable("TmpTra"), tmpTra);
+    run.writeWorkingTable("TmpTra", tmpTra);
     const size_t vimp = *amounts.schema.find("vimp");
     const Table tmpMonto = where(amountGroups.takeRows(decimalsOf(amounts.schema, "vimp")),
                                  [&](const RowRef& r) { return r[vimp].asNumber().isNegative(); });
-    writeDbf(run.companyTable("TmpMonto"), tmpMonto);
+    run.writeWorkingTable("TmpMonto", tmpMonto);
 
     // Small groups, one row each, and their total.
     auto small = [&](const RowRef& r) { return absolute(r[vimp].asNumber()) <= kSmallTax; };
     Table crFinalMenor = project(where(tmpMonto, small), {"vimp"});
     const size_t smallVimp = crFinalMenor.column("vimp");
     crFinalMenor.schema()[smallVimp] = renamed(crFinalMenor.schema()[smallVimp], "monto");
-    writeDbf(run.companyTable("crFinalMenor"), crFinalMenor);
+    run.writeWorkingTable("crFinalMenor", crFinalMenor);
     const Decimal smallTotal = sumOf(crFinalMenor, "monto");
 
     // Large groups under the identity that sorts first. A third party with
@@ -247,7 +247,7 @@ Outcome generateFormat1004(const Workspace& ws, Notifier& notifier) {
     };
     DiscountRun discounts = newRun();
     const size_t codigo = working.column("codigo");
-    DbfAppender alltracon2(run.companyTable("ALLTRACON2"), working.schema(), working.languageDriver());
+    DbfAppender alltracon2 = run.workingAppender("ALLTRACON2", working.schema(), working.languageDriver());
     streamWorkingRows<DiscountRun>(
         todos, run.groupCode(), working, alltracon2, newRun,
         [&](DiscountRun& d, std::span<const Value> row) {
@@ -268,7 +268,7 @@ Outcome generateFormat1004(const Workspace& ws, Notifier& notifier) {
     for (size_t r = 0; r < rows.rowCount(); ++r)
         if (auto p = payments.find(std::string(rows.at(r, nid).asText())); p != payments.end())
             rows.at(r, vpag) = Value::number(p->second.rounded(0));
-    writeDbf(run.companyTable("alltracon1004"), rows);
+    run.writeWorkingTable("alltracon1004", rows);
 
     const Table output = project(rows, {"cpt", "nid", "vpag", "vdes"});
     run.writeOutput(output);

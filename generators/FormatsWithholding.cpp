@@ -88,7 +88,7 @@ Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Not
     const Schema groupLayout = fieldsNamed(working.schema(), groupColumns, {"vret"});
 
     TotalsPerKey accountGroups(groupLayout, groupKeys, {}, {"vret"}, TotalsPerKey::Identity::First);
-    DbfAppender alltracon2(run.companyTable("ALLTRACON2"), working.schema(), working.languageDriver());
+    DbfAppender alltracon2 = run.workingAppender("ALLTRACON2", working.schema(), working.languageDriver());
     const size_t cuenta = working.field("cuenta");
     FinishRow thirdPartiesOnly;
     if (f.testsAccount)
@@ -111,7 +111,7 @@ Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Not
                 accounts.at(r, codigo).asText(), accounts.at(r, fecha).asDate(), accounts.at(r, vret).asNumber()));
     }
     const std::string intermediate = "alltracon" + run.formatText();
-    writeDbf(run.companyTable(intermediate), accounts);
+    run.writeWorkingTable(intermediate, accounts);
 
     // One row per third party's identity and concept, with its sums.
     Table output = groupSum(accounts, identity, {"vabo", "vret"});
@@ -165,7 +165,7 @@ Outcome generateFormat1003(const Workspace& ws, Notifier& notifier) {
     const Schema amountLayout = fieldsNamed(working.schema(), amountColumns, {"ret"});
     TotalsPerKey identities(identityLayout, identityOrder, {}, {}, TotalsPerKey::Identity::First);
     TotalsPerKey amounts(amountLayout, {"nid", "cpt", "porc_ret"}, {}, {"ret"}, TotalsPerKey::Identity::First);
-    DbfAppender alltracon1(run.companyTable("ALLTRACON1"), working.schema(), working.languageDriver());
+    DbfAppender alltracon1 = run.workingAppender("ALLTRACON1", working.schema(), working.languageDriver());
     streamWorkingRows(
         todos, run.groupCode(), working, alltracon1,
         {{identities, columnsOf(working, identityColumns)}, {amounts, columnsOf(working, amountColumns)}});
@@ -173,11 +173,11 @@ Outcome generateFormat1003(const Workspace& ws, Notifier& notifier) {
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
 
     const Table tmpTra = identities.takeRows(0);
-    writeDbf(run.companyTable("TmpTra"), tmpTra);
+    run.writeWorkingTable("TmpTra", tmpTra);
     const size_t ret = *amountLayout.find("ret"), porcRet = *amountLayout.find("porc_ret");
     Table tmpMonto = where(amounts.takeRows(amountLayout[ret].decimals),
                            [&](const RowRef& r) { return !r[ret].asNumber().isZero(); });
-    writeDbf(run.companyTable("TmpMonto"), tmpMonto);
+    run.writeWorkingTable("TmpMonto", tmpMonto);
 
     // The base of each rate group (none at rate 0), then one row per concept
     // and third party with the withheld amounts and bases of all its rates,

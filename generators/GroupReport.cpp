@@ -14,7 +14,7 @@ bool GroupReport::open() {
 }
 
 DbfAppender GroupReport::workingTable() const {
-    return DbfAppender(companyTable("ALLTRACON1"), working_->schema(), working_->languageDriver());
+    return workingAppender("ALLTRACON1", working_->schema(), working_->languageDriver());
 }
 
 bool GroupReport::close(DbfAppender& alltracon1) {

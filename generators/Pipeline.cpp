@@ -67,6 +67,14 @@ bool FormatRun::requireRows(size_t rows, const std::string& message) {
     return false;
 }
 
+void FormatRun::writeWorkingTable(std::string_view name, const Table& rows) const {
+    writeDbf(companyTable(name), rows, nullptr, kWorkingTable);
+}
+
+DbfAppender FormatRun::workingAppender(std::string_view name, Schema schema, uint8_t languageDriver) const {
+    return DbfAppender(companyTable(name), std::move(schema), languageDriver, kWorkingTable);
+}
+
 void FormatRun::writeOutput(const Table& output) { writeDbf(outputTable("alltracon" + formatText()), output); }
 
 void FormatRun::exportWorksheets(const Table& output, const Columns& sortKeys) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DbfWriter.h"
 #include "Decimal.h"
 #include "MinimumAmounts.h"
 #include "Notifier.h"
@@ -54,6 +55,12 @@ public:
     void announce();
     // Empty selection: false with "No hay Registros Con Estas Cuentas" when no row was selected.
     bool requireRows(size_t rows, const std::string& message = "No hay Registros Con Estas Cuentas");
+
+    // Working tables of the company folder (ALLTRACON1, TmpTra, the
+    // intermediates...): rebuilt by every run and read by no other work, so
+    // committed without waiting for the disk (Durability::Working).
+    void writeWorkingTable(std::string_view name, const Table& rows) const;
+    DbfAppender workingAppender(std::string_view name, Schema schema, uint8_t languageDriver) const;
 
     // Output table: alltraconnnnn in the output folder.
     void writeOutput(const Table& output);

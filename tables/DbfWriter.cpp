@@ -190,7 +190,7 @@ void writeDbf(const std::filesystem::path& file, const Table& table, const std::
     const Schema& s = table.schema();
     checkSchema(file, s, options.version);
     const size_t rows = table.rowCount();
-    AtomicFile out(file);
+    AtomicFile out(file, options.durability);
     out.write(headerBytes(table, options.version, static_cast<uint32_t>(rows)));
     const size_t recLen = static_cast<size_t>(s.recordLength());
     // Parts of many rows are encoded by several threads and written in
@@ -234,7 +234,10 @@ void writeDbf(const std::filesystem::path& file, const Table& table, const std::
 
 DbfAppender::DbfAppender(const std::filesystem::path& file, Schema schema, uint8_t languageDriver,
                          DbfWriteOptions options)
-    : out_(file), schema_(std::move(schema)), languageDriver_(languageDriver), version_(options.version) {
+    : out_(file, options.durability),
+      schema_(std::move(schema)),
+      languageDriver_(languageDriver),
+      version_(options.version) {
     checkSchema(file, schema_, version_);
     out_.write(headerBytes(Table(schema_, languageDriver_), version_, 0));
     record_.assign(static_cast<size_t>(schema_.recordLength()), ' ');

@@ -15,7 +15,11 @@ namespace quenara {
 
 struct DbfWriteOptions {
     uint8_t version = 0x30;
+    Durability durability = Durability::Synced;
 };
+
+// A working table of a run (see Durability::Working).
+inline constexpr DbfWriteOptions kWorkingTable{.durability = Durability::Working};
 
 // Writes `table` as a table file. `deleted`, when given, marks rows deleted
 // (one flag per row). Text longer than its field is cut to the field's width,

@@ -131,7 +131,8 @@ constexpr size_t kBufferSize = 1 << 20;
 constexpr uint64_t kWritebackBytes = uint64_t(8) << 20;
 }  // namespace
 
-AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
+AtomicFile::AtomicFile(std::filesystem::path target, Durability durability)
+    : target_(std::move(target)), durability_(durability) {
     static std::atomic<unsigned> counter{0};
     std::random_device rd;
     std::string suffix = std::string(fileops::kTemporaryMark) + std::to_string(platform::currentProcessId()) + "_" +
@@ -155,7 +156,7 @@ void AtomicFile::writeOut(std::string_view bytes) {
     FileSystem& fs = FileSystem::current();
     fs.write(fd_, bytes, target_);
     written_ += bytes.size();
-    if (written_ - writtenOut_ >= kWritebackBytes) {
+    if (durability_ == Durability::Synced && written_ - writtenOut_ >= kWritebackBytes) {
         fs.startWriteback(fd_, writtenOut_, written_ - writtenOut_);
         writtenOut_ = written_;
     }
@@ -205,9 +206,9 @@ void AtomicFile::writeAt(uint64_t offset, std::string_view bytes) {
 void AtomicFile::commit() {
     flush();
     FileSystem& fs = FileSystem::current();
-    fs.sync(fd_, target_);
+    if (durability_ == Durability::Synced) fs.sync(fd_, target_);
     fs.close(std::exchange(fd_, -1), target_);
-    fs.rename(temp_, target_);
+    fs.rename(temp_, target_, durability_);
     committed_ = true;
 }
 

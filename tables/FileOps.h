@@ -47,6 +47,19 @@ size_t removeAbandonedTemporaries(const std::filesystem::path& folder);
 
 }  // namespace fileops
 
+// What a commit promises if the power fails right after it.
+enum class Durability {
+    // The old file or the new one: the bytes are flushed to the disk before
+    // the rename, and the folder after it. For what the user typed or
+    // submits, and for what other works read.
+    Synced,
+    // A working table that the run rebuilds every time and no other work
+    // reads: the rename alone keeps it whole against a failed run, and a
+    // power cut costs at most running the work again. Its bytes are left to
+    // the system's own writeback instead of being waited for.
+    Working,
+};
+
 // A file written anew: the bytes go to a temporary file beside the target;
 // commit() renames it over the target. Destroyed without commit, it leaves the
 // target as it was and removes the temporary file. A large file's full
@@ -55,7 +68,7 @@ size_t removeAbandonedTemporaries(const std::filesystem::path& folder);
 // by commit().
 class AtomicFile {
 public:
-    explicit AtomicFile(std::filesystem::path target);
+    explicit AtomicFile(std::filesystem::path target, Durability durability = Durability::Synced);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -74,6 +87,7 @@ private:
     void writeOut(std::string_view bytes);
     std::filesystem::path target_;
     std::filesystem::path temp_;
+    Durability durability_;
     int fd_ = -1;
     std::string buffer_;
     std::string spare_;  // the buffer being written beside the caller

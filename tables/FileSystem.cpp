@@ -61,8 +61,9 @@ void SystemFileSystem::close(int fd, const std::filesystem::path& target) {
     if (!platform::closeFile(fd)) throw TableError(target, "no se pudo escribir (" + sysError(errno) + ")");
 }
 
-void SystemFileSystem::rename(const std::filesystem::path& temp, const std::filesystem::path& target) {
-    switch (platform::replaceFile(temp, target)) {
+void SystemFileSystem::rename(const std::filesystem::path& temp, const std::filesystem::path& target,
+                              Durability durability) {
+    switch (platform::replaceFile(temp, target, durability == Durability::Synced)) {
         case platform::Replace::Done: return;
         case platform::Replace::HeldOpen: throw TableError::heldOpen(target);
         case platform::Replace::Failed: throw TableError(target, "no se pudo reemplazar (" + sysError(errno) + ")");

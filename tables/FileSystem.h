@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "FileOps.h"
+
 namespace quenara {
 
 class FileSystem {
@@ -29,7 +31,9 @@ public:
     virtual void startWriteback(int /*fd*/, uint64_t /*offset*/, uint64_t /*length*/) {}
     // The descriptor is released even when this reports a failure.
     virtual void close(int fd, const std::filesystem::path& target) = 0;
-    virtual void rename(const std::filesystem::path& temp, const std::filesystem::path& target) = 0;
+    // Synced: the rename is flushed to the disk too.
+    virtual void rename(const std::filesystem::path& temp, const std::filesystem::path& target,
+                        Durability durability) = 0;
     // Removes a file when present; whether there was one.
     virtual bool remove(const std::filesystem::path& file) = 0;
     // Creates one folder (present already is no failure).
@@ -51,7 +55,7 @@ public:
     void sync(int fd, const std::filesystem::path& target) override;
     void startWriteback(int fd, uint64_t offset, uint64_t length) override;
     void close(int fd, const std::filesystem::path& target) override;
-    void rename(const std::filesystem::path& temp, const std::filesystem::path& target) override;
+    void rename(const std::filesystem::path& temp, const std::filesystem::path& target, Durability durability) override;
     bool remove(const std::filesystem::path& file) override;
     void createDirectory(const std::filesystem::path& dir) override;
     void copy(const std::filesystem::path& from, const std::filesystem::path& to) override;

@@ -254,16 +254,16 @@ bool syncFile(int fd) {
 
 bool closeFile(int fd) { return _close(fd) == 0; }
 
-Replace replaceFile(const std::filesystem::path& temp, const std::filesystem::path& target) {
+Replace replaceFile(const std::filesystem::path& temp, const std::filesystem::path& target, bool durable) {
     const std::wstring from = win32Name(temp), to = win32Name(target);
     // Another program that has the target open (a spreadsheet showing the
     // worksheet, a scanner looking at the new file) makes the move fail;
     // a scanner lets go within moments, a spreadsheet does not.
     constexpr int kAttempts = 20;
     constexpr DWORD kPauseMs = 50;
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
     for (int attempt = 1;; ++attempt) {
-        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return Replace::Done;
+        if (MoveFileExW(from.c_str(), to.c_str(), flags)) return Replace::Done;
         const DWORD error = GetLastError();
         bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
         if (error == ERROR_ACCESS_DENIED) {
@@ -454,7 +454,7 @@ void startWriteback(int fd, uint64_t offset, uint64_t length) {
     (void)::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
 }
 
-Replace replaceFile(const std::filesystem::path& temp, const std::filesystem::path& target) {
+Replace replaceFile(const std::filesystem::path& temp, const std::filesystem::path& target, bool durable) {
     // A large file replaced is held open across the rename, so that the
     // system frees its storage when a thread beside the caller closes it
     // rather than within the rename, which would wait for it.
@@ -476,6 +476,7 @@ Replace replaceFile(const std::filesystem::path& temp, const std::filesystem::pa
             std::thread([replaced] { ::close(replaced); }).detach();
         } catch (const std::system_error&) { ::close(replaced); }
     }
+    if (!durable) return Replace::Done;
     // The rename itself is durable only once the folder is flushed. A file
     // system that cannot flush a folder has nothing more to do.
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();

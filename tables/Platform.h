@@ -59,11 +59,12 @@ void startWriteback(int fd, uint64_t offset, uint64_t length);
 // The descriptor is released even when this fails.
 bool closeFile(int fd);
 
-// Puts `temp` in the place of `target` in one step, durably: on Linux the
-// folder is flushed after the rename; on Windows the move is written through
-// and retried for a short while when another program holds the target open.
+// Puts `temp` in the place of `target` in one step; `durable`: on Linux the
+// folder is flushed after the rename, on Windows the move is written
+// through. On Windows the move is retried for a short while when another
+// program holds the target open.
 enum class Replace { Done, HeldOpen, Failed };
-Replace replaceFile(const std::filesystem::path& temp, const std::filesystem::path& target);
+Replace replaceFile(const std::filesystem::path& temp, const std::filesystem::path& target, bool durable);
 
 // This process's id, and whether a process of this machine with that id
 // still runs.

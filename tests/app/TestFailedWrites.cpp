@@ -12,6 +12,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -350,4 +351,39 @@ TEST(TestFailedWrites, NoFailedOperationLosesATable) {
     ::testing::Test::RecordProperty("injection_points", all.points);
     ::testing::Test::RecordProperty("points_that_lost_a_table", all.lost);
     EXPECT_EQ(all.lost, 0);
+}
+
+// What a run commits without waiting for the disk is only its working tables
+// of the company folder; the outputs, the worksheets and the header it
+// updates are synced before their rename, so that a power cut leaves each
+// of them old or new.
+TEST(TestFailedWrites, OnlyWorkingTablesAreCommittedUnsynced) {
+    CompanyFixture c;
+    generatedOnce(c);
+    std::mutex m;
+    std::map<std::string, std::set<std::string>> seen;  // file (relative to the company) -> operations
+    {
+        FailingFileSystem recorder([&](std::string_view operation, const fs::path& file) {
+            std::lock_guard lock(m);
+            seen[fs::relative(file, c.company()).generic_string()].insert(std::string(operation));
+        });
+        Recorder notes;
+        ASSERT_EQ(generate(1001, c.ws(), notes), Outcome::Done);
+    }
+    const std::set<std::string> working = {"ALLTRACON1.dbf", "alltracon1001.dbf"};
+    std::set<std::string> unsynced, synced;
+    for (const auto& [file, operations] : seen) {
+        if (operations.count("rename working")) {
+            EXPECT_FALSE(operations.count("sync")) << file;
+            unsynced.insert(file);
+        }
+        if (operations.count("rename")) {
+            EXPECT_TRUE(operations.count("sync")) << file;
+            synced.insert(file);
+        }
+    }
+    EXPECT_EQ(unsynced, working);
+    EXPECT_TRUE(synced.count("ENCA1001.DBF")) << ::testing::PrintToString(synced);
+    EXPECT_TRUE(synced.count("exogena/alltracon1001.dbf")) << ::testing::PrintToString(synced);
+    EXPECT_TRUE(synced.count("exogena/form1001.xls")) << ::testing::PrintToString(synced);
 }

@@ -44,9 +44,10 @@ public:
         }
         SystemFileSystem::close(fd, target);
     }
-    void rename(const std::filesystem::path& temp, const std::filesystem::path& target) override {
-        ask("rename", target);
-        SystemFileSystem::rename(temp, target);
+    void rename(const std::filesystem::path& temp, const std::filesystem::path& target,
+                Durability durability) override {
+        ask(durability == Durability::Synced ? "rename" : "rename working", target);
+        SystemFileSystem::rename(temp, target, durability);
     }
     bool remove(const std::filesystem::path& file) override {
         ask("remove", file);
