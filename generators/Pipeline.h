@@ -57,8 +57,8 @@ public:
     bool requireRows(size_t rows, const std::string& message = "No hay Registros Con Estas Cuentas");
 
     // Working tables of the company folder (ALLTRACON1, TmpTra, the
-    // intermediates...): rebuilt by every run and read by no other work, so
-    // committed without waiting for the disk (Durability::Working).
+    // intermediates...): rebuilt by every run and relied on by no other
+    // work, so committed without waiting for the disk (Durability::Working).
     void writeWorkingTable(std::string_view name, const Table& rows) const;
     DbfAppender workingAppender(std::string_view name, Schema schema, uint8_t languageDriver) const;
 

@@ -53,9 +53,10 @@ enum class Durability {
     // the rename, and the folder after it. For what the user typed or
     // submits, and for what other works read.
     Synced,
-    // A working table that the run rebuilds every time and no other work
-    // reads: the rename alone keeps it whole against a failed run, and a
-    // power cut costs at most running the work again. Its bytes are left to
+    // A working table that a work rebuilds at every run and no other work
+    // relies on (the validation takes only hints from it): the rename alone
+    // keeps it whole against a failed run, and a power cut costs at most
+    // running the work again. Its bytes are left to
     // the system's own writeback instead of being waited for.
     Working,
 };
