@@ -41,7 +41,9 @@ void CompoundKeyIndex::add(std::string_view key) {
     ++count_;
 }
 
-void CompoundKeyIndex::write(const std::filesystem::path& file) {
+void CompoundKeyIndex::write(const std::filesystem::path& file) { writeBeside(file)->commit(); }
+
+std::unique_ptr<AtomicFile> CompoundKeyIndex::writeBeside(const std::filesystem::path& file) const {
     std::vector<uint32_t> order(count_);
     for (uint32_t r = 0; r < count_; ++r) order[r] = r;
     const char* keys = keys_.data();
@@ -55,19 +57,20 @@ void CompoundKeyIndex::write(const std::filesystem::path& file) {
     put(header, count_, 4);
     header += paddedKey(table_, kNameWidth);
     header += paddedKey(expression_, kExpressionWidth);
-    AtomicFile out(file);
-    out.write(header);
+    auto out = std::make_unique<AtomicFile>(file);
+    out->write(header);
     std::string block;
     for (uint32_t r : order) {
         block.append(keys + size_t(r) * len, len);
         put(block, r + 1, 4);
         if (block.size() >= (1u << 16)) {
-            out.write(block);
+            out->write(block);
             block.clear();
         }
     }
-    out.write(block);
-    out.commit();
+    out->write(block);
+    out->sync();
+    return out;
 }
 
 CompoundKeyIndex::Contents CompoundKeyIndex::read(const std::filesystem::path& file) {

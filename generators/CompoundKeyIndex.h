@@ -12,8 +12,11 @@
 //   (1-based), ascending by key, equal keys in record order.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "FileOps.h"
 
 namespace quenara {
 
@@ -28,6 +31,9 @@ public:
     void reserve(size_t records) { keys_.reserve(records * keyLength_); }
     // Written beside the target and renamed over it.
     void write(const std::filesystem::path& file);
+    // Written beside the target and synced, for the caller to commit (rename)
+    // once the table it indexes is in place.
+    std::unique_ptr<AtomicFile> writeBeside(const std::filesystem::path& file) const;
 
     struct Entry {
         std::string key;

@@ -268,16 +268,17 @@ private:
     std::vector<Column> columns_;
 };
 
-// The commits of finished tables (the sync, the rename over the old file),
-// done one after another on a thread of their own in the order they were
-// handed over, while the writer goes on with the next table. A failed one
-// drops those after it, whose old files stay as they were: the same tables
-// are replaced as when the commits run in turn on the writer.
+// The commits of finished tables. Each is handed over in two steps: the
+// sync, started at once on a thread of its own so that the syncs overlap
+// each other and the writing of the next tables, and the rename over the old
+// file, done on the line's thread in the order the tables were handed over.
+// A failed one drops the renames after it, whose old files stay as they
+// were: the same tables are replaced as when each is committed in turn.
 class CommitLine {
 public:
-    // `ownThread` false: every job is done at once on the caller's thread.
-    explicit CommitLine(bool ownThread) {
-        if (!ownThread) return;
+    // `ownThreads` false: both steps are done at once on the caller's thread.
+    explicit CommitLine(bool ownThreads) {
+        if (!ownThreads) return;
         try {
             thread_ = std::thread([this] { serve(); });
         } catch (const std::system_error&) {
@@ -294,18 +295,28 @@ public:
     CommitLine(const CommitLine&) = delete;
     CommitLine& operator=(const CommitLine&) = delete;
 
-    void add(std::function<void()> job) {
+    void add(std::function<void()> sync, std::function<void()> rename) {
         if (!thread_.joinable()) {
-            if (!failed_) run(job);
+            if (!failed_)
+                run([&] {
+                    sync();
+                    rename();
+                });
             return;
+        }
+        Job job{{}, std::move(rename)};
+        try {
+            job.synced = std::async(std::launch::async, std::move(sync));
+        } catch (const std::system_error&) {
+            job.synced = std::async(std::launch::deferred, std::move(sync));  // done on the line's thread
         }
         std::lock_guard lock(m_);
         jobs_.push_back(std::move(job));
         wake_.notify_one();
     }
-    // Whether a job has failed: the writer may stop early, its work being lost anyway.
+    // Whether a table has failed: the writer may stop early, its work being lost anyway.
     bool failed() const { return failed_; }
-    // Waits for every job handed over; throws the first failure.
+    // Waits for every table handed over; throws the first failure.
     void wait() {
         if (thread_.joinable()) {
             {
@@ -319,9 +330,14 @@ public:
     }
 
 private:
-    void run(const std::function<void()>& job) {
+    struct Job {
+        std::future<void> synced;
+        std::function<void()> rename;
+    };
+    template <class F>
+    void run(F&& step) {
         try {
-            job();
+            step();
         } catch (...) {
             failure_ = std::current_exception();
             failed_ = true;
@@ -329,7 +345,7 @@ private:
     }
     void serve() {
         for (;;) {
-            std::function<void()> job;
+            Job job;
             {
                 std::unique_lock lock(m_);
                 wake_.wait(lock, [&] { return closing_ || !jobs_.empty(); });
@@ -337,15 +353,20 @@ private:
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
             }
-            if (!failed_) run(job);
-            // Destroyed here, outside the lock: a dropped table removes its temporary file.
-            job = nullptr;
+            if (!failed_)
+                run([&] {
+                    job.synced.get();
+                    job.rename();
+                });
+            // Destroyed here, outside the lock, once its sync has ended: a
+            // dropped table removes its temporary file.
+            job = Job{};
         }
     }
 
     std::mutex m_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
+    std::deque<Job> jobs_;
     bool closing_ = false;
     std::exception_ptr failure_;
     std::atomic<bool> failed_{false};
@@ -371,19 +392,20 @@ public:
         if (!findSources()) return Outcome::Stopped;
         openSources();
 
-        // The directory is made beside the movements and written after them,
-        // so a failure of theirs is still the one told and leaves TMDIRX1 as it was.
-        std::future<PreparedDirectory> prepared;
+        // The directory is made and written beside the movements and put in
+        // place after them, so a failure of theirs is still the one told and
+        // leaves TMDIRX1 as it was.
+        std::future<WrittenDirectory> written;
         if (workers_ > 1) {
             try {
-                prepared = std::async(std::launch::async, [this] { return prepareDirectory(); });
+                written = std::async(std::launch::async, [this] { return writeDirectory(); });
             } catch (const std::system_error&) {
                 // No thread to spare: made after the movements.
             }
         }
         movements();
         notifier_.notice(kNoticeTmdirx1);
-        directory(prepared.valid() ? prepared.get() : prepareDirectory());
+        directory(written.valid() ? written.get() : writeDirectory());
         inconsistencies();
         notifier_.message(kDone, Icon::Information);
         return Outcome::Done;
@@ -525,17 +547,28 @@ private:
         };
         auto end = [&](const Segment& seg) {
             notifier_.progress(read_, toRead_);
-            if (parte1 && seg.month == kLastMonthOfFirstPart) commits.add([t = std::move(parte1)] { t->commit(); });
+            auto table = [&](std::shared_ptr<DbfAppender> t) { commits.add([t] { t->sync(); }, [t] { t->commit(); }); };
+            if (parte1 && seg.month == kLastMonthOfFirstPart) table(std::move(parte1));
             if (seg.month == last_) {
-                commits.add([t = std::move(alltracon), index = std::move(ctaDir), file = indexFile(ws_, "ALLTRACON")] {
-                    t->commit();
-                    // The tag is written with its table, so the two always agree.
-                    index->write(file);
-                });
+                // The tag is written with its table and put in place right
+                // after it, so the two always agree.
+                auto tag = std::make_shared<std::unique_ptr<AtomicFile>>();
+                commits.add(
+                    [t = alltracon, index = std::move(ctaDir), tag, file = indexFile(ws_, "ALLTRACON")] {
+                        auto written = std::async(std::launch::async | std::launch::deferred,
+                                                  [&] { *tag = index->writeBeside(file); });
+                        t->sync();
+                        written.get();
+                    },
+                    [t = alltracon, tag] {
+                        t->commit();
+                        (*tag)->commit();
+                    });
+                alltracon.reset();
             }
             if (seg.month == 0) {
-                commits.add([t = std::move(alltraconx)] { t->commit(); });
-                commits.add([t = std::move(both)] { t->commit(); });
+                table(std::move(alltraconx));
+                table(std::move(both));
             }
         };
         size_t current = 0;
@@ -632,8 +665,7 @@ private:
     // combination in ascending order, the added columns empty, then the city
     // codes. Each row is kept as the bytes it is written with: for text,
     // comparing those bytes orders and matches the rows as their values do
-    // (blank padded), so a large directory costs its record bytes. Nothing
-    // is written here, so it is made while the movements are.
+    // (blank padded), so a large directory costs its record bytes.
     PreparedDirectory prepareDirectory() {
         PreparedDirectory d;
         const auto& layout = directoryColumns(windows_);
@@ -708,22 +740,39 @@ private:
         return d;
     }
 
-    // Writes TMDIRX1 and its tag.
-    void directory(const PreparedDirectory& d) {
+    // TMDIRX1 and its tag written beside their targets and synced, to be put
+    // in place once the movements' tables are.
+    struct WrittenDirectory {
+        bool ofValues = false;  // see PreparedDirectory: nothing written yet
+        std::unique_ptr<DbfAppender> table;
+        std::unique_ptr<AtomicFile> tag;
+    };
+    WrittenDirectory writeDirectory() {
+        WrittenDirectory w;
+        PreparedDirectory d = prepareDirectory();
         if (d.ofValues) {
+            w.ofValues = true;
+            return w;
+        }
+        const size_t length = static_cast<size_t>(d.schema.recordLength());
+        const size_t count = d.rows.size() / length;
+        w.table = std::make_unique<DbfAppender>(companyTable(ws_, "TMDIRX1"), d.schema, ld_);
+        w.table->appendEncoded(d.rows, count);
+        w.table->sync();
+        CompoundKeyIndex clave("TMDIRX1.DBF", "CLAVE", d.claveWidth);
+        for (size_t r = 0; r < count; ++r)
+            clave.add(std::string_view(d.rows).substr(r * length + d.claveAt, d.claveWidth));
+        w.tag = clave.writeBeside(indexFile(ws_, "TMDIRX1"));
+        return w;
+    }
+    void directory(WrittenDirectory w) {
+        if (w.ofValues) {
             DbfReader reader(directoryFile_);
             reader.decodeTextAs(ld_);
             return directoryOfValues(reader);
         }
-        const size_t length = static_cast<size_t>(d.schema.recordLength());
-        const size_t count = d.rows.size() / length;
-        DbfAppender out(companyTable(ws_, "TMDIRX1"), d.schema, ld_);
-        CompoundKeyIndex clave("TMDIRX1.DBF", "CLAVE", d.claveWidth);
-        out.appendEncoded(d.rows, count);
-        for (size_t r = 0; r < count; ++r)
-            clave.add(std::string_view(d.rows).substr(r * length + d.claveAt, d.claveWidth));
-        out.commit();
-        clave.write(indexFile(ws_, "TMDIRX1"));
+        w.table->commit();
+        w.tag->commit();
     }
 
     // The same through the table engine, for a directory whose taken columns
