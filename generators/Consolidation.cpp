@@ -304,6 +304,7 @@ public:
                 });
             return;
         }
+        if (failed_) return;  // after a failure a table is dropped at once, never put in place
         Job job{{}, std::move(rename)};
         try {
             job.synced = std::async(std::launch::async, std::move(sync));
