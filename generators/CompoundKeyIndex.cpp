@@ -42,6 +42,11 @@ void CompoundKeyIndex::add(std::string_view key) {
 }
 
 void CompoundKeyIndex::write(const std::filesystem::path& file, Durability durability) {
+    writeBeside(file, durability)->commit();
+}
+
+std::unique_ptr<AtomicFile> CompoundKeyIndex::writeBeside(const std::filesystem::path& file,
+                                                          Durability durability) const {
     std::vector<uint32_t> order(count_);
     for (uint32_t r = 0; r < count_; ++r) order[r] = r;
     const char* keys = keys_.data();
@@ -55,19 +60,20 @@ void CompoundKeyIndex::write(const std::filesystem::path& file, Durability durab
     put(header, count_, 4);
     header += paddedKey(table_, kNameWidth);
     header += paddedKey(expression_, kExpressionWidth);
-    AtomicFile out(file, durability);
-    out.write(header);
+    auto out = std::make_unique<AtomicFile>(file, durability);
+    out->write(header);
     std::string block;
     for (uint32_t r : order) {
         block.append(keys + size_t(r) * len, len);
         put(block, r + 1, 4);
         if (block.size() >= (1u << 16)) {
-            out.write(block);
+            out->write(block);
             block.clear();
         }
     }
-    out.write(block);
-    out.commit();
+    out->write(block);
+    out->sync();
+    return out;
 }
 
 CompoundKeyIndex::Contents CompoundKeyIndex::read(const std::filesystem::path& file) {

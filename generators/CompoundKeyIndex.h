@@ -12,6 +12,7 @@
 //   (1-based), ascending by key, equal keys in record order.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     void reserve(size_t records) { keys_.reserve(records * keyLength_); }
     // Written beside the target and renamed over it.
     void write(const std::filesystem::path& file, Durability durability = Durability::Synced);
+    // Written beside the target and synced, for the caller to commit (rename)
+    // once the table it indexes is in place.
+    std::unique_ptr<AtomicFile> writeBeside(const std::filesystem::path& file,
+                                            Durability durability = Durability::Synced) const;
 
     struct Entry {
         std::string key;

@@ -5,13 +5,21 @@
 #include "Consolidation.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "CodePage.h"
@@ -260,6 +268,112 @@ private:
     std::vector<Column> columns_;
 };
 
+// The commits of finished tables. Each is handed over in two steps: the
+// sync, started at once on a thread of its own so that the syncs overlap
+// each other and the writing of the next tables, and the rename over the old
+// file, done on the line's thread in the order the tables were handed over.
+// A failed one drops the renames after it, whose old files stay as they
+// were: the same tables are replaced as when each is committed in turn.
+class CommitLine {
+public:
+    // `ownThreads` false: both steps are done at once on the caller's thread.
+    explicit CommitLine(bool ownThreads) {
+        if (!ownThreads) return;
+        try {
+            thread_ = std::thread([this] { serve(); });
+        } catch (const std::system_error&) {
+            // No thread to spare: done on the caller's.
+        }
+    }
+    ~CommitLine() {
+        try {
+            wait();
+        } catch (...) {
+            // Told by whoever waited first; the jobs' own files clean up after them.
+        }
+    }
+    CommitLine(const CommitLine&) = delete;
+    CommitLine& operator=(const CommitLine&) = delete;
+
+    void add(std::function<void()> sync, std::function<void()> rename) {
+        if (!thread_.joinable()) {
+            if (!failed_)
+                run([&] {
+                    sync();
+                    rename();
+                });
+            return;
+        }
+        if (failed_) return;  // after a failure a table is dropped at once, never put in place
+        Job job{{}, std::move(rename)};
+        try {
+            job.synced = std::async(std::launch::async, std::move(sync));
+        } catch (const std::system_error&) {
+            job.synced = std::async(std::launch::deferred, std::move(sync));  // done on the line's thread
+        }
+        std::lock_guard lock(m_);
+        jobs_.push_back(std::move(job));
+        wake_.notify_one();
+    }
+    // Whether a table has failed: the writer may stop early, its work being lost anyway.
+    bool failed() const { return failed_; }
+    // Waits for every table handed over; throws the first failure.
+    void wait() {
+        if (thread_.joinable()) {
+            {
+                std::lock_guard lock(m_);
+                closing_ = true;
+                wake_.notify_one();
+            }
+            thread_.join();
+        }
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+private:
+    struct Job {
+        std::future<void> synced;
+        std::function<void()> rename;
+    };
+    template <class F>
+    void run(F&& step) {
+        try {
+            step();
+        } catch (...) {
+            failure_ = std::current_exception();
+            failed_ = true;
+        }
+    }
+    void serve() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_);
+                wake_.wait(lock, [&] { return closing_ || !jobs_.empty(); });
+                if (jobs_.empty()) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            if (!failed_)
+                run([&] {
+                    job.synced.get();
+                    job.rename();
+                });
+            // Destroyed here, outside the lock, once its sync has ended: a
+            // dropped table removes its temporary file.
+            job = Job{};
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool closing_ = false;
+    std::exception_ptr failure_;
+    std::atomic<bool> failed_{false};
+    std::thread thread_;
+};
+
 class Consolidation {
 public:
     Consolidation(Workspace& ws, Notifier& notifier, size_t workers)
@@ -279,9 +393,20 @@ public:
         if (!findSources()) return Outcome::Stopped;
         openSources();
 
+        // The directory is made and written beside the movements and put in
+        // place after them, so a failure of theirs is still the one told and
+        // leaves TMDIRX1 as it was.
+        std::future<WrittenDirectory> written;
+        if (workers_ > 1) {
+            try {
+                written = std::async(std::launch::async, [this] { return writeDirectory(); });
+            } catch (const std::system_error&) {
+                // No thread to spare: made after the movements.
+            }
+        }
         movements();
         notifier_.notice(kNoticeTmdirx1);
-        directory();
+        directory(written.valid() ? written.get() : writeDirectory());
         inconsistencies();
         notifier_.message(kDone, Icon::Information);
         return Outcome::Done;
@@ -396,39 +521,55 @@ private:
         }
 
         const uint8_t ld = ld_;
-        std::unique_ptr<DbfAppender> parte1;
+        // Each table goes to the commit line once complete; shared with the job that commits it.
+        std::shared_ptr<DbfAppender> parte1;
         // A PARTE1 record is the first thirteen columns of an ALLTRACON record.
         const size_t parte1Length = fieldOffset(monthsSchema_, kMovementColumns.size());
         if (firstPart) {
             std::vector<FieldDef> thirteen(monthsSchema_.fields().begin(),
                                            monthsSchema_.fields().begin() + kMovementColumns.size());
-            parte1 = std::make_unique<DbfAppender>(companyTable(ws_, "PARTE1"), Schema(thirteen), ld);
+            parte1 = std::make_shared<DbfAppender>(companyTable(ws_, "PARTE1"), Schema(thirteen), ld);
         }
-        DbfAppender alltracon(allPath, monthsSchema_, ld);
-        DbfAppender both(bothPath, bothSchema_, ld);
-        std::unique_ptr<DbfAppender> alltraconx;
+        auto alltracon = std::make_shared<DbfAppender>(allPath, monthsSchema_, ld);
+        auto both = std::make_shared<DbfAppender>(bothPath, bothSchema_, ld);
+        std::shared_ptr<DbfAppender> alltraconx;
         const FieldDef& ctaDirField = monthsSchema_[kCtaDir];
         const size_t ctaDirAt = fieldOffset(monthsSchema_, kCtaDir);
-        CompoundKeyIndex ctaDir("ALLTRACON.DBF", "CTA_DIR", static_cast<size_t>(ctaDirField.length));
+        auto ctaDir = std::make_shared<CompoundKeyIndex>("ALLTRACON.DBF", "CTA_DIR",
+                                                         static_cast<size_t>(ctaDirField.length));
         size_t monthRecords = 0;
         for (const auto& m : months_) monthRecords += m->reader->layout().recordCount;
-        ctaDir.reserve(monthRecords);
+        ctaDir->reserve(monthRecords);
+        CommitLine commits(workers_ > 1);
 
         // What the writer does as it reaches the start and the end of a table.
         auto begin = [&](const Segment& seg) {
-            if (seg.month == 0) alltraconx = std::make_unique<DbfAppender>(xPath, openingSchema_, ld);
+            if (seg.month == 0) alltraconx = std::make_shared<DbfAppender>(xPath, openingSchema_, ld);
         };
         auto end = [&](const Segment& seg) {
             notifier_.progress(read_, toRead_);
-            if (parte1 && seg.month == kLastMonthOfFirstPart) parte1->commit();
+            auto table = [&](std::shared_ptr<DbfAppender> t) { commits.add([t] { t->sync(); }, [t] { t->commit(); }); };
+            if (parte1 && seg.month == kLastMonthOfFirstPart) table(std::move(parte1));
             if (seg.month == last_) {
-                alltracon.commit();
-                // The tag is written with its table, so the two always agree.
-                ctaDir.write(indexFile(ws_, "ALLTRACON"));
+                // The tag is written with its table and put in place right
+                // after it, so the two always agree.
+                auto tag = std::make_shared<std::unique_ptr<AtomicFile>>();
+                commits.add(
+                    [t = alltracon, index = std::move(ctaDir), tag, file = indexFile(ws_, "ALLTRACON")] {
+                        auto written = std::async(std::launch::async | std::launch::deferred,
+                                                  [&] { *tag = index->writeBeside(file); });
+                        t->sync();
+                        written.get();
+                    },
+                    [t = alltracon, tag] {
+                        t->commit();
+                        (*tag)->commit();
+                    });
+                alltracon.reset();
             }
             if (seg.month == 0) {
-                alltraconx->commit();
-                both.commit();
+                table(std::move(alltraconx));
+                table(std::move(both));
             }
         };
         size_t current = 0;
@@ -474,6 +615,8 @@ private:
         auto done = [&](size_t i) {
             const Segment& seg = segments[runs[i].segment];
             reach(runs[i].segment);
+            // A table that could not be committed ends the run: what follows it would be dropped.
+            if (commits.failed()) commits.wait();
             std::unique_ptr<EncodedRun> out = std::move(encoded[i]);
             if (out->failure) std::rethrow_exception(out->failure);
             const size_t before = read_;
@@ -485,29 +628,47 @@ private:
                 if (seg.firstPart)
                     for (size_t r = 0; r < out->kept; ++r)
                         parte1->appendEncoded(std::string_view(out->main).substr(r * length, parte1Length), 1);
-                alltracon.appendEncoded(out->main, out->kept);
+                alltracon->appendEncoded(out->main, out->kept);
                 for (size_t r = 0; r < out->kept; ++r)
-                    ctaDir.add(std::string_view(out->main).substr(r * length + ctaDirAt, ctaDirField.length));
+                    ctaDir->add(std::string_view(out->main).substr(r * length + ctaDirAt, ctaDirField.length));
             } else {
                 alltraconx->appendEncoded(out->main, out->kept);
             }
-            both.appendEncoded(seg.both ? out->both : out->main, out->kept);
+            both->appendEncoded(seg.both ? out->both : out->main, out->kept);
             out->main.clear();
             out->both.clear();
             out->kept = 0;
             std::lock_guard lock(poolLock);
             pool.push_back(std::move(out));
         };
-        runInOrder(runs.size(), workers_, work, done);
-        reach(segments.size());
+        try {
+            runInOrder(runs.size(), workers_, work, done);
+            reach(segments.size());
+        } catch (...) {
+            // The tables handed over before the failure are committed first;
+            // a failure of theirs came first, so it is the one told.
+            commits.wait();
+            throw;
+        }
+        commits.wait();
     }
+
+    // TMDIRX1 as it is written: its rows in order with their city codes, and
+    // where the tag's key lies in them.
+    struct PreparedDirectory {
+        bool ofValues = false;  // taken columns not all text: made through the table engine instead
+        Schema schema;
+        std::string rows;
+        size_t claveAt = 0, claveWidth = 0;
+    };
 
     // TMDIRX1: the layout's columns of tmdir, one row per distinct
     // combination in ascending order, the added columns empty, then the city
-    // codes and the tag. Each row is kept as the bytes it is written with:
-    // for text, comparing those bytes orders and matches the rows as their
-    // values do (blank padded), so a large directory costs its record bytes.
-    void directory() {
+    // codes. Each row is kept as the bytes it is written with: for text,
+    // comparing those bytes orders and matches the rows as their values do
+    // (blank padded), so a large directory costs its record bytes.
+    PreparedDirectory prepareDirectory() {
+        PreparedDirectory d;
         const auto& layout = directoryColumns(windows_);
         DbfReader reader(directoryFile_);
         reader.decodeTextAs(ld_);
@@ -519,12 +680,15 @@ private:
                 fields.push_back(reader.schema()[taken.back()]);
                 fields.back().name = FieldDef::upper(c.name);
             }
-        if (!std::all_of(fields.begin(), fields.end(), [](const FieldDef& f) { return f.type == 'C'; }))
-            return directoryOfValues(reader);
+        if (!std::all_of(fields.begin(), fields.end(), [](const FieldDef& f) { return f.type == 'C'; })) {
+            d.ofValues = true;
+            return d;
+        }
         // Both layouts list the taken columns before the added ones.
         for (const auto& c : layout)
             if (!c.source) fields.push_back(FieldDef::text(c.name, c.width));
-        const Schema schema(std::move(fields));
+        d.schema = Schema(std::move(fields));
+        const Schema& schema = d.schema;
         const auto file = companyTable(ws_, "TMDIRX1");
         const size_t length = static_cast<size_t>(schema.recordLength());
         size_t takenLength = 1;
@@ -561,24 +725,55 @@ private:
         };
         const auto [munxAt, munxWidth] = offset("munx");
         const size_t dptoAt = offset("dpto").first, munAt = offset("mun").first;
-        const auto [claveAt, claveWidth] = offset("clave");
+        std::tie(d.claveAt, d.claveWidth) = offset("clave");
         const CodePage page = codePageOf(ld_);
-        // Written row by row: the rows kept in memory are the directory's only copy.
-        DbfAppender out(file, schema, ld_);
-        CompoundKeyIndex clave("TMDIRX1.DBF", "CLAVE", claveWidth);
-        std::string record;
+        d.rows.reserve(order.size() * length);
         for (uint32_t r : order) {
-            record.assign(rows, r * length, length);
-            auto it = codes.find(upperCase(Value::text(record.substr(munxAt, munxWidth)).trimmed(), page));
+            const size_t at = d.rows.size();
+            d.rows.append(rows, r * length, length);
+            char* record = &d.rows[at];
+            auto it = codes.find(upperCase(Value::text(std::string(record + munxAt, munxWidth)).trimmed(), page));
             if (it != codes.end()) {
-                encodeField(schema[*schema.find("dpto")], Value::text(it->second.dpto), 0x30, &record[dptoAt]);
-                encodeField(schema[*schema.find("mun")], Value::text(it->second.mun), 0x30, &record[munAt]);
+                encodeField(schema[*schema.find("dpto")], Value::text(it->second.dpto), 0x30, record + dptoAt);
+                encodeField(schema[*schema.find("mun")], Value::text(it->second.mun), 0x30, record + munAt);
             }
-            out.appendEncoded(record, 1);
-            clave.add(std::string_view(record).substr(claveAt, claveWidth));
         }
-        out.commit();
-        clave.write(indexFile(ws_, "TMDIRX1"));
+        return d;
+    }
+
+    // TMDIRX1 and its tag written beside their targets and synced, to be put
+    // in place once the movements' tables are.
+    struct WrittenDirectory {
+        bool ofValues = false;  // see PreparedDirectory: nothing written yet
+        std::unique_ptr<DbfAppender> table;
+        std::unique_ptr<AtomicFile> tag;
+    };
+    WrittenDirectory writeDirectory() {
+        WrittenDirectory w;
+        PreparedDirectory d = prepareDirectory();
+        if (d.ofValues) {
+            w.ofValues = true;
+            return w;
+        }
+        const size_t length = static_cast<size_t>(d.schema.recordLength());
+        const size_t count = d.rows.size() / length;
+        w.table = std::make_unique<DbfAppender>(companyTable(ws_, "TMDIRX1"), d.schema, ld_);
+        w.table->appendEncoded(d.rows, count);
+        w.table->sync();
+        CompoundKeyIndex clave("TMDIRX1.DBF", "CLAVE", d.claveWidth);
+        for (size_t r = 0; r < count; ++r)
+            clave.add(std::string_view(d.rows).substr(r * length + d.claveAt, d.claveWidth));
+        w.tag = clave.writeBeside(indexFile(ws_, "TMDIRX1"));
+        return w;
+    }
+    void directory(WrittenDirectory w) {
+        if (w.ofValues) {
+            DbfReader reader(directoryFile_);
+            reader.decodeTextAs(ld_);
+            return directoryOfValues(reader);
+        }
+        w.table->commit();
+        w.tag->commit();
     }
 
     // The same through the table engine, for a directory whose taken columns

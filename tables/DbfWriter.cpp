@@ -258,11 +258,17 @@ void DbfAppender::append(std::span<const Value> row, bool deleted) {
     ++count_;
 }
 
-void DbfAppender::commit() {
+void DbfAppender::sync() {
     out_.write("\x1A", 1);
     char n[4];
     put32(n, static_cast<uint32_t>(count_));
     out_.writeAt(4, std::string_view(n, 4));
+    out_.sync();
+    synced_ = true;
+}
+
+void DbfAppender::commit() {
+    if (!synced_) sync();
     out_.commit();
 }
 

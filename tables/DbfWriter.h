@@ -42,6 +42,8 @@ public:
         out_.write(records);
         count_ += count;
     }
+    // The first step of commit() (see AtomicFile::sync): the table complete and synced.
+    void sync();
     void commit();
     size_t count() const { return count_; }
 
@@ -52,6 +54,7 @@ private:
     uint8_t version_;
     std::string record_;
     size_t count_ = 0;
+    bool synced_ = false;
 };
 
 // Encodes one value into the bytes of its field; false when it does not fit.

@@ -203,12 +203,16 @@ void AtomicFile::writeAt(uint64_t offset, std::string_view bytes) {
     FileSystem::current().writeAt(fd_, offset, bytes, target_);
 }
 
-void AtomicFile::commit() {
+void AtomicFile::sync() {
     flush();
     FileSystem& fs = FileSystem::current();
     if (durability_ == Durability::Synced) fs.sync(fd_, target_);
     fs.close(std::exchange(fd_, -1), target_);
-    fs.rename(temp_, target_, durability_);
+}
+
+void AtomicFile::commit() {
+    if (fd_ >= 0) sync();
+    FileSystem::current().rename(temp_, target_, durability_);
     committed_ = true;
 }
 

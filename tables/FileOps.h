@@ -78,6 +78,11 @@ public:
     void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
     // Overwrites bytes already written (a header patched at the end).
     void writeAt(uint64_t offset, std::string_view bytes);
+    // The first step of commit(), for a caller that syncs several files at
+    // once: everything written out, synced (unless Working) and the file
+    // closed; commit()
+    // then only renames.
+    void sync();
     void commit();
     const std::filesystem::path& target() const { return target_; }
 

@@ -4,12 +4,15 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <system_error>
 
 #include "Cli.h"
 #include "CompanyFixture.h"
 #include "CompoundKeyIndex.h"
 #include "ConsolidationTables.h"
+#include "FailingFileSystem.h"
 #include "FileNames.h"
+#include "FileOps.h"
 
 using namespace quenara;
 using namespace quenara::test;
@@ -420,16 +423,27 @@ const char* const kWritten[] = {"PARTE1.DBF",     "ALLTRACON.DBF", "ALLTRACON.id
                                 "alltracony.DBF", "TMDIRX1.DBF",   "TMDIRX1.idx",   "ERRORES.XLS"};
 
 // What a run on `workers` threads writes: each table's bytes ("" when not
-// written) and what it told.
-std::pair<std::vector<std::string>, std::vector<std::string>> runWith(size_t workers, bool damaged) {
+// written) and what it told. `fails`: the operation and file ("sync",
+// "ALLTRACON.DBF") the disk refuses.
+std::pair<std::vector<std::string>, std::vector<std::string>> runWith(size_t workers, bool damaged,
+                                                                      std::pair<std::string, std::string> fails = {}) {
     Company c;
     writeLargeCompany(c, damaged);
-    consolidate(c.ws, 1, 12, c.notes, workers);
+    {
+        FailingFileSystem disk([&](std::string_view operation, const std::filesystem::path& file) {
+            if (operation == fails.first && file.filename() == fails.second)
+                throw std::system_error(ENOSPC, std::generic_category());
+        });
+        consolidate(c.ws, 1, 12, c.notes, workers);
+    }
     std::vector<std::string> tables;
     for (const char* name : kWritten) {
         auto file = findFile(c.folder(), name);
         tables.push_back(file ? fileBytes(*file) : "");
     }
+    for (const auto& e : std::filesystem::directory_iterator(c.folder()))
+        if (fileops::temporaryFileWriter(e.path().filename().string()))
+            tables.push_back("temporary file left: " + e.path().filename().string());
     // The fixture's folder differs from run to run.
     std::vector<std::string> lines = c.notes.lines();
     for (auto& l : lines)
@@ -459,6 +473,32 @@ TEST(ConsolidationWorkers, SameTablesAndMessagesWithOneWorkerAndWithSeveral) {
             const auto [otherTables, otherLines] = runWith(workers, damaged);
             EXPECT_EQ(otherLines, lines);
             for (size_t t = 0; t < tables.size(); ++t) EXPECT_TRUE(otherTables[t] == tables[t]) << kWritten[t];
+        }
+    }
+}
+
+// Tables are committed beside the writer when it has threads: a table that
+// cannot be committed is still the one told, and no table after it is
+// replaced, as when each is committed in turn.
+TEST(ConsolidationWorkers, AFailedCommitStopsTheSameWayWithOneWorkerAndWithSeveral) {
+    const std::vector<std::pair<std::string, std::string>> faults = {{"sync", "PARTE1.DBF"},
+                                                                     {"sync", "ALLTRACON.DBF"},
+                                                                     {"write", "ALLTRACON.idx"},
+                                                                     {"rename", "ALLTRACONX.DBF"},
+                                                                     {"sync", "alltracony.DBF"}};
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.first + " " + fault.second);
+        const auto [tables, lines] = runWith(1, false, fault);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("alto: ", 0), 0u) << lines.back();
+        EXPECT_NE(lines.back().find(fault.second), std::string::npos) << lines.back();
+        EXPECT_TRUE(tables[1].empty() || fault.second != "PARTE1.DBF");
+        {
+            const auto [otherTables, otherLines] = runWith(4, false, fault);
+            EXPECT_EQ(otherLines, lines);
+            ASSERT_EQ(otherTables.size(), tables.size());
+            for (size_t t = 0; t < tables.size(); ++t)
+                EXPECT_TRUE(otherTables[t] == tables[t]) << (t < std::size(kWritten) ? kWritten[t] : otherTables[t]);
         }
     }
 }
