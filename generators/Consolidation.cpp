@@ -528,10 +528,13 @@ private:
         if (firstPart) {
             std::vector<FieldDef> thirteen(monthsSchema_.fields().begin(),
                                            monthsSchema_.fields().begin() + kMovementColumns.size());
-            parte1 = std::make_shared<DbfAppender>(companyTable(ws_, "PARTE1"), Schema(thirteen), ld);
+            parte1 = std::make_shared<DbfAppender>(companyTable(ws_, "PARTE1"), Schema(thirteen), ld, kWorkingTable);
         }
+        // ALLTRACON is read by other works and synced; PARTE1, ALLTRACONX,
+        // alltracony and TMDIRX1 are read by none and rebuilt by every run,
+        // so they are working tables (Durability::Working).
         auto alltracon = std::make_shared<DbfAppender>(allPath, monthsSchema_, ld);
-        auto both = std::make_shared<DbfAppender>(bothPath, bothSchema_, ld);
+        auto both = std::make_shared<DbfAppender>(bothPath, bothSchema_, ld, kWorkingTable);
         std::shared_ptr<DbfAppender> alltraconx;
         const FieldDef& ctaDirField = monthsSchema_[kCtaDir];
         const size_t ctaDirAt = fieldOffset(monthsSchema_, kCtaDir);
@@ -544,7 +547,7 @@ private:
 
         // What the writer does as it reaches the start and the end of a table.
         auto begin = [&](const Segment& seg) {
-            if (seg.month == 0) alltraconx = std::make_shared<DbfAppender>(xPath, openingSchema_, ld);
+            if (seg.month == 0) alltraconx = std::make_shared<DbfAppender>(xPath, openingSchema_, ld, kWorkingTable);
         };
         auto end = [&](const Segment& seg) {
             notifier_.progress(read_, toRead_);
@@ -757,13 +760,13 @@ private:
         }
         const size_t length = static_cast<size_t>(d.schema.recordLength());
         const size_t count = d.rows.size() / length;
-        w.table = std::make_unique<DbfAppender>(companyTable(ws_, "TMDIRX1"), d.schema, ld_);
+        w.table = std::make_unique<DbfAppender>(companyTable(ws_, "TMDIRX1"), d.schema, ld_, kWorkingTable);
         w.table->appendEncoded(d.rows, count);
         w.table->sync();
         CompoundKeyIndex clave("TMDIRX1.DBF", "CLAVE", d.claveWidth);
         for (size_t r = 0; r < count; ++r)
             clave.add(std::string_view(d.rows).substr(r * length + d.claveAt, d.claveWidth));
-        w.tag = clave.writeBeside(indexFile(ws_, "TMDIRX1"));
+        w.tag = clave.writeBeside(indexFile(ws_, "TMDIRX1"), Durability::Working);
         return w;
     }
     void directory(WrittenDirectory w) {
@@ -796,12 +799,12 @@ private:
             if (!c.source) dir.addColumn(FieldDef::text(c.name, c.width), Value::text(""));
         cityCodes(dir);
 
-        writeDbf(companyTable(ws_, "TMDIRX1"), dir);
+        writeDbf(companyTable(ws_, "TMDIRX1"), dir, nullptr, kWorkingTable);
         const size_t keyColumn = dir.column("clave");
         const FieldDef& claveField = dir.schema()[keyColumn];
         CompoundKeyIndex clave("TMDIRX1.DBF", "CLAVE", static_cast<size_t>(claveField.length));
         for (size_t r = 0; r < dir.rowCount(); ++r) clave.add(storedBytes(claveField, dir.at(r, keyColumn)));
-        clave.write(indexFile(ws_, "TMDIRX1"));
+        clave.write(indexFile(ws_, "TMDIRX1"), Durability::Working);
     }
 
     struct CityCodes {

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -481,11 +484,11 @@ TEST(ConsolidationWorkers, SameTablesAndMessagesWithOneWorkerAndWithSeveral) {
 // cannot be committed is still the one told, and no table after it is
 // replaced, as when each is committed in turn.
 TEST(ConsolidationWorkers, AFailedCommitStopsTheSameWayWithOneWorkerAndWithSeveral) {
-    const std::vector<std::pair<std::string, std::string>> faults = {{"sync", "PARTE1.DBF"},
+    const std::vector<std::pair<std::string, std::string>> faults = {{"close", "PARTE1.DBF"},
                                                                      {"sync", "ALLTRACON.DBF"},
                                                                      {"write", "ALLTRACON.idx"},
-                                                                     {"rename", "ALLTRACONX.DBF"},
-                                                                     {"sync", "alltracony.DBF"}};
+                                                                     {"rename working", "ALLTRACONX.DBF"},
+                                                                     {"close", "alltracony.DBF"}};
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault.first + " " + fault.second);
         const auto [tables, lines] = runWith(1, false, fault);
@@ -501,4 +504,35 @@ TEST(ConsolidationWorkers, AFailedCommitStopsTheSameWayWithOneWorkerAndWithSever
                 EXPECT_TRUE(otherTables[t] == tables[t]) << (t < std::size(kWritten) ? kWritten[t] : otherTables[t]);
         }
     }
+}
+
+// ALLTRACON and its tag, which other works read, are synced before they are
+// put in place; the tables no other work reads are committed as working
+// tables, not waited for.
+TEST(ConsolidationWorkers, OnlyWhatOtherWorksReadIsSynced) {
+    Company c;
+    writeLargeCompany(c, false);
+    std::mutex m;
+    std::map<std::string, std::set<std::string>> seen;  // file name -> operations
+    {
+        FailingFileSystem recorder([&](std::string_view operation, const std::filesystem::path& file) {
+            std::lock_guard lock(m);
+            seen[file.filename().string()].insert(std::string(operation));
+        });
+        ASSERT_EQ(consolidate(c.ws, 1, 12, c.notes, 4), Outcome::Done);
+    }
+    std::set<std::string> synced, working;
+    for (const auto& [file, operations] : seen) {
+        if (operations.count("rename")) {
+            EXPECT_TRUE(operations.count("sync")) << file;
+            synced.insert(file);
+        }
+        if (operations.count("rename working")) {
+            EXPECT_FALSE(operations.count("sync")) << file;
+            working.insert(file);
+        }
+    }
+    EXPECT_EQ(synced, (std::set<std::string>{"ALLTRACON.DBF", "ALLTRACON.idx"}));
+    EXPECT_EQ(working,
+              (std::set<std::string>{"PARTE1.DBF", "ALLTRACONX.DBF", "alltracony.DBF", "TMDIRX1.DBF", "TMDIRX1.idx"}));
 }
