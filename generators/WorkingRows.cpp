@@ -15,28 +15,30 @@ void EncodedRecords::add(std::span<const Value> row) {
     if (!failure_.empty()) return;
     const Schema& schema = *schema_;
     const size_t length = static_cast<size_t>(schema.recordLength());
-    if (blocks_.empty() || blocks_.back().bytes.size() + length > blocks_.back().bytes.capacity()) {
+    if (blocks_.empty() || blocks_.back().size + length > blocks_.back().bytes.capacity()) {
         blocks_.emplace_back();
-        blocks_.back().bytes.reserve(std::max(length, kBlockBytes / length * length));
+        blocks_.back().bytes = platform::ReusedBuffer(std::max(length, kBlockBytes / length * length));
     }
+    // The mark and the fields set every byte of the record: the buffer's
+    // old bytes are never written out.
     Block& block = blocks_.back();
-    const size_t at = block.bytes.size();
-    block.bytes.resize(at + length, ' ');
-    size_t off = at + 1;  // after the deletion mark, blank
+    char* record = block.bytes.data() + block.size;
+    record[0] = ' ';  // not deleted
+    size_t off = 1;
     for (size_t c = 0; c < schema.size(); ++c) {
         // The working tables are written in the writer's own variant.
-        if (!encodeField(schema[c], row[c], DbfWriteOptions{}.version, &block.bytes[off])) {
+        if (!encodeField(schema[c], row[c], DbfWriteOptions{}.version, record + off)) {
             failure_ = "el valor " + row[c].display() + " no cabe en el campo " + schema[c].name;
-            block.bytes.resize(at);
             return;
         }
         off += static_cast<size_t>(schema[c].length);
     }
+    block.size += length;
     ++block.count;
 }
 
 void EncodedRecords::appendTo(DbfAppender& table) {
-    for (const Block& b : blocks_) table.appendEncoded(b.bytes, b.count);
+    for (const Block& b : blocks_) table.appendEncoded(std::string_view(b.bytes.data(), b.size), b.count);
     blocks_.clear();
     if (!failure_.empty()) throw TableError(table.file(), failure_);
 }

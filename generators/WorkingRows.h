@@ -15,6 +15,7 @@
 #include "DbfWriter.h"
 #include "MovementSources.h"
 #include "MovementSelection.h"
+#include "Platform.h"
 #include "TotalsPerKey.h"
 
 namespace quenara {
@@ -34,8 +35,8 @@ private:
     // Blocks of whole records, each allocated once at its full size, so a
     // run's records are never moved while they grow.
     struct Block {
-        std::string bytes;
-        size_t count = 0;
+        platform::ReusedBuffer bytes;
+        size_t size = 0, count = 0;
     };
     const Schema* schema_;
     std::vector<Block> blocks_;

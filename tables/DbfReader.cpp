@@ -329,7 +329,9 @@ void DbfReader::scanBlocks(uint32_t first, uint32_t count, size_t blockBytes,
                            const std::function<void(const RawRecord&)>& visit) const {
     const size_t recLen = layout_.recordLength;
     const size_t perBlock = std::max<size_t>(1, std::min<size_t>(count, blockBytes / recLen));
-    std::string block(perBlock * recLen, '\0');
+    // Taken from the buffers the other runs gave back: no fresh pages, and no
+    // clearing of bytes the reads overwrite.
+    platform::ReusedBuffer block(perBlock * recLen);
     uint32_t done = 0;
     while (done < count) {
         size_t n = std::min<size_t>(perBlock, count - done);

@@ -8,6 +8,7 @@
 #include "CodePage.h"
 #include "DbfReader.h"
 #include "FileOps.h"
+#include "Platform.h"
 #include "RecordRuns.h"
 #include "TableError.h"
 
@@ -198,18 +199,23 @@ void writeDbf(const std::filesystem::path& file, const Table& table, const std::
     // raised when the part's turn comes, so the value named is the first in
     // table order.
     const size_t parts = (rows + kRowsPerPart - 1) / kRowsPerPart;
+    // Every byte of a record is set by its mark and its fields, so a part's
+    // buffer is taken as it comes.
     struct Part {
-        std::string bytes, failure;
+        platform::ReusedBuffer bytes;
+        size_t size = 0;
+        std::string failure;
     };
     std::vector<Part> encoded(parts);
     runInOrder(
         parts, parts > 1 ? readerThreads() : 1,
         [&](size_t p) {
             const size_t first = p * kRowsPerPart, last = std::min(rows, first + kRowsPerPart);
-            std::string& bytes = encoded[p].bytes;
-            bytes.assign((last - first) * recLen, ' ');
+            Part& part = encoded[p];
+            part.size = (last - first) * recLen;
+            part.bytes = platform::ReusedBuffer(part.size);
             for (size_t r = first; r < last; ++r) {
-                char* rec = &bytes[(r - first) * recLen];
+                char* rec = part.bytes.data() + (r - first) * recLen;
                 rec[0] = (deleted && r < deleted->size() && (*deleted)[r]) ? '*' : ' ';
                 size_t off = 1;
                 for (size_t c = 0; c < s.size(); ++c) {
@@ -225,8 +231,8 @@ void writeDbf(const std::filesystem::path& file, const Table& table, const std::
         },
         [&](size_t p) {
             if (!encoded[p].failure.empty()) throw TableError(file, encoded[p].failure);
-            out.write(encoded[p].bytes);
-            std::string().swap(encoded[p].bytes);  // freed: assigning an empty string would keep the buffer
+            out.write(encoded[p].bytes.data(), encoded[p].size);
+            encoded[p].bytes = platform::ReusedBuffer();  // given back for the parts still to come
         });
     out.write("\x1A", 1);
     out.commit();

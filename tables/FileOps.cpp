@@ -140,7 +140,6 @@ AtomicFile::AtomicFile(std::filesystem::path target, Durability durability)
     temp_ = target_;
     temp_ += suffix;
     fd_ = FileSystem::current().create(temp_, target_);
-    buffer_.reserve(kBufferSize);
 }
 
 AtomicFile::~AtomicFile() {
@@ -195,6 +194,9 @@ void AtomicFile::write(const void* data, size_t size) {
         writeOut(std::string_view(static_cast<const char*>(data), size));
         return;
     }
+    // Reserved at the first small write: a file written in large blocks
+    // (a worksheet) never needs it.
+    if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
     buffer_.append(static_cast<const char*>(data), size);
 }
 

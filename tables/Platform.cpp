@@ -1,8 +1,12 @@
 #include "Platform.h"
 
 #include <cerrno>
+#include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -27,6 +31,119 @@
 #endif
 
 namespace quenara::platform {
+
+namespace {
+
+// Buffers are kept by size class, powers of two from 256 KB to 4 MB: smaller
+// ones come from the allocator's heaps without faults, larger ones are rare.
+constexpr size_t kSmallestKept = size_t(256) << 10;
+constexpr size_t kLargestKept = size_t(4) << 20;
+// What is kept at most: enough for the blocks of records and parts that the
+// reader threads have in flight, little beside the memory a step holds.
+constexpr size_t kMostKeptBytes = size_t(32) << 20;
+
+size_t sizeClass(size_t size) {
+    size_t c = kSmallestKept;
+    while (c < size) c <<= 1;
+    return c;
+}
+
+struct Kept {
+    char* data;
+    size_t capacity;
+};
+
+class BufferPool {
+public:
+    ~BufferPool() { releaseAll(); }
+    // A kept buffer of exactly `capacity`, or null.
+    char* take(size_t capacity) {
+        std::lock_guard lock(m_);
+        for (size_t i = kept_.size(); i-- > 0;) {
+            if (kept_[i].capacity != capacity) continue;
+            char* data = kept_[i].data;
+            kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(i));
+            bytes_ -= capacity;
+            return data;
+        }
+        return nullptr;
+    }
+    // Keeps the buffer when there is room, else frees it.
+    void give(char* data, size_t capacity) noexcept {
+        {
+            std::lock_guard lock(m_);
+            if (bytes_ + capacity <= kMostKeptBytes) {
+                try {
+                    kept_.push_back({data, capacity});
+                    bytes_ += capacity;
+                    return;
+                } catch (const std::bad_alloc&) {
+                    // Freed below.
+                }
+            }
+        }
+        ::operator delete(data);
+    }
+    void releaseAll() noexcept {
+        std::vector<Kept> kept;
+        {
+            std::lock_guard lock(m_);
+            kept.swap(kept_);
+            bytes_ = 0;
+        }
+        for (const Kept& k : kept) ::operator delete(k.data);
+    }
+
+private:
+    std::mutex m_;
+    std::vector<Kept> kept_;
+    size_t bytes_ = 0;
+};
+
+BufferPool& pool() {
+    // Never destroyed: buffers may be given back by threads still running at exit.
+    static BufferPool* p = new BufferPool;
+    return *p;
+}
+
+}  // namespace
+
+ReusedBuffer::ReusedBuffer(size_t size) {
+    if (size == 0) return;
+    if (size < kSmallestKept || size > kLargestKept) {
+        data_ = static_cast<char*>(::operator new(size));
+        capacity_ = size;
+        return;
+    }
+    capacity_ = sizeClass(size);
+    data_ = pool().take(capacity_);
+    if (!data_) data_ = static_cast<char*>(::operator new(capacity_));
+}
+
+ReusedBuffer::~ReusedBuffer() { release(); }
+
+ReusedBuffer::ReusedBuffer(ReusedBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), capacity_(std::exchange(other.capacity_, 0)) {}
+
+ReusedBuffer& ReusedBuffer::operator=(ReusedBuffer&& other) noexcept {
+    if (this != &other) {
+        release();
+        data_ = std::exchange(other.data_, nullptr);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+}
+
+void ReusedBuffer::release() noexcept {
+    if (!data_) return;
+    if (capacity_ >= kSmallestKept && capacity_ <= kLargestKept && sizeClass(capacity_) == capacity_)
+        pool().give(data_, capacity_);
+    else ::operator delete(data_);
+    data_ = nullptr;
+    capacity_ = 0;
+}
+
+void releaseReusedBuffers() { pool().releaseAll(); }
 
 #ifdef _WIN32
 

@@ -84,6 +84,36 @@ unsigned usableCores();
 // that large buffers passed between threads leave no holes in the heaps.
 void giveLargeBlocksBack();
 
+// A large buffer that readers and writers take and give back many times in
+// one step (a block of records read, a part of a table encoded): given back,
+// it is kept for the next one instead of returning to the system, which
+// would hand it out again as fresh pages to fault in and clear. Its bytes
+// are not set: whatever the last user left. At most a few megabytes are kept
+// at once; a buffer too small or too large to be worth it is allocated as
+// any other.
+class ReusedBuffer {
+public:
+    ReusedBuffer() = default;
+    explicit ReusedBuffer(size_t size);
+    ~ReusedBuffer();
+    ReusedBuffer(ReusedBuffer&& other) noexcept;
+    ReusedBuffer& operator=(ReusedBuffer&& other) noexcept;
+    ReusedBuffer(const ReusedBuffer&) = delete;
+    ReusedBuffer& operator=(const ReusedBuffer&) = delete;
+
+    char* data() { return data_; }
+    const char* data() const { return data_; }
+    size_t capacity() const { return capacity_; }
+
+private:
+    void release() noexcept;
+    char* data_ = nullptr;
+    size_t capacity_ = 0;
+};
+// Lets the kept buffers go back to the system (the end of a step that used
+// many, before one that needs the memory for other things).
+void releaseReusedBuffers();
+
 // The local time of `t` (thread-safe).
 bool localTime(std::time_t t, std::tm& out);
 
