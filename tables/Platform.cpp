@@ -106,18 +106,27 @@ BufferPool& pool() {
     return *p;
 }
 
+bool kept(size_t size) { return size >= kSmallestKept && size <= kLargestKept; }
+
 }  // namespace
+
+void* takeReusable(size_t size) {
+    if (!kept(size)) return ::operator new(size);
+    const size_t capacity = sizeClass(size);
+    if (void* data = pool().take(capacity)) return data;
+    return ::operator new(capacity);
+}
+
+void giveReusable(void* data, size_t size) noexcept {
+    if (!data) return;
+    if (kept(size)) pool().give(static_cast<char*>(data), sizeClass(size));
+    else ::operator delete(data);
+}
 
 ReusedBuffer::ReusedBuffer(size_t size) {
     if (size == 0) return;
-    if (size < kSmallestKept || size > kLargestKept) {
-        data_ = static_cast<char*>(::operator new(size));
-        capacity_ = size;
-        return;
-    }
-    capacity_ = sizeClass(size);
-    data_ = pool().take(capacity_);
-    if (!data_) data_ = static_cast<char*>(::operator new(capacity_));
+    data_ = static_cast<char*>(takeReusable(size));
+    capacity_ = kept(size) ? sizeClass(size) : size;
 }
 
 ReusedBuffer::~ReusedBuffer() { release(); }
@@ -135,10 +144,7 @@ ReusedBuffer& ReusedBuffer::operator=(ReusedBuffer&& other) noexcept {
 }
 
 void ReusedBuffer::release() noexcept {
-    if (!data_) return;
-    if (capacity_ >= kSmallestKept && capacity_ <= kLargestKept && sizeClass(capacity_) == capacity_)
-        pool().give(data_, capacity_);
-    else ::operator delete(data_);
+    giveReusable(data_, capacity_);
     data_ = nullptr;
     capacity_ = 0;
 }

@@ -110,6 +110,10 @@ private:
     char* data_ = nullptr;
     size_t capacity_ = 0;
 };
+// The memory of a ReusedBuffer of `size` bytes and its giving back (the same
+// `size`), for a container of large arrays that come and go.
+void* takeReusable(size_t size);
+void giveReusable(void* data, size_t size) noexcept;
 // Lets the kept buffers go back to the system (the end of a step that used
 // many, before one that needs the memory for other things).
 void releaseReusedBuffers();

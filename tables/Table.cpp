@@ -97,7 +97,7 @@ void Table::removeRows(const std::vector<bool>& remove) {
 void Table::addColumn(FieldDef f, const Value& fill) {
     size_t rows = rowCount();
     size_t n = columnCount();
-    std::vector<Value> cells;
+    Cells cells;
     cells.reserve(rows * (n + 1));
     for (size_t r = 0; r < rows; ++r) {
         for (size_t c = 0; c < n; ++c) cells.push_back(std::move(cells_[r * n + c]));
