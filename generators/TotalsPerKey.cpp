@@ -28,7 +28,7 @@ uint32_t& TotalsPerKey::firstOf(size_t hash) {
     // Kept at most half full; a free slot found for a new hash takes it. The
     // slot taken is handed out before any growth, so it stays valid for use.
     if ((usedSlots_ + 1) * 2 > slots_.size()) {
-        std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
+        decltype(slots_) old(std::max<size_t>(64, slots_.size() * 2));
         old.swap(slots_);
         const size_t mask = slots_.size() - 1;
         for (const Slot& s : old)

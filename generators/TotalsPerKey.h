@@ -49,10 +49,11 @@ private:
         size_t hash = 0;
         uint32_t first = UINT32_MAX;  // UINT32_MAX: the slot is free
     };
-    std::vector<Slot> slots_;
+    // Both arrays come and go with every run's totals: reused buffers.
+    std::vector<Slot, ReusingAllocator<Slot>> slots_;
     size_t usedSlots_ = 0;
     uint32_t& firstOf(size_t hash);
-    std::vector<Entry> entries_;
+    std::vector<Entry, ReusingAllocator<Entry>> entries_;
     std::vector<size_t> order() const;
 };
 
