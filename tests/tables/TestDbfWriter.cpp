@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "DbfBytes.h"
 #include "DbfReader.h"
@@ -120,6 +122,41 @@ TEST(TestDbfWriter, EveryFieldTypeReadsBackAsWritten) {
         for (size_t c = 0; c < t.columnCount(); ++c)
             EXPECT_EQ(back.at(r, c), t.at(r, c)) << "row " << r << " field " << t.schema()[c].name << ": "
                                                  << back.at(r, c).display() << " vs " << t.at(r, c).display();
+}
+
+TEST(TestDbfWriter, RecordsEncodedIntoReusedBuffersKeepNoStaleBytes) {
+    // Parts of a large table are encoded into buffers other steps gave back,
+    // whatever they held: every byte of a record must be the writer's.
+    Table t(Schema({FieldDef::text("c", 200), FieldDef::numeric("n", 12, 4), FieldDef::date("d"),
+                    FieldDef::logical("l"), FieldDef::dateTime("t"), FieldDef{"I", 'I', 4, 0}, FieldDef{"B", 'B', 8, 0},
+                    FieldDef{"Y", 'Y', 8, 0}, FieldDef{"M", 'M', 10, 0}}));
+    for (size_t r = 0; r < 3000; ++r) {
+        if (r % 3 == 0) {
+            t.appendBlankRow();
+            continue;
+        }
+        t.appendRow({Value::text(std::string(r % 7, 'a')), Value::number(static_cast<long long>(r)),
+                     Value::date(Date::fromYmd(2024, 1, 1 + static_cast<int>(r % 28))), Value::logical('T'),
+                     Value::dateTime({}), Value::number(-1), Value::number(dec("0.5")), Value::number(2),
+                     Value::number(static_cast<long long>(r % 5))});
+    }
+    t.resizeRows(3100);  // cells never set as well
+    TempDir dir;
+    auto writeAfterLeaving = [&](char stale, const char* name) {
+        {
+            std::vector<platform::ReusedBuffer> given;
+            for (size_t size : {size_t(300) << 10, size_t(600) << 10, size_t(1) << 20})
+                for (int i = 0; i < 12; ++i) {
+                    given.emplace_back(size);
+                    std::memset(given.back().data(), stale, given.back().capacity());
+                }
+        }
+        writeDbf(dir / name, t);
+        return readBytes(dir / name);
+    };
+    const std::string zeros = writeAfterLeaving('\0', "A.DBF"), ones = writeAfterLeaving('\xFF', "B.DBF");
+    EXPECT_TRUE(zeros == ones);
+    EXPECT_EQ(readTable(dir / "A.DBF").rowCount(), 3100u);
 }
 
 TEST(TestDbfWriter, OlderVariantsKeepTheirOwnEncodings) {
