@@ -24,6 +24,7 @@
 #include <malloc.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,9 +109,18 @@ BufferPool& pool() {
 
 bool kept(size_t size) { return size >= kSmallestKept && size <= kLargestKept; }
 
+// A large array is faulted in by whole large pages where the system has them:
+// one fault instead of hundreds.
+void adviseLargePages(void* data, size_t size);
+
 }  // namespace
 
 void* takeReusable(size_t size) {
+    if (size > kLargestKept) {
+        void* data = ::operator new(size);
+        adviseLargePages(data, size);
+        return data;
+    }
     if (!kept(size)) return ::operator new(size);
     const size_t capacity = sizeClass(size);
     if (void* data = pool().take(capacity)) return data;
@@ -447,6 +457,11 @@ unsigned usableCores() {
 // The system's allocator gives large blocks back on its own.
 void giveLargeBlocksBack() {}
 
+namespace {
+// Large pages need a privilege on Windows: the usual pages.
+void adviseLargePages(void*, size_t) {}
+}  // namespace
+
 // Writes go out through the system's cache as it sees fit.
 void startWriteback(int, uint64_t, uint64_t) {}
 
@@ -641,6 +656,16 @@ void giveLargeBlocksBack() {
     // the threshold as blocks of about a megabyte come and go.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
+
+namespace {
+void adviseLargePages(void* data, size_t size) {
+    // Only the whole large pages within the array.
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kLargePage - 1);
+    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+}  // namespace
 
 void useUtf8Console() {}
 
