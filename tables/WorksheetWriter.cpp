@@ -1,5 +1,6 @@
 #include "WorksheetWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "CodePage.h"
 #include "FileOps.h"
+#include "Platform.h"
 #include "TableError.h"
 
 namespace quenara {
@@ -45,35 +47,54 @@ constexpr int32_t kMarch1900JulianDay = 2415080;
 constexpr int32_t kJanuary1900JulianDay = 2415021;
 constexpr double kMillisPerDay = 86400000.0;
 
+// The sheet's bytes, in a reused buffer: a step writes many sheets of about
+// the same size, one after another.
 class Stream {
 public:
-    explicit Stream(size_t reserve) { bytes_.reserve(reserve); }
+    explicit Stream(size_t reserve) : buffer_(reserve) {}
 
     void record(uint16_t id, uint16_t length) {
         u16(id);
         u16(length);
     }
-    void u8(uint8_t v) { bytes_.push_back(static_cast<char>(v)); }
+    void u8(uint8_t v) {
+        const char b = static_cast<char>(v);
+        put(&b, 1);
+    }
     void u16(uint16_t v) {
-        bytes_.push_back(static_cast<char>(v & 0xFF));
-        bytes_.push_back(static_cast<char>(v >> 8));
+        const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+        put(b, 2);
     }
     void f64(double v) {
         uint64_t bits;
         std::memcpy(&bits, &v, sizeof bits);
-        for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+        char b[8];
+        for (int i = 0; i < 8; ++i) b[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+        put(b, 8);
     }
-    void bytes(std::string_view b) { bytes_.append(b); }
+    void bytes(std::string_view b) { put(b.data(), b.size()); }
     // A byte string with a one-byte length, cut at 255 bytes.
     void shortString(std::string_view b) {
         if (b.size() > 255) b = b.substr(0, 255);
         u8(static_cast<uint8_t>(b.size()));
         bytes(b);
     }
-    const std::string& data() const { return bytes_; }
+    std::string_view data() const { return {buffer_.data(), size_}; }
 
 private:
-    std::string bytes_;
+    void put(const char* p, size_t n) {
+        if (n == 0) return;
+        if (size_ + n > buffer_.capacity()) grow(size_ + n);
+        std::memcpy(buffer_.data() + size_, p, n);
+        size_ += n;
+    }
+    void grow(size_t needed) {
+        platform::ReusedBuffer larger(std::max(needed, 2 * buffer_.capacity()));
+        if (size_) std::memcpy(larger.data(), buffer_.data(), size_);
+        buffer_ = std::move(larger);
+    }
+    platform::ReusedBuffer buffer_;
+    size_t size_ = 0;
 };
 
 // The nearest double to the decimal. Units below 2^53 and 10^8 are both
