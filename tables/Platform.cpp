@@ -56,7 +56,6 @@ struct Kept {
 
 class BufferPool {
 public:
-    ~BufferPool() { releaseAll(); }
     // A kept buffer of exactly `capacity`, or null.
     char* take(size_t capacity) {
         std::lock_guard lock(m_);
@@ -69,11 +68,11 @@ public:
         }
         return nullptr;
     }
-    // Keeps the buffer when there is room, else frees it.
+    // Keeps the buffer when a step runs and there is room, else frees it.
     void give(char* data, size_t capacity) noexcept {
         {
             std::lock_guard lock(m_);
-            if (bytes_ + capacity <= kMostKeptBytes) {
+            if (steps_ > 0 && bytes_ + capacity <= kMostKeptBytes) {
                 try {
                     kept_.push_back({data, capacity});
                     bytes_ += capacity;
@@ -85,10 +84,16 @@ public:
         }
         ::operator delete(data);
     }
-    void releaseAll() noexcept {
+    void stepBegins() {
+        std::lock_guard lock(m_);
+        ++steps_;
+    }
+    // The last step ended: every kept buffer freed.
+    void stepEnds() noexcept {
         std::vector<Kept> kept;
         {
             std::lock_guard lock(m_);
+            if (--steps_ > 0) return;
             kept.swap(kept_);
             bytes_ = 0;
         }
@@ -99,6 +104,7 @@ private:
     std::mutex m_;
     std::vector<Kept> kept_;
     size_t bytes_ = 0;
+    int steps_ = 0;
 };
 
 BufferPool& pool() {
@@ -159,7 +165,9 @@ void ReusedBuffer::release() noexcept {
     capacity_ = 0;
 }
 
-void releaseReusedBuffers() { pool().releaseAll(); }
+KeepingReusedBuffers::KeepingReusedBuffers() { pool().stepBegins(); }
+
+KeepingReusedBuffers::~KeepingReusedBuffers() { pool().stepEnds(); }
 
 #ifdef _WIN32
 

@@ -85,8 +85,9 @@ unsigned usableCores();
 void giveLargeBlocksBack();
 
 // A large buffer that readers and writers take and give back many times in
-// one step (a block of records read, a part of a table encoded): given back,
-// it is kept for the next one instead of returning to the system, which
+// one step (a block of records read, a part of a table encoded): given back
+// during the step, it is kept for the next one instead of returning to the
+// system, which
 // would hand it out again as fresh pages to fault in and clear. Its bytes
 // are not set: whatever the last user left. At most a few megabytes are kept
 // at once; a buffer too small or too large to be worth it is allocated as
@@ -114,9 +115,17 @@ private:
 // `size`), for a container of large arrays that come and go.
 void* takeReusable(size_t size);
 void giveReusable(void* data, size_t size) noexcept;
-// Lets the kept buffers go back to the system (the end of a step that used
-// many, before one that needs the memory for other things).
-void releaseReusedBuffers();
+// While one of these lives (a step whose runs take and give back many
+// buffers), buffers given back are kept; once the last ends they go back to
+// the system, so that nothing is held between steps. A buffer given back
+// outside such a step is freed at once.
+class KeepingReusedBuffers {
+public:
+    KeepingReusedBuffers();
+    ~KeepingReusedBuffers();
+    KeepingReusedBuffers(const KeepingReusedBuffers&) = delete;
+    KeepingReusedBuffers& operator=(const KeepingReusedBuffers&) = delete;
+};
 
 // The local time of `t` (thread-safe).
 bool localTime(std::time_t t, std::tm& out);

@@ -28,28 +28,11 @@ size_t readerThreads() {
     return std::clamp<size_t>(n ? n : 1, 1, 8);
 }
 
-namespace {
-
-// The buffers the runs give back are kept while any step runs in order (the
-// runs of one step reuse those of the runs before) and let go once the last
-// ends, so that what comes next has that memory.
-std::atomic<int> stepsRunning{0};
-
-struct StepRunning {
-    StepRunning() { ++stepsRunning; }
-    ~StepRunning() {
-        if (--stepsRunning == 0) platform::releaseReusedBuffers();
-    }
-    StepRunning(const StepRunning&) = delete;
-    StepRunning& operator=(const StepRunning&) = delete;
-};
-
-}  // namespace
-
 void runInOrder(size_t n, size_t threads, const std::function<void(size_t)>& work,
                 const std::function<void(size_t)>& done) {
     if (n == 0) return;
-    const StepRunning step;
+    // The runs reuse the buffers of the runs before them.
+    const platform::KeepingReusedBuffers keeping;
     threads = std::clamp<size_t>(threads, 1, n);
     if (threads == 1) {
         for (size_t i = 0; i < n; ++i) {

@@ -143,6 +143,7 @@ TEST(TestDbfWriter, RecordsEncodedIntoReusedBuffersKeepNoStaleBytes) {
     t.resizeRows(3100);  // cells never set as well
     TempDir dir;
     auto writeAfterLeaving = [&](char stale, const char* name) {
+        const platform::KeepingReusedBuffers keeping;  // what is given back here, the writer takes
         {
             std::vector<platform::ReusedBuffer> given;
             for (size_t size : {size_t(300) << 10, size_t(600) << 10, size_t(1) << 20})
