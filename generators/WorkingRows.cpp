@@ -1,6 +1,7 @@
 #include "WorkingRows.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "TableError.h"
@@ -11,32 +12,42 @@ namespace {
 constexpr size_t kBlockBytes = size_t(1) << 20;
 }
 
+EncodedRecords::EncodedRecords(const Schema& schema) : schema_(&schema) {
+    // The types whose encoding writes every byte of the field, valid or not.
+    fieldsFillThemselves_ = std::all_of(schema.fields().begin(), schema.fields().end(), [](const FieldDef& f) {
+        return f.type == 'C' || f.type == 'N' || f.type == 'F' || ((f.type == 'D' || f.type == 'T') && f.length == 8);
+    });
+}
+
 void EncodedRecords::add(std::span<const Value> row) {
     if (!failure_.empty()) return;
     const Schema& schema = *schema_;
     const size_t length = static_cast<size_t>(schema.recordLength());
-    if (blocks_.empty() || blocks_.back().bytes.size() + length > blocks_.back().bytes.capacity()) {
-        blocks_.emplace_back();
-        blocks_.back().bytes.reserve(std::max(length, kBlockBytes / length * length));
+    if (blocks_.empty() || blocks_.back().size + length > blocks_.back().capacity) {
+        Block b;
+        b.capacity = std::max(length, kBlockBytes / length * length);
+        b.bytes.reset(new char[b.capacity]);
+        blocks_.push_back(std::move(b));
     }
     Block& block = blocks_.back();
-    const size_t at = block.bytes.size();
-    block.bytes.resize(at + length, ' ');
-    size_t off = at + 1;  // after the deletion mark, blank
+    char* record = block.bytes.get() + block.size;
+    if (fieldsFillThemselves_) record[0] = ' ';  // the deletion mark, blank
+    else std::memset(record, ' ', length);
+    size_t off = 1;
     for (size_t c = 0; c < schema.size(); ++c) {
         // The working tables are written in the writer's own variant.
-        if (!encodeField(schema[c], row[c], DbfWriteOptions{}.version, &block.bytes[off])) {
+        if (!encodeField(schema[c], row[c], DbfWriteOptions{}.version, record + off)) {
             failure_ = "el valor " + row[c].display() + " no cabe en el campo " + schema[c].name;
-            block.bytes.resize(at);
             return;
         }
         off += static_cast<size_t>(schema[c].length);
     }
+    block.size += length;
     ++block.count;
 }
 
 void EncodedRecords::appendTo(DbfAppender& table) {
-    for (const Block& b : blocks_) table.appendEncoded(b.bytes, b.count);
+    for (const Block& b : blocks_) table.appendEncoded(std::string_view(b.bytes.get(), b.size), b.count);
     blocks_.clear();
     if (!failure_.empty()) throw TableError(table.file(), failure_);
 }

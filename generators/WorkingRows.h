@@ -7,6 +7,7 @@
 // sums come out as one pass over the movements leaves them.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -25,7 +26,7 @@ namespace quenara {
 // first that does not fit in table order, as one writer would name it.
 class EncodedRecords {
 public:
-    explicit EncodedRecords(const Schema& schema) : schema_(&schema) {}
+    explicit EncodedRecords(const Schema& schema);
     void add(std::span<const Value> row);
     // Writes the run's records to `table`, then raises its failure, if any.
     void appendTo(DbfAppender& table);
@@ -34,10 +35,11 @@ private:
     // Blocks of whole records, each allocated once at its full size, so a
     // run's records are never moved while they grow.
     struct Block {
-        std::string bytes;
-        size_t count = 0;
+        std::unique_ptr<char[]> bytes;  // not cleared first when every field writes all of its bytes
+        size_t size = 0, capacity = 0, count = 0;
     };
     const Schema* schema_;
+    bool fieldsFillThemselves_ = false;
     std::vector<Block> blocks_;
     std::string failure_;  // empty while every row fits
 };

@@ -9,6 +9,9 @@ namespace quenara {
 namespace {
 
 __int128 pow10(int n) {
+    // The powers a rounding or a text of kScale places asks for, at hand.
+    static constexpr int64_t kSmall[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    if (n >= 0 && n <= Decimal::kScale) return kSmall[n];
     __int128 r = 1;
     while (n-- > 0) r *= 10;
     return r;
@@ -110,6 +113,20 @@ char* Decimal::format(int places, char* end) const {
     // The magnitude in unsigned arithmetic, where negation is defined for every value.
     unsigned __int128 a = neg ? -static_cast<unsigned __int128>(q) : static_cast<unsigned __int128>(q);
     char* p = end;
+    if (a <= UINT64_MAX) {
+        // Every amount a table holds: in 64-bit arithmetic.
+        auto v = static_cast<uint64_t>(a);
+        if (places > 0) {
+            for (int i = 0; i < places; ++i, v /= 10) *--p = static_cast<char>('0' + v % 10);
+            *--p = '.';
+        }
+        do {
+            *--p = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        if (neg) *--p = '-';
+        return p;
+    }
     int written = 0;
     // Whole digits fit 64 bits in every amount a table holds; the wide
     // division is only for the rest.

@@ -107,7 +107,9 @@ std::string lowerAscii(std::string_view s) {
 
 class SheetWriter {
 public:
-    SheetWriter(const Table& table, Stream& out) : table_(table), out_(out) {}
+    // `rows`: the table's rows written, in order.
+    SheetWriter(const Table& table, std::span<const size_t> rows, Stream& out)
+        : table_(table), rows_(rows), out_(out) {}
 
     void write() {
         const Schema& schema = table_.schema();
@@ -139,7 +141,7 @@ public:
             out_.u8(0);  // general alignment, no borders
         }
 
-        const size_t rows = table_.rowCount() + 1;
+        const size_t rows = rows_.size() + 1;
         const size_t cols = table_.columnCount();
         out_.record(kDimensions, 8);
         out_.u16(0);
@@ -154,8 +156,8 @@ public:
             if (schema[c].type == 'D') columnFormat[c] = kDateFormat;
             if (schema[c].type == 'T') columnFormat[c] = kDateTimeFormat;
         }
-        for (size_t r = 0; r < table_.rowCount(); ++r) {
-            auto row = table_.row(r);
+        for (size_t r = 0; r < rows_.size(); ++r) {
+            auto row = table_.row(rows_[r]);
             for (size_t c = 0; c < cols; ++c) cell(r + 1, c, columnFormat[c], row[c]);
         }
 
@@ -236,23 +238,30 @@ private:
     }
 
     const Table& table_;
+    std::span<const size_t> rows_;
     Stream& out_;
 };
 
 }  // namespace
 
 void writeWorksheet(const std::filesystem::path& file, const Table& table) {
+    std::vector<size_t> rows(table.rowCount());
+    for (size_t r = 0; r < rows.size(); ++r) rows[r] = r;
+    writeWorksheet(file, table, rows);
+}
+
+void writeWorksheet(const std::filesystem::path& file, const Table& table, std::span<const size_t> rows) {
     // The limits of the Excel 2.x sheet: checked before anything is written.
-    if (table.rowCount() + 1 > kWorksheetMaxRows)
+    if (rows.size() + 1 > kWorksheetMaxRows)
         throw TableError(file, "la hoja admite " + std::to_string(kWorksheetMaxRows - 1) +
-                                   " registros y la tabla tiene " + std::to_string(table.rowCount()));
+                                   " registros y la tabla tiene " + std::to_string(rows.size()));
     if (table.columnCount() > kWorksheetMaxColumns)
         throw TableError(file, "la hoja admite " + std::to_string(kWorksheetMaxColumns) +
                                    " columnas y la tabla tiene " + std::to_string(table.columnCount()));
     try {
         // The whole sheet is built in memory and written in one pass.
-        Stream stream(64 + table.columnCount() * 24 * (table.rowCount() + 1));
-        SheetWriter(table, stream).write();
+        Stream stream(64 + table.columnCount() * 24 * (rows.size() + 1));
+        SheetWriter(table, rows, stream).write();
         AtomicFile out(file);
         out.write(stream.data());
         out.commit();
@@ -265,6 +274,13 @@ std::filesystem::path exportWorksheet(const std::filesystem::path& folder, const
                                       const Table& source) {
     auto file = folder / (name + ".xls");
     writeWorksheet(file, source);
+    return file;
+}
+
+std::filesystem::path exportWorksheet(const std::filesystem::path& folder, const std::string& name, const Table& source,
+                                      std::span<const size_t> rows) {
+    auto file = folder / (name + ".xls");
+    writeWorksheet(file, source, rows);
     return file;
 }
 
