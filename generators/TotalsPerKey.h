@@ -33,15 +33,22 @@ public:
     Table takeRows(int places);
 
 private:
+    // The entries' rows live side by side in chunks of whole rows and their
+    // sums in one array, so a new key costs no allocation of its own.
     struct Entry {
-        std::vector<Value> row;
-        std::vector<Decimal> sums;
         size_t hash = 0;
         uint32_t next = UINT32_MAX;  // the next entry of the same hash bucket
     };
+    static constexpr size_t kRowsPerChunk = 1024;
+    Value* rowOf(size_t e) { return chunks_[e / kRowsPerChunk].data() + (e % kRowsPerChunk) * width_; }
+    const Value* rowOf(size_t e) const { return chunks_[e / kRowsPerChunk].data() + (e % kRowsPerChunk) * width_; }
+    Decimal* sumsOf(size_t e) { return sumValues_.data() + e * sums_.size(); }
+    // A new entry's row, its cells null, and its sums at zero.
+    Value* appendEntry(size_t hash, uint32_t next);
     template <class Get>
     void addWith(Get get);
     Schema schema_;
+    size_t width_ = 0;
     std::vector<size_t> keys_, identity_, sums_;
     Identity rule_;
     // Hash -> first entry, open addressing: no allocation per key.
@@ -53,6 +60,8 @@ private:
     size_t usedSlots_ = 0;
     uint32_t& firstOf(size_t hash);
     std::vector<Entry> entries_;
+    std::vector<std::vector<Value>> chunks_;  // kRowsPerChunk rows each, the last one filling
+    std::vector<Decimal> sumValues_;          // sums_.size() per entry
     std::vector<size_t> order() const;
 };
 
