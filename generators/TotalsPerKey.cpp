@@ -7,6 +7,10 @@
 
 namespace quenara {
 
+namespace {
+constexpr size_t kChunkBytes = size_t(64) << 10;
+}  // namespace
+
 TotalsPerKey::TotalsPerKey(Schema schema, const Columns& keys, const Columns& identity, const Columns& sums,
                            Identity rule)
     : schema_(std::move(schema)), rule_(rule) {
@@ -20,6 +24,7 @@ TotalsPerKey::TotalsPerKey(Schema schema, const Columns& keys, const Columns& id
         return out;
     };
     width_ = schema_.size();
+    rowsPerChunk_ = std::max<size_t>(1, kChunkBytes / (sizeof(Value) * std::max<size_t>(1, width_)));
     keys_ = idx(keys);
     identity_ = idx(identity);
     sums_ = idx(sums);
@@ -52,9 +57,9 @@ uint32_t& TotalsPerKey::firstOf(size_t hash) {
 Value* TotalsPerKey::appendEntry(size_t hash, uint32_t next) {
     const size_t e = entries_.size();
     entries_.push_back({hash, next});
-    if (e % kRowsPerChunk == 0) {
+    if (e % rowsPerChunk_ == 0) {
         chunks_.emplace_back();
-        chunks_.back().reserve(kRowsPerChunk * width_);
+        chunks_.back().reserve(rowsPerChunk_ * width_);
     }
     std::vector<Value>& chunk = chunks_.back();
     chunk.resize(chunk.size() + width_);

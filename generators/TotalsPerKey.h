@@ -39,9 +39,8 @@ private:
         size_t hash = 0;
         uint32_t next = UINT32_MAX;  // the next entry of the same hash bucket
     };
-    static constexpr size_t kRowsPerChunk = 1024;
-    Value* rowOf(size_t e) { return chunks_[e / kRowsPerChunk].data() + (e % kRowsPerChunk) * width_; }
-    const Value* rowOf(size_t e) const { return chunks_[e / kRowsPerChunk].data() + (e % kRowsPerChunk) * width_; }
+    Value* rowOf(size_t e) { return chunks_[e / rowsPerChunk_].data() + (e % rowsPerChunk_) * width_; }
+    const Value* rowOf(size_t e) const { return chunks_[e / rowsPerChunk_].data() + (e % rowsPerChunk_) * width_; }
     Decimal* sumsOf(size_t e) { return sumValues_.data() + e * sums_.size(); }
     // A new entry's row, its cells null, and its sums at zero.
     Value* appendEntry(size_t hash, uint32_t next);
@@ -49,6 +48,9 @@ private:
     void addWith(Get get);
     Schema schema_;
     size_t width_ = 0;
+    // Chunks small enough for the allocator to hand a finished run's memory
+    // to the next run instead of mapping fresh pages for every chunk.
+    size_t rowsPerChunk_ = 1;
     std::vector<size_t> keys_, identity_, sums_;
     Identity rule_;
     // Hash -> first entry, open addressing: no allocation per key.
@@ -60,7 +62,7 @@ private:
     size_t usedSlots_ = 0;
     uint32_t& firstOf(size_t hash);
     std::vector<Entry> entries_;
-    std::vector<std::vector<Value>> chunks_;  // kRowsPerChunk rows each, the last one filling
+    std::vector<std::vector<Value>> chunks_;  // rowsPerChunk_ rows each, the last one filling
     std::vector<Decimal> sumValues_;          // sums_.size() per entry
     std::vector<size_t> order() const;
 };

@@ -9,8 +9,10 @@
 namespace quenara {
 
 namespace {
-constexpr size_t kBlockBytes = size_t(1) << 20;
-}
+// Below the size the allocator maps afresh, so a run's blocks reuse the
+// memory of the runs already written.
+constexpr size_t kBlockBytes = size_t(64) << 10;
+}  // namespace
 
 EncodedRecords::EncodedRecords(const Schema& schema) : schema_(&schema) {
     // The types whose encoding writes every byte of the field, valid or not.
