@@ -54,9 +54,17 @@ public:
 private:
     bool accepts(const RawRecord& rec) const {
         if (rec.deleted()) return false;
-        if (!selection_.groupCode.empty() && rec.field(grupo_).find(selection_.groupCode) == std::string_view::npos)
-            return false;
+        if (!selection_.groupCode.empty() && !holdsCode(rec.field(grupo_), selection_.groupCode)) return false;
         return !selection_.account || selection_.account(rec.field(codigo_));
+    }
+    // Whether `code` stands anywhere in `field`; a group code, of two bytes,
+    // is looked for a pair of bytes at a time.
+    static bool holdsCode(std::string_view field, std::string_view code) {
+        if (code.size() != 2) return field.find(code) != std::string_view::npos;
+        const char a = code[0], b = code[1];
+        for (size_t i = 1; i < field.size(); ++i)
+            if (field[i] == b && field[i - 1] == a) return true;
+        return false;
     }
     const MovementSelection& selection_;
     DbfReader reader_;

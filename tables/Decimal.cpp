@@ -54,6 +54,28 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
         neg = t[i] == '-';
         ++i;
     }
+    // The common amount, up to 18 digits in all, in 64-bit arithmetic.
+    if (t.size() - i <= 19) {
+        uint64_t whole64 = 0, frac64 = 0;
+        int digits = 0, fracDigits64 = 0;
+        bool point = false, plain = true;
+        for (size_t j = i; j < t.size() && plain; ++j) {
+            const char c = t[j];
+            if (c == '.' && !point) point = true;
+            else if (c >= '0' && c <= '9') {
+                ++digits;
+                if (point) {
+                    frac64 = frac64 * 10 + static_cast<uint64_t>(c - '0');
+                    ++fracDigits64;
+                } else whole64 = whole64 * 10 + static_cast<uint64_t>(c - '0');
+            } else plain = false;
+        }
+        if (plain && digits > 0 && digits <= 18 && fracDigits64 <= kScale) {
+            const __int128 units = static_cast<__int128>(whole64) * kOne +
+                                   static_cast<__int128>(frac64) * pow10(kScale - fracDigits64);
+            return fromUnits(neg ? -units : units);
+        }
+    }
     __int128 whole = 0;
     __int128 frac = 0;
     int fracDigits = 0;
