@@ -1,5 +1,6 @@
 #include "TotalsPerKey.h"
 
+#include "RecordRuns.h"
 #include "SortKeys.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@ namespace quenara {
 
 namespace {
 constexpr size_t kChunkBytes = size_t(64) << 10;
+// Rows from which the result is filled by several threads.
+constexpr size_t kRowsPerPart = 16384;
 }  // namespace
 
 TotalsPerKey::TotalsPerKey(Schema schema, const Columns& keys, const Columns& identity, const Columns& sums,
@@ -190,14 +193,23 @@ Table TotalsPerKey::takeRows(int places) {
     usedSlots_ = 0;
     Table out(schema_);
     out.resizeRows(sorted.size());
-    for (size_t r = 0; r < sorted.size(); ++r) {
-        const size_t i = sorted[r];
-        Value* from = rowOf(i);
-        const Decimal* sums = sumsOf(i);
-        for (size_t s = 0; s < sums_.size(); ++s) from[sums_[s]] = Value::number(sums[s].rounded(places));
-        std::span<Value> to = out.row(r);
-        for (size_t n = 0; n < width_; ++n) to[n] = std::move(from[n]);
-    }
+    // Every row goes to a place of its own: many rows are moved by several
+    // threads, each its own stretch of the result.
+    const size_t n = sorted.size();
+    const size_t parts = std::clamp<size_t>(n / kRowsPerPart, 1, readerThreads());
+    runInOrder(
+        parts, parts,
+        [&](size_t p) {
+            for (size_t r = n * p / parts; r < n * (p + 1) / parts; ++r) {
+                const size_t i = sorted[r];
+                Value* from = rowOf(i);
+                const Decimal* sums = sumsOf(i);
+                for (size_t s = 0; s < sums_.size(); ++s) from[sums_[s]] = Value::number(sums[s].rounded(places));
+                std::span<Value> to = out.row(r);
+                for (size_t c = 0; c < width_; ++c) to[c] = std::move(from[c]);
+            }
+        },
+        [](size_t) {});
     entries_.clear();
     entries_.shrink_to_fit();
     chunks_.clear();
