@@ -61,7 +61,9 @@ public:
     void f64(double v) {
         uint64_t bits;
         std::memcpy(&bits, &v, sizeof bits);
-        for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+        char b[8];
+        for (int i = 0; i < 8; ++i) b[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+        bytes_.append(b, sizeof b);
     }
     void bytes(std::string_view b) { bytes_.append(b); }
     // A byte string with a one-byte length, cut at 255 bytes.
@@ -174,17 +176,21 @@ private:
         out_.shortString(text);
     }
 
-    void attributes(uint8_t format) {
-        out_.u8(kCellLocked | format);
-        out_.u8(format);
-        out_.u8(0);
-    }
-
+    // A cell's record header, position and attributes, put out at once.
     void position(uint16_t id, uint16_t length, size_t row, size_t col, uint8_t format) {
-        out_.record(id, length);
-        out_.u16(static_cast<uint16_t>(row));
-        out_.u16(static_cast<uint16_t>(col));
-        attributes(format);
+        const auto r = static_cast<uint16_t>(row), c = static_cast<uint16_t>(col);
+        const char b[11] = {static_cast<char>(id & 0xFF),
+                            static_cast<char>(id >> 8),
+                            static_cast<char>(length & 0xFF),
+                            static_cast<char>(length >> 8),
+                            static_cast<char>(r & 0xFF),
+                            static_cast<char>(r >> 8),
+                            static_cast<char>(c & 0xFF),
+                            static_cast<char>(c >> 8),
+                            static_cast<char>(kCellLocked | format),
+                            static_cast<char>(format),
+                            0};
+        out_.bytes(std::string_view(b, sizeof b));
     }
 
     void label(size_t row, size_t col, uint8_t format, std::string_view text) {
