@@ -21,31 +21,105 @@ EncodedRecords::EncodedRecords(const Schema& schema) : schema_(&schema) {
     });
 }
 
-void EncodedRecords::add(std::span<const Value> row) {
-    if (!failure_.empty()) return;
-    const Schema& schema = *schema_;
-    const size_t length = static_cast<size_t>(schema.recordLength());
+char* EncodedRecords::newRecord() {
+    const size_t length = static_cast<size_t>(schema_->recordLength());
     if (blocks_.empty() || blocks_.back().size + length > blocks_.back().capacity) {
         Block b;
         b.capacity = std::max(length, kBlockBytes / length * length);
         b.bytes.reset(new char[b.capacity]);
         blocks_.push_back(std::move(b));
     }
-    Block& block = blocks_.back();
-    char* record = block.bytes.get() + block.size;
+    char* record = blocks_.back().bytes.get() + blocks_.back().size;
     if (fieldsFillThemselves_) record[0] = ' ';  // the deletion mark, blank
     else std::memset(record, ' ', length);
-    size_t off = 1;
-    for (size_t c = 0; c < schema.size(); ++c) {
-        // The working tables are written in the writer's own variant.
-        if (!encodeField(schema[c], row[c], DbfWriteOptions{}.version, record + off)) {
-            failure_ = "el valor " + row[c].display() + " no cabe en el campo " + schema[c].name;
-            return;
-        }
-        off += static_cast<size_t>(schema[c].length);
+    return record;
+}
+
+bool EncodedRecords::encode(size_t c, std::span<const Value> row, char* out) {
+    // The working tables are written in the writer's own variant.
+    if (encodeField((*schema_)[c], row[c], DbfWriteOptions{}.version, out)) return true;
+    failure_ = "el valor " + row[c].display() + " no cabe en el campo " + (*schema_)[c].name;
+    return false;
+}
+
+void EncodedRecords::keep() {
+    blocks_.back().size += static_cast<size_t>(schema_->recordLength());
+    ++blocks_.back().count;
+}
+
+void EncodedRecords::add(std::span<const Value> row) {
+    if (!failure_.empty()) return;
+    char* out = newRecord() + 1;
+    for (size_t c = 0; c < schema_->size(); ++c) {
+        if (!encode(c, row, out)) return;
+        out += (*schema_)[c].length;
     }
-    block.size += length;
-    ++block.count;
+    keep();
+}
+
+namespace {
+
+// Whether `b` is what the writer makes of the number it holds: right-aligned,
+// no leading zeros, exactly the field's decimals, no negative zero.
+bool numberAsWritten(const FieldDef& f, std::string_view b) {
+    if (f.decimals > Decimal::kScale) return false;
+    size_t i = 0;
+    const size_t n = b.size();
+    while (i < n && b[i] == ' ') ++i;
+    const bool negative = i < n && b[i] == '-';
+    if (negative) ++i;
+    const size_t whole = i;
+    while (i < n && b[i] >= '0' && b[i] <= '9') ++i;
+    const size_t wholeDigits = i - whole;
+    // Up to 18 whole digits: every such amount reads back exactly.
+    if (wholeDigits == 0 || wholeDigits > 18 || (wholeDigits > 1 && b[whole] == '0')) return false;
+    bool zero = wholeDigits == 1 && b[whole] == '0';
+    if (f.decimals > 0) {
+        if (i == n || b[i] != '.') return false;
+        const size_t fraction = ++i;
+        for (; i < n && b[i] >= '0' && b[i] <= '9'; ++i) zero = zero && b[i] == '0';
+        if (i - fraction != static_cast<size_t>(f.decimals)) return false;
+    }
+    return i == n && !(negative && zero);
+}
+
+// Whether `b` is what the writer makes of the date it holds: eight blanks
+// for none, else its eight digits.
+bool dateAsWritten(std::string_view b) {
+    if (b.size() != 8) return false;
+    if (b == "        ") return true;
+    int v[8];
+    for (size_t i = 0; i < 8; ++i) {
+        if (b[i] < '0' || b[i] > '9') return false;
+        v[i] = b[i] - '0';
+    }
+    return Date::valid(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+}
+
+}  // namespace
+
+void EncodedRecords::add(std::span<const Value> row, const RawRecord& record, std::span<const Value> movement,
+                         std::span<const StoredField> stored) {
+    if (!failure_.empty()) return;
+    const Schema& schema = *schema_;
+    char* const start = newRecord() + 1;
+    // The offset of every column in the record, and which of them are copied.
+    size_t next = 0;
+    char* out = start;
+    for (size_t c = 0; c < schema.size(); ++c) {
+        const size_t length = static_cast<size_t>(schema[c].length);
+        bool copied = false;
+        if (next < stored.size() && stored[next].column == c) {
+            const StoredField& s = stored[next++];
+            const std::string_view bytes = record.field(s.field);
+            copied = row[c] == movement[s.value] && bytes.size() == length &&
+                     (schema[c].type == 'D' ? dateAsWritten(bytes) : numberAsWritten(schema[c], bytes));
+            if (copied) std::memcpy(out, bytes.data(), length);
+        }
+        if (!copied && !encode(c, row, out)) return;
+        out += length;
+    }
+    keep();
 }
 
 void EncodedRecords::appendTo(DbfAppender& table) {
