@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "FileOps.h"
 #include "RecordRuns.h"
@@ -34,6 +35,12 @@ std::string paddedKey(std::string_view text, size_t width) {
     return s;
 }
 
+void appendPaddedKey(std::string& out, std::string_view text, size_t width) {
+    const size_t n = std::min(text.size(), width);
+    out.append(text.data(), n);
+    out.append(width - n, ' ');
+}
+
 CompoundKeyIndex::CompoundKeyIndex(std::string table, std::string expression, size_t keyLength)
     : table_(std::move(table)), expression_(std::move(expression)), keyLength_(keyLength) {}
 
@@ -42,6 +49,13 @@ void CompoundKeyIndex::add(std::string_view key) {
     keys_.append(key.data(), n);
     keys_.append(keyLength_ - n, ' ');
     ++count_;
+}
+
+void CompoundKeyIndex::addKeys(std::string_view keys) {
+    if (keys.empty()) return;
+    if (keyLength_ == 0 || keys.size() % keyLength_ != 0) throw std::invalid_argument("keys of another length");
+    keys_.append(keys);
+    count_ += static_cast<uint32_t>(keys.size() / keyLength_);
 }
 
 void CompoundKeyIndex::write(const std::filesystem::path& file) {

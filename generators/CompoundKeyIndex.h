@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quenara {
@@ -24,6 +25,8 @@ public:
     CompoundKeyIndex(std::string table, std::string expression, size_t keyLength);
     // The key of the next record (record numbers follow the calls).
     void add(std::string_view key);
+    // The keys of the next records, side by side, the key length each.
+    void addKeys(std::string_view keys);
     // Room for `records` keys, for a caller that knows how many will come.
     void reserve(size_t records) { keys_.reserve(records * keyLength_); }
     // Written beside the target and renamed over it.
@@ -52,5 +55,7 @@ private:
 
 // A text value as its field stores it: blank padded (or cut) to `width`.
 std::string paddedKey(std::string_view text, size_t width);
+// The same, appended to `out`.
+void appendPaddedKey(std::string& out, std::string_view text, size_t width);
 
 }  // namespace quenara
