@@ -27,7 +27,10 @@ TotalsPerKey::TotalsPerKey(Schema schema, const Columns& keys, const Columns& id
         return out;
     };
     width_ = schema_.size();
-    rowsPerChunk_ = std::max<size_t>(1, kChunkBytes / (sizeof(Value) * std::max<size_t>(1, width_)));
+    while ((rowsPerChunk_ << 1) * sizeof(Value) * std::max<size_t>(1, width_) <= kChunkBytes) {
+        rowsPerChunk_ <<= 1;
+        ++chunkShift_;
+    }
     keys_ = idx(keys);
     identity_ = idx(identity);
     sums_ = idx(sums);
@@ -60,7 +63,7 @@ uint32_t& TotalsPerKey::firstOf(size_t hash) {
 Value* TotalsPerKey::appendEntry(size_t hash, uint32_t next) {
     const size_t e = entries_.size();
     entries_.push_back({hash, next});
-    if (e % rowsPerChunk_ == 0) {
+    if ((e & (rowsPerChunk_ - 1)) == 0) {
         chunks_.emplace_back();
         chunks_.back().reserve(rowsPerChunk_ * width_);
     }

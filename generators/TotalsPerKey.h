@@ -39,8 +39,8 @@ private:
         size_t hash = 0;
         uint32_t next = UINT32_MAX;  // the next entry of the same hash bucket
     };
-    Value* rowOf(size_t e) { return chunks_[e / rowsPerChunk_].data() + (e % rowsPerChunk_) * width_; }
-    const Value* rowOf(size_t e) const { return chunks_[e / rowsPerChunk_].data() + (e % rowsPerChunk_) * width_; }
+    Value* rowOf(size_t e) { return chunks_[e >> chunkShift_].data() + (e & (rowsPerChunk_ - 1)) * width_; }
+    const Value* rowOf(size_t e) const { return chunks_[e >> chunkShift_].data() + (e & (rowsPerChunk_ - 1)) * width_; }
     Decimal* sumsOf(size_t e) { return sumValues_.data() + e * sums_.size(); }
     // A new entry's row, its cells null, and its sums at zero.
     Value* appendEntry(size_t hash, uint32_t next);
@@ -50,7 +50,7 @@ private:
     size_t width_ = 0;
     // Chunks small enough for the allocator to hand a finished run's memory
     // to the next run instead of mapping fresh pages for every chunk.
-    size_t rowsPerChunk_ = 1;
+    size_t rowsPerChunk_ = 1, chunkShift_ = 0;  // a power of two, found by a shift
     std::vector<size_t> keys_, identity_, sums_;
     Identity rule_;
     // Hash -> first entry, open addressing: no allocation per key.
