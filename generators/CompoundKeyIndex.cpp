@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "FileOps.h"
+#include "RecordRuns.h"
 #include "TableError.h"
 
 namespace quenara {
@@ -12,6 +14,8 @@ namespace {
 constexpr char kMark[] = "QNRKEYIX";
 constexpr size_t kNameWidth = 32, kExpressionWidth = 64;
 constexpr size_t kHeaderLength = 8 + 2 + 2 + 4 + kNameWidth + kExpressionWidth;
+// Records from which the sort is shared among threads.
+constexpr size_t kRecordsPerPart = 16384;
 
 void put(std::string& out, uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -31,6 +35,12 @@ std::string paddedKey(std::string_view text, size_t width) {
     return s;
 }
 
+void appendPaddedKey(std::string& out, std::string_view text, size_t width) {
+    const size_t n = std::min(text.size(), width);
+    out.append(text.data(), n);
+    out.append(width - n, ' ');
+}
+
 CompoundKeyIndex::CompoundKeyIndex(std::string table, std::string expression, size_t keyLength)
     : table_(std::move(table)), expression_(std::move(expression)), keyLength_(keyLength) {}
 
@@ -39,6 +49,13 @@ void CompoundKeyIndex::add(std::string_view key) {
     keys_.append(key.data(), n);
     keys_.append(keyLength_ - n, ' ');
     ++count_;
+}
+
+void CompoundKeyIndex::addKeys(std::string_view keys) {
+    if (keys.empty()) return;
+    if (keyLength_ == 0 || keys.size() % keyLength_ != 0) throw std::invalid_argument("keys of another length");
+    keys_.append(keys);
+    count_ += static_cast<uint32_t>(keys.size() / keyLength_);
 }
 
 void CompoundKeyIndex::write(const std::filesystem::path& file, Durability durability) {
@@ -51,9 +68,29 @@ std::unique_ptr<AtomicFile> CompoundKeyIndex::writeBeside(const std::filesystem:
     for (uint32_t r = 0; r < count_; ++r) order[r] = r;
     const char* keys = keys_.data();
     const size_t len = keyLength_;
-    std::stable_sort(order.begin(), order.end(), [keys, len](uint32_t a, uint32_t b) {
-        return std::memcmp(keys + size_t(a) * len, keys + size_t(b) * len, len) < 0;
-    });
+    // Equal keys are told apart by the record, so the order is the same
+    // however the records are shared among the threads that sort them.
+    const auto less = [keys, len](uint32_t a, uint32_t b) {
+        const int c = std::memcmp(keys + size_t(a) * len, keys + size_t(b) * len, len);
+        return c != 0 ? c < 0 : a < b;
+    };
+    const size_t parts = std::clamp<size_t>(count_ / kRecordsPerPart, 1, readerThreads());
+    std::vector<size_t> bounds(parts + 1);
+    for (size_t p = 0; p <= parts; ++p) bounds[p] = count_ * p / parts;
+    auto at = [&](size_t p) { return order.begin() + static_cast<std::ptrdiff_t>(bounds[p]); };
+    runInOrder(
+        parts, parts, [&](size_t p) { std::sort(at(p), at(p + 1), less); }, [](size_t) {});
+    // Sorted parts merged pairwise, the pairs of a round side by side.
+    for (size_t step = 1; step < parts; step *= 2) {
+        const size_t pairs = (parts + 2 * step - 1) / (2 * step);
+        runInOrder(
+            pairs, pairs,
+            [&](size_t i) {
+                const size_t lo = 2 * step * i, mid = std::min(parts, lo + step), hi = std::min(parts, lo + 2 * step);
+                if (mid < hi) std::inplace_merge(at(lo), at(mid), at(hi), less);
+            },
+            [](size_t) {});
+    }
     std::string header(kMark, 8);
     put(header, 1, 2);
     put(header, keyLength_, 2);
@@ -62,16 +99,22 @@ std::unique_ptr<AtomicFile> CompoundKeyIndex::writeBeside(const std::filesystem:
     header += paddedKey(expression_, kExpressionWidth);
     auto out = std::make_unique<AtomicFile>(file, durability);
     out->write(header);
-    std::string block;
+    // Entries written in blocks of whole entries, each filled in place.
+    const size_t entry = len + 4, perBlock = std::max<size_t>(1, (size_t(1) << 16) / entry);
+    std::string block(perBlock * entry, '\0');
+    size_t used = 0;
     for (uint32_t r : order) {
-        block.append(keys + size_t(r) * len, len);
-        put(block, r + 1, 4);
-        if (block.size() >= (1u << 16)) {
+        char* e = block.data() + used;
+        std::memcpy(e, keys + size_t(r) * len, len);
+        const uint32_t number = r + 1;
+        for (size_t i = 0; i < 4; ++i) e[len + i] = static_cast<char>((number >> (8 * i)) & 0xFF);
+        used += entry;
+        if (used == block.size()) {
             out->write(block);
-            block.clear();
+            used = 0;
         }
     }
-    out->write(block);
+    out->write(std::string_view(block).substr(0, used));
     out->sync();
     return out;
 }

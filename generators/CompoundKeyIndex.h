@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FileOps.h"
@@ -27,6 +28,8 @@ public:
     CompoundKeyIndex(std::string table, std::string expression, size_t keyLength);
     // The key of the next record (record numbers follow the calls).
     void add(std::string_view key);
+    // The keys of the next records, side by side, the key length each.
+    void addKeys(std::string_view keys);
     // Room for `records` keys, for a caller that knows how many will come.
     void reserve(size_t records) { keys_.reserve(records * keyLength_); }
     // Written beside the target and renamed over it.
@@ -59,5 +62,7 @@ private:
 
 // A text value as its field stores it: blank padded (or cut) to `width`.
 std::string paddedKey(std::string_view text, size_t width);
+// The same, appended to `out`.
+void appendPaddedKey(std::string& out, std::string_view text, size_t width);
 
 }  // namespace quenara

@@ -94,6 +94,7 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
     std::vector<std::pair<size_t, size_t>> copied;  // working column, movement value
     for (const auto& field : kMovementFields)
         if (field != kAmount) copied.emplace_back(working.column(workingName(field)), movementField(field));
+    const std::vector<StoredField> stored = storedFields(todos, kMovementFields, workingSchema, copied);
     const size_t codigo = movementField("codigo"), monto = movementField(kAmount), nid = movementField("nid");
     const size_t workingNid = working.column("nid"), pais = working.column("pais"), pag = working.column("pag"),
                  ded = working.column("ded"), workingDeducion = working.column("deducion"),
@@ -114,7 +115,7 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
             return Run{EncodedRecords(alltracon1.schema()),
                        TotalsPerKey(output, {"cpt", "nid"}, kIdentity, {"pag", "ded"})};
         },
-        [&](Run& r, const RawRecord&, std::span<const Value> m) {
+        [&](Run& r, const RawRecord& rec, std::span<const Value> m) {
             thread_local std::vector<size_t> matches;
             thread_local std::vector<Value> row;
             row.resize(workingSchema.size());
@@ -129,7 +130,7 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
                 row[ded] = Value::number(s.ded);
                 row[workingDeducion] = parameters->at(p, deducion);
                 row[workingPorcenta] = parameters->at(p, porcenta);
-                r.records.add(row);
+                r.records.add(row, rec, m, stored);
                 r.totals.add(row, toOutput);
             }
         },

@@ -80,18 +80,19 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
     const size_t cuenta = working.field("cuenta");
     struct Keyed {
         TotalsPerKey totals;
-        std::vector<std::string> keys;  // of the index, in record order
+        std::string keys;  // of the index, side by side in record order
     };
     const Keyed empty{totals, {}};
     for (const auto& source : {todos, balances})
         streamWorkingRows<Keyed>(
             source, run.groupCode(), working, alltracon1, [&] { return empty; },
             [&](Keyed& k, std::span<const Value> row) {
-                k.keys.push_back(paddedKey(text(row[cpt]), cptWidth) + paddedKey(text(row[ctaDir]), ctaWidth));
+                appendPaddedKey(k.keys, text(row[cpt]), cptWidth);
+                appendPaddedKey(k.keys, text(row[ctaDir]), ctaWidth);
                 k.totals.add(row);
             },
             [&](Keyed& k) {
-                for (auto& key : k.keys) index.add(std::move(key));
+                index.addKeys(k.keys);
                 totals.merge(std::move(k.totals));
             },
             [cuenta](std::span<const Value> m, std::vector<Value>&) {

@@ -8,49 +8,31 @@
 namespace quenara {
 
 namespace {
-
-// The selection's tests on the stored bytes, and the fields it decodes.
-struct SelectionFilter {
-    SelectionFilter(const MovementSelection& s, const DbfReader& reader)
-        : selection(s), grupo(reader.column("grupo")), codigo(s.account ? reader.column("codigo") : 0) {
-        for (const auto& f : s.fields) fields.push_back(reader.column(f));
-        requireFieldKinds(s.source, reader.schema(), s.fields);
-        requireFieldKinds(s.source, reader.schema(), {"grupo", "codigo"});
-    }
-    bool accepts(const RawRecord& rec) const {
-        if (rec.deleted()) return false;
-        if (!selection.groupCode.empty() && rec.field(grupo).find(selection.groupCode) == std::string_view::npos)
-            return false;
-        return !selection.account || selection.account(rec.field(codigo));
-    }
-    const MovementSelection& selection;
-    size_t grupo, codigo;
-    std::vector<size_t> fields;
-};
-
 constexpr uint32_t kRecordsPerRun = 32768;
-
 }  // namespace
+
+SelectedMovements::SelectedMovements(const MovementSelection& selection)
+    : selection_(selection), reader_(selection.source) {
+    if (selection.textLanguageDriver) reader_.decodeTextAs(selection.textLanguageDriver);
+    grupo_ = reader_.column("grupo");
+    codigo_ = selection.account ? reader_.column("codigo") : 0;
+    for (const auto& f : selection.fields) fields_.push_back(reader_.column(f));
+    requireFieldKinds(selection.source, reader_.schema(), selection.fields);
+    requireFieldKinds(selection.source, reader_.schema(), {"grupo", "codigo"});
+    runs_ = recordRuns(reader_.layout().recordCount, kRecordsPerRun);
+}
 
 void forEachMovementInRuns(const MovementSelection& selection, const std::function<void(size_t runs)>& prepare,
                            const std::function<void(size_t run)>& begin,
                            const std::function<void(size_t run, const RawRecord&, std::span<const Value>)>& visit,
                            const std::function<void(size_t run)>& done) {
-    DbfReader reader(selection.source);
-    if (selection.textLanguageDriver) reader.decodeTextAs(selection.textLanguageDriver);
-    const SelectionFilter filter(selection, reader);
-    const auto runs = recordRuns(reader.layout().recordCount, kRecordsPerRun);
-    prepare(runs.size());
+    const SelectedMovements movements(selection);
+    prepare(movements.runs());
     runInOrder(
-        runs.size(), readerThreads(),
+        movements.runs(), readerThreads(),
         [&](size_t i) {
             begin(i);
-            std::vector<Value> values(filter.fields.size());
-            scanRun(reader, runs[i], [&](const RawRecord& rec) {
-                if (!filter.accepts(rec)) return;
-                for (size_t f = 0; f < values.size(); ++f) values[f] = rec.value(filter.fields[f]);
-                visit(i, rec, values);
-            });
+            movements.scan(i, [&](const RawRecord& rec, std::span<const Value> values) { visit(i, rec, values); });
         },
         done);
 }

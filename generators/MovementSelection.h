@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DbfReader.h"
+#include "RecordRuns.h"
 #include "Schema.h"
 #include "Table.h"
 #include "TableOps.h"
@@ -32,6 +33,46 @@ struct MovementSelection {
     uint8_t textLanguageDriver = 0;
 };
 
+// The selection opened once and read run by run: the table is cut into runs
+// of records, each of which may be scanned on a thread of its own.
+class SelectedMovements {
+public:
+    explicit SelectedMovements(const MovementSelection& selection);
+    size_t runs() const { return runs_.size(); }
+    // visit(record, values) for every selected record of run `run`, in table
+    // order, `values` holding the decoded fields of the selection.
+    template <class Visit>
+    void scan(size_t run, Visit&& visit) const {
+        std::vector<Value> values(fields_.size());
+        scanRun(reader_, runs_[run], [&](const RawRecord& rec) {
+            if (!accepts(rec)) return;
+            for (size_t f = 0; f < values.size(); ++f) values[f] = rec.value(fields_[f]);
+            visit(rec, std::span<const Value>(values));
+        });
+    }
+
+private:
+    bool accepts(const RawRecord& rec) const {
+        if (rec.deleted()) return false;
+        if (!selection_.groupCode.empty() && !holdsCode(rec.field(grupo_), selection_.groupCode)) return false;
+        return !selection_.account || selection_.account(rec.field(codigo_));
+    }
+    // Whether `code` stands anywhere in `field`; a group code, of two bytes,
+    // is looked for a pair of bytes at a time.
+    static bool holdsCode(std::string_view field, std::string_view code) {
+        if (code.size() != 2) return field.find(code) != std::string_view::npos;
+        const char a = code[0], b = code[1];
+        for (size_t i = 1; i < field.size(); ++i)
+            if (field[i] == b && field[i - 1] == a) return true;
+        return false;
+    }
+    const MovementSelection& selection_;
+    DbfReader reader_;
+    size_t grupo_ = 0, codigo_ = 0;
+    std::vector<size_t> fields_;
+    std::vector<RecordRun> runs_;
+};
+
 // The selection read by several threads at once: the table is cut into runs
 // of records; `prepare` learns how many, `begin(run)` and `visit(run, ...)`
 // are called on the run's thread, `done(run)` on the calling thread in table
@@ -45,10 +86,15 @@ void forEachMovementInRuns(const MovementSelection& selection, const std::functi
 // and `merge` takes it up, in table order.
 template <class Run, class Make, class Visit, class Merge>
 void forEachMovementInRuns(const MovementSelection& selection, Make make, Visit visit, Merge merge) {
-    std::vector<std::optional<Run>> runs;
-    forEachMovementInRuns(
-        selection, [&](size_t n) { runs.resize(n); }, [&](size_t i) { runs[i].emplace(make()); },
-        [&](size_t i, const RawRecord& rec, std::span<const Value> values) { visit(*runs[i], rec, values); },
+    const SelectedMovements movements(selection);
+    std::vector<std::optional<Run>> runs(movements.runs());
+    runInOrder(
+        runs.size(), readerThreads(),
+        [&](size_t i) {
+            runs[i].emplace(make());
+            Run& run = *runs[i];
+            movements.scan(i, [&](const RawRecord& rec, std::span<const Value> values) { visit(run, rec, values); });
+        },
         [&](size_t i) {
             merge(*runs[i]);
             runs[i].reset();

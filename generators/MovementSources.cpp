@@ -58,6 +58,29 @@ void WorkingLayout::fill(std::span<const Value> movement, std::vector<Value>& ro
     }
 }
 
+std::vector<StoredField> WorkingLayout::storedFields(const std::filesystem::path& source) const {
+    std::vector<std::pair<size_t, size_t>> copied;
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (fieldOf_[i] >= 0 && i != nid_) copied.emplace_back(i, static_cast<size_t>(fieldOf_[i]));
+    return quenara::storedFields(source, fields_, schema_, copied);
+}
+
+std::vector<StoredField> storedFields(const std::filesystem::path& source, const Columns& fields, const Schema& working,
+                                      const std::vector<std::pair<size_t, size_t>>& copied) {
+    DbfReader reader(source);
+    std::vector<StoredField> stored;
+    for (const auto& [column, value] : copied) {
+        const FieldDef& w = working[column];
+        const FieldDef& f = reader.schema()[reader.column(fields[value])];
+        const bool kept = w.type == 'N' || w.type == 'F' || w.type == 'D';
+        if (kept && f.type == w.type && f.length == w.length && f.decimals == w.decimals)
+            stored.push_back({column, value, reader.column(fields[value])});
+    }
+    std::sort(stored.begin(), stored.end(),
+              [](const StoredField& a, const StoredField& b) { return a.column < b.column; });
+    return stored;
+}
+
 void WorkingLayout::requireSameFields(const std::filesystem::path& other) const {
     Table read = fieldsOf(other, fields_);  // a missing field is already named by the reader
     for (size_t i = 0; i < fields_.size(); ++i) {

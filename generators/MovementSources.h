@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Schema.h"
@@ -28,6 +29,15 @@ struct WorkingColumn {
         return {std::move(field), std::move(name), {}, {}};
     }
     static WorkingColumn fixed(FieldDef f, Value v) { return {{}, {}, std::move(f), std::move(v)}; }
+};
+
+// A working column copied from a field of the movement: its column, the
+// movement's value (among the selection's fields) and the field in the
+// stored record.
+struct StoredField {
+    size_t column;
+    size_t value;
+    size_t field;
 };
 
 // The columns that every working table starts with, the concept column given:
@@ -51,6 +61,9 @@ public:
     size_t field(std::string_view name) const;
     // `movement` holds the values of fields(), in that order.
     void fill(std::span<const Value> movement, std::vector<Value>& row) const;
+    // The numeric and date columns fill() copies from a field of `source`
+    // (this layout's table or one of the same fields) unchanged.
+    std::vector<StoredField> storedFields(const std::filesystem::path& source) const;
 
     // A second movement table read into the same working table must give the
     // same fields with the same types and widths; otherwise a TableError
@@ -67,6 +80,11 @@ private:
     size_t nid_ = SIZE_MAX;
     uint8_t languageDriver_ = kCompanyLanguageDriver;
 };
+
+// The numeric and date columns among `copied` (working column, movement
+// value) of fields `fields` of `source`.
+std::vector<StoredField> storedFields(const std::filesystem::path& source, const Columns& fields, const Schema& working,
+                                      const std::vector<std::pair<size_t, size_t>>& copied);
 
 // The account test of the formats that report per third party's account: the
 // trimmed `cuenta` must not agree with "00000" over the length of the shorter

@@ -9,6 +9,7 @@
 #include "FileOps.h"
 #include "Layouts.h"
 #include "RecordRuns.h"
+#include "SortKeys.h"
 #include "TableOps.h"
 #include "WorksheetWriter.h"
 
@@ -86,14 +87,18 @@ void FormatRun::exportWorksheets(const Table& output, const Columns& sortKeys) {
     }
     // The blocks are files of their own, written by several threads.
     const size_t blocks = (n + kRowsPerWorksheet - 1) / kRowsPerWorksheet;
+    std::vector<size_t> keys;
+    for (const auto& k : sortKeys) keys.push_back(output.column(k));
     runInOrder(
         blocks, readerThreads(),
         [&](size_t b) {
+            // The block's rows in order of the keys, written from the table itself.
             const size_t first = b * kRowsPerWorksheet, last = std::min(n, first + kRowsPerWorksheet);
-            Table block(output.schema(), output.languageDriver());
-            block.reserve(last - first);
-            for (size_t r = first; r < last; ++r) block.appendRow(output.row(r));
-            exportWorksheet(ws_.outputFolder, base + "-" + std::to_string(first), orderBy(block, sortKeys));
+            std::vector<size_t> rows = PackedKeys(last - first, keys.size(), [&](size_t r, size_t k) -> const Value& {
+                                           return output.at(first + r, keys[k]);
+                                       }).stableOrder();
+            for (size_t& r : rows) r += first;
+            exportWorksheet(ws_.outputFolder, base + "-" + std::to_string(first), output, rows);
         },
         [&](size_t b) { notifier_.progress(std::min(n, (b + 1) * kRowsPerWorksheet), n); });
 }

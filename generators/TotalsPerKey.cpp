@@ -1,11 +1,18 @@
 #include "TotalsPerKey.h"
 
+#include "RecordRuns.h"
 #include "SortKeys.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace quenara {
+
+namespace {
+constexpr size_t kChunkBytes = size_t(64) << 10;
+// Rows from which the result is filled by several threads.
+constexpr size_t kRowsPerPart = 16384;
+}  // namespace
 
 TotalsPerKey::TotalsPerKey(Schema schema, const Columns& keys, const Columns& identity, const Columns& sums,
                            Identity rule)
@@ -19,6 +26,11 @@ TotalsPerKey::TotalsPerKey(Schema schema, const Columns& keys, const Columns& id
         }
         return out;
     };
+    width_ = schema_.size();
+    while ((rowsPerChunk_ << 1) * sizeof(Value) * std::max<size_t>(1, width_) <= kChunkBytes) {
+        rowsPerChunk_ <<= 1;
+        ++chunkShift_;
+    }
     keys_ = idx(keys);
     identity_ = idx(identity);
     sums_ = idx(sums);
@@ -48,27 +60,41 @@ uint32_t& TotalsPerKey::firstOf(size_t hash) {
     return slots_[i].first;
 }
 
+Value* TotalsPerKey::appendEntry(size_t hash, uint32_t next) {
+    const size_t e = entries_.size();
+    entries_.push_back({hash, next});
+    if ((e & (rowsPerChunk_ - 1)) == 0) {
+        chunks_.emplace_back();
+        chunks_.back().reserve(rowsPerChunk_ * width_);
+    }
+    std::vector<Value>& chunk = chunks_.back();
+    chunk.resize(chunk.size() + width_);
+    sumValues_.resize(sumValues_.size() + sums_.size());
+    return rowOf(e);
+}
+
 // `get(c)` gives the new row's value of column c of this schema.
 template <class Get>
 void TotalsPerKey::addWith(Get get) {
     const size_t h = hashOfKey(keys_, get);
     uint32_t& first = firstOf(h);
     for (uint32_t i = first; i != UINT32_MAX; i = entries_[i].next) {
-        Entry& e = entries_[i];
-        if (e.hash != h) continue;
+        if (entries_[i].hash != h) continue;
+        Value* row = rowOf(i);
         bool same = true;
         for (size_t k : keys_)
-            if (!(e.row[k] == get(k))) {
+            if (!(row[k] == get(k))) {
                 same = false;
                 break;
             }
         if (!same) continue;
-        for (size_t s = 0; s < sums_.size(); ++s) e.sums[s] += get(sums_[s]).asNumber();
+        Decimal* sums = sumsOf(i);
+        for (size_t s = 0; s < sums_.size(); ++s) sums[s] += get(sums_[s]).asNumber();
         if (rule_ == Identity::Least) {
             for (size_t c : identity_) {
-                auto cmp = get(c) <=> e.row[c];
+                auto cmp = get(c) <=> row[c];
                 if (cmp < 0) {
-                    for (size_t n = 0; n < e.row.size(); ++n) e.row[n] = get(n);
+                    for (size_t n = 0; n < width_; ++n) row[n] = get(n);
                     break;
                 }
                 if (cmp > 0) break;
@@ -76,14 +102,12 @@ void TotalsPerKey::addWith(Get get) {
         }
         return;
     }
-    Entry e;
-    e.row.reserve(schema_.size());
-    for (size_t n = 0; n < schema_.size(); ++n) e.row.push_back(get(n));
-    for (size_t s : sums_) e.sums.push_back(get(s).asNumber());
-    e.hash = h;
-    e.next = first;
-    first = static_cast<uint32_t>(entries_.size());
-    entries_.push_back(std::move(e));
+    const auto e = static_cast<uint32_t>(entries_.size());
+    Value* row = appendEntry(h, first);
+    first = e;
+    for (size_t n = 0; n < width_; ++n) row[n] = get(n);
+    Decimal* sums = sumsOf(e);
+    for (size_t s = 0; s < sums_.size(); ++s) sums[s] = get(sums_[s]).asNumber();
 }
 
 void TotalsPerKey::add(std::span<const Value> row) {
@@ -95,35 +119,43 @@ void TotalsPerKey::add(std::span<const Value> source, const std::vector<size_t>&
 }
 
 void TotalsPerKey::merge(TotalsPerKey&& later) {
-    // The later entries keep their hashes and are moved over, not copied: a
+    // The later entries keep their hashes and their cells are moved over: a
     // key not seen yet takes the later entry whole, a known one adds its sums
     // (and takes its row, under the least identity, when that sorts first).
-    for (Entry& e : later.entries_) {
-        uint32_t& first = firstOf(e.hash);
-        Entry* known = nullptr;
-        for (uint32_t i = first; i != UINT32_MAX && !known; i = entries_[i].next) {
-            Entry& x = entries_[i];
-            if (x.hash != e.hash) continue;
+    for (size_t l = 0; l < later.entries_.size(); ++l) {
+        const size_t hash = later.entries_[l].hash;
+        Value* from = later.rowOf(l);
+        const Decimal* fromSums = later.sumsOf(l);
+        uint32_t& first = firstOf(hash);
+        uint32_t known = UINT32_MAX;
+        for (uint32_t i = first; i != UINT32_MAX && known == UINT32_MAX; i = entries_[i].next) {
+            if (entries_[i].hash != hash) continue;
+            const Value* row = rowOf(i);
             bool same = true;
             for (size_t k : keys_)
-                if (!(x.row[k] == e.row[k])) {
+                if (!(row[k] == from[k])) {
                     same = false;
                     break;
                 }
-            if (same) known = &x;
+            if (same) known = i;
         }
-        if (!known) {
-            e.next = first;
-            first = static_cast<uint32_t>(entries_.size());
-            entries_.push_back(std::move(e));
+        if (known == UINT32_MAX) {
+            const auto e = static_cast<uint32_t>(entries_.size());
+            Value* row = appendEntry(hash, first);
+            first = e;
+            for (size_t n = 0; n < width_; ++n) row[n] = std::move(from[n]);
+            Decimal* sums = sumsOf(e);
+            for (size_t s = 0; s < sums_.size(); ++s) sums[s] = fromSums[s];
             continue;
         }
-        for (size_t s = 0; s < sums_.size(); ++s) known->sums[s] += e.sums[s];
+        Value* row = rowOf(known);
+        Decimal* sums = sumsOf(known);
+        for (size_t s = 0; s < sums_.size(); ++s) sums[s] += fromSums[s];
         if (rule_ == Identity::Least) {
             for (size_t c : identity_) {
-                auto cmp = e.row[c] <=> known->row[c];
+                auto cmp = from[c] <=> row[c];
                 if (cmp < 0) {
-                    known->row = std::move(e.row);
+                    for (size_t n = 0; n < width_; ++n) row[n] = std::move(from[n]);
                     break;
                 }
                 if (cmp > 0) break;
@@ -131,6 +163,8 @@ void TotalsPerKey::merge(TotalsPerKey&& later) {
         }
     }
     later.entries_.clear();
+    later.chunks_.clear();
+    later.sumValues_.clear();
     later.slots_.clear();
     later.usedSlots_ = 0;
 }
@@ -138,7 +172,7 @@ void TotalsPerKey::merge(TotalsPerKey&& later) {
 std::vector<size_t> TotalsPerKey::order() const {
     // Every key is distinct, so the order of equal keys never arises.
     return PackedKeys(entries_.size(), keys_.size(),
-                      [&](size_t e, size_t k) -> const Value& { return entries_[e].row[keys_[k]]; })
+                      [&](size_t e, size_t k) -> const Value& { return rowOf(e)[keys_[k]]; })
         .stableOrder();
 }
 
@@ -147,8 +181,10 @@ Table TotalsPerKey::rows(int places) const {
     out.reserve(entries_.size());
     std::vector<Value> row;
     for (size_t i : order()) {
-        row = entries_[i].row;
-        for (size_t s = 0; s < sums_.size(); ++s) row[sums_[s]] = Value::number(entries_[i].sums[s].rounded(places));
+        const Value* from = rowOf(i);
+        row.assign(from, from + width_);
+        const Decimal* sums = sumValues_.data() + i * sums_.size();
+        for (size_t s = 0; s < sums_.size(); ++s) row[sums_[s]] = Value::number(sums[s].rounded(places));
         out.appendRow(row);
     }
     return out;
@@ -159,15 +195,30 @@ Table TotalsPerKey::takeRows(int places) {
     slots_.clear();
     usedSlots_ = 0;
     Table out(schema_);
-    out.reserve(entries_.size());
-    for (size_t i : sorted) {
-        std::vector<Value>& row = entries_[i].row;
-        for (size_t s = 0; s < sums_.size(); ++s) row[sums_[s]] = Value::number(entries_[i].sums[s].rounded(places));
-        out.appendRow(std::move(row));
-        row = {};
-    }
+    out.resizeRows(sorted.size());
+    // Every row goes to a place of its own: many rows are moved by several
+    // threads, each its own stretch of the result.
+    const size_t n = sorted.size();
+    const size_t parts = std::clamp<size_t>(n / kRowsPerPart, 1, readerThreads());
+    runInOrder(
+        parts, parts,
+        [&](size_t p) {
+            for (size_t r = n * p / parts; r < n * (p + 1) / parts; ++r) {
+                const size_t i = sorted[r];
+                Value* from = rowOf(i);
+                const Decimal* sums = sumsOf(i);
+                for (size_t s = 0; s < sums_.size(); ++s) from[sums_[s]] = Value::number(sums[s].rounded(places));
+                std::span<Value> to = out.row(r);
+                for (size_t c = 0; c < width_; ++c) to[c] = std::move(from[c]);
+            }
+        },
+        [](size_t) {});
     entries_.clear();
     entries_.shrink_to_fit();
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    sumValues_.clear();
+    sumValues_.shrink_to_fit();
     return out;
 }
 

@@ -33,15 +33,24 @@ public:
     Table takeRows(int places);
 
 private:
+    // The entries' rows live side by side in chunks of whole rows and their
+    // sums in one array, so a new key costs no allocation of its own.
     struct Entry {
-        std::vector<Value> row;
-        std::vector<Decimal> sums;
         size_t hash = 0;
         uint32_t next = UINT32_MAX;  // the next entry of the same hash bucket
     };
+    Value* rowOf(size_t e) { return chunks_[e >> chunkShift_].data() + (e & (rowsPerChunk_ - 1)) * width_; }
+    const Value* rowOf(size_t e) const { return chunks_[e >> chunkShift_].data() + (e & (rowsPerChunk_ - 1)) * width_; }
+    Decimal* sumsOf(size_t e) { return sumValues_.data() + e * sums_.size(); }
+    // A new entry's row, its cells null, and its sums at zero.
+    Value* appendEntry(size_t hash, uint32_t next);
     template <class Get>
     void addWith(Get get);
     Schema schema_;
+    size_t width_ = 0;
+    // Chunks small enough for the allocator to hand a finished run's memory
+    // to the next run instead of mapping fresh pages for every chunk.
+    size_t rowsPerChunk_ = 1, chunkShift_ = 0;  // a power of two, found by a shift
     std::vector<size_t> keys_, identity_, sums_;
     Identity rule_;
     // Hash -> first entry, open addressing: no allocation per key.
@@ -54,6 +63,8 @@ private:
     size_t usedSlots_ = 0;
     uint32_t& firstOf(size_t hash);
     std::vector<Entry, ReusingAllocator<Entry>> entries_;
+    std::vector<std::vector<Value>> chunks_;  // rowsPerChunk_ rows each, the last one filling
+    std::vector<Decimal> sumValues_;          // sums_.size() per entry
     std::vector<size_t> order() const;
 };
 

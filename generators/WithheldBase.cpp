@@ -38,7 +38,7 @@ WithheldBase::WithheldBase(const std::filesystem::path& chartOfAccounts, std::ve
 
 Decimal WithheldBase::of(std::string_view account, Date date, Decimal withheld) const {
     std::string_view code = trimBlanks(account);
-    auto it = rates_.find(std::string(code));
+    auto it = rates_.find(code);
     if (it == rates_.end()) return {};
     const Decimal amount = withheld.isNegative() ? -withheld : withheld;
     for (const auto& s : special_)

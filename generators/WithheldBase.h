@@ -2,6 +2,7 @@
 // The withheld base, which the accounting data do not hold: rebuilt from the
 // withheld amount and a rate in per cent.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,7 +36,12 @@ public:
     static Date shareChange() { return Date::fromYmd(2005, 9, 1); }
 
 private:
-    std::unordered_map<std::string, Decimal> rates_;  // trimmed code -> por_ret > 0
+    // Looked up by the stored code's bytes, without a string of their own.
+    struct CodeHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Decimal, CodeHash, std::equal_to<>> rates_;  // trimmed code -> por_ret > 0
     std::vector<std::string> special_;
 };
 

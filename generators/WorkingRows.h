@@ -7,6 +7,7 @@
 // sums come out as one pass over the movements leaves them.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -15,7 +16,6 @@
 #include "DbfWriter.h"
 #include "MovementSources.h"
 #include "MovementSelection.h"
-#include "Platform.h"
 #include "TotalsPerKey.h"
 
 namespace quenara {
@@ -26,19 +26,31 @@ namespace quenara {
 // first that does not fit in table order, as one writer would name it.
 class EncodedRecords {
 public:
-    explicit EncodedRecords(const Schema& schema) : schema_(&schema) {}
+    explicit EncodedRecords(const Schema& schema);
     void add(std::span<const Value> row);
+    // The same for the working row of a movement: the columns of `stored`
+    // that still hold the movement's value keep the record's own bytes where
+    // those are the very bytes the value is written as, and are not written
+    // again from the value.
+    void add(std::span<const Value> row, const RawRecord& record, std::span<const Value> movement,
+             std::span<const StoredField> stored);
     // Writes the run's records to `table`, then raises its failure, if any.
     void appendTo(DbfAppender& table);
 
 private:
+    // Room for one more record at the end of the last block.
+    char* newRecord();
+    // Writes column c of `row` at `out`; false (the failure remembered) when it does not fit.
+    bool encode(size_t c, std::span<const Value> row, char* out);
+    void keep();
     // Blocks of whole records, each allocated once at its full size, so a
     // run's records are never moved while they grow.
     struct Block {
-        platform::ReusedBuffer bytes;
-        size_t size = 0, count = 0;
+        std::unique_ptr<char[]> bytes;  // not cleared first when every field writes all of its bytes
+        size_t size = 0, capacity = 0, count = 0;
     };
     const Schema* schema_;
+    bool fieldsFillThemselves_ = false;
     std::vector<Block> blocks_;
     std::string failure_;  // empty while every row fits
 };
@@ -57,6 +69,7 @@ using FinishRow = std::function<bool(std::span<const Value> movement, std::vecto
 template <class State, class Make, class Add, class Merge>
 void streamWorkingRows(const std::filesystem::path& source, const std::string& groupCode, const WorkingLayout& working,
                        DbfAppender& table, Make make, Add add, Merge merge, const FinishRow& finish = {}) {
+    const std::vector<StoredField> stored = working.storedFields(source);
     struct Run {
         EncodedRecords records;
         State state;
@@ -67,10 +80,10 @@ void streamWorkingRows(const std::filesystem::path& source, const std::string& g
         [&] {
             return Run{EncodedRecords(table.schema()), make(), {}};
         },
-        [&](Run& r, const RawRecord&, std::span<const Value> movement) {
+        [&](Run& r, const RawRecord& rec, std::span<const Value> movement) {
             working.fill(movement, r.row);
             if (finish && !finish(movement, r.row)) return;
-            r.records.add(r.row);
+            r.records.add(r.row, rec, movement, stored);
             add(r.state, std::as_const(r.row));
         },
         [&](Run& r) {

@@ -89,9 +89,12 @@ Value decodeField(const FieldDef& f, std::string_view b, uint8_t version, bool& 
                 ok = false;
                 return {};
             }
-            int y = std::stoi(std::string(t.substr(0, 4)));
-            int m = std::stoi(std::string(t.substr(4, 2)));
-            int d = std::stoi(std::string(t.substr(6, 2)));
+            auto digits = [&](size_t at, size_t n) {
+                int v = 0;
+                for (size_t i = at; i < at + n; ++i) v = v * 10 + (t[i] - '0');
+                return v;
+            };
+            int y = digits(0, 4), m = digits(4, 2), d = digits(6, 2);
             if (!Date::valid(y, m, d)) {
                 ok = false;
                 return {};

@@ -110,10 +110,12 @@ bool encodeField(const FieldDef& f, const Value& v, uint8_t version, char* out) 
             }
             int y, m, dd;
             d.toYmd(y, m, dd);
-            if (!Date::valid(y, m, dd)) return false;  // eight digits hold the years 1 to 9999 only
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, dd);
-            std::memcpy(out, buf, 8);
+            if (!Date::valid(y, m, dd)) return false;       // eight digits hold the years 1 to 9999 only
+            const int parts[] = {y / 100, y % 100, m, dd};  // yyyymmdd, two digits at a time
+            for (int i = 0; i < 4; ++i) {
+                out[2 * i] = static_cast<char>('0' + parts[i] / 10);
+                out[2 * i + 1] = static_cast<char>('0' + parts[i] % 10);
+            }
             return true;
         }
         case 'T': {

@@ -9,6 +9,9 @@ namespace quenara {
 namespace {
 
 __int128 pow10(int n) {
+    // The powers a rounding or a text of kScale places asks for, at hand.
+    static constexpr int64_t kSmall[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    if (n >= 0 && n <= Decimal::kScale) return kSmall[n];
     __int128 r = 1;
     while (n-- > 0) r *= 10;
     return r;
@@ -50,6 +53,28 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     if (t[i] == '-' || t[i] == '+') {
         neg = t[i] == '-';
         ++i;
+    }
+    // The common amount, up to 18 digits in all, in 64-bit arithmetic.
+    if (t.size() - i <= 19) {
+        uint64_t whole64 = 0, frac64 = 0;
+        int digits = 0, fracDigits64 = 0;
+        bool point = false, plain = true;
+        for (size_t j = i; j < t.size() && plain; ++j) {
+            const char c = t[j];
+            if (c == '.' && !point) point = true;
+            else if (c >= '0' && c <= '9') {
+                ++digits;
+                if (point) {
+                    frac64 = frac64 * 10 + static_cast<uint64_t>(c - '0');
+                    ++fracDigits64;
+                } else whole64 = whole64 * 10 + static_cast<uint64_t>(c - '0');
+            } else plain = false;
+        }
+        if (plain && digits > 0 && digits <= 18 && fracDigits64 <= kScale) {
+            const __int128 units = static_cast<__int128>(whole64) * kOne +
+                                   static_cast<__int128>(frac64) * pow10(kScale - fracDigits64);
+            return fromUnits(neg ? -units : units);
+        }
     }
     __int128 whole = 0;
     __int128 frac = 0;
@@ -110,6 +135,20 @@ char* Decimal::format(int places, char* end) const {
     // The magnitude in unsigned arithmetic, where negation is defined for every value.
     unsigned __int128 a = neg ? -static_cast<unsigned __int128>(q) : static_cast<unsigned __int128>(q);
     char* p = end;
+    if (a <= UINT64_MAX) {
+        // Every amount a table holds: in 64-bit arithmetic.
+        auto v = static_cast<uint64_t>(a);
+        if (places > 0) {
+            for (int i = 0; i < places; ++i, v /= 10) *--p = static_cast<char>('0' + v % 10);
+            *--p = '.';
+        }
+        do {
+            *--p = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        if (neg) *--p = '-';
+        return p;
+    }
     int written = 0;
     // Whole digits fit 64 bits in every amount a table holds; the wide
     // division is only for the rest.

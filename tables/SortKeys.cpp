@@ -77,23 +77,51 @@ void PackedKeys::pack(const Value& v, char* out, size_t width) {
     }
 }
 
+namespace {
+
+// A row to sort with the first 16 bytes of its key at hand, so that most
+// comparisons need not reach the key itself, wherever it lies in memory.
+struct Sortable {
+    uint64_t head0, head1;  // the key's first bytes, big-endian: they compare as the bytes do
+    size_t row;
+};
+
+uint64_t bigEndian(const char* p, size_t n) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < n ? static_cast<unsigned char>(p[i]) : 0u);
+    return v;
+}
+
+}  // namespace
+
 std::vector<size_t> PackedKeys::stableOrder() const {
     std::vector<size_t> order(rows_);
     std::iota(order.begin(), order.end(), 0);
     if (width_ == 0) return order;
     const char* base = bytes_.data();
     const size_t w = width_;
+    std::vector<Sortable> items(rows_);
     // Equal keys are told apart by the row, so the order is one and the same
     // however the rows are shared among threads.
-    const auto less = [base, w](size_t a, size_t b) {
-        const int c = std::memcmp(base + a * w, base + b * w, w);
-        return c != 0 ? c < 0 : a < b;
+    const auto less = [base, w](const Sortable& a, const Sortable& b) {
+        if (a.head0 != b.head0) return a.head0 < b.head0;
+        if (a.head1 != b.head1) return a.head1 < b.head1;
+        if (w > 16) {
+            const int c = std::memcmp(base + a.row * w + 16, base + b.row * w + 16, w - 16);
+            if (c != 0) return c < 0;
+        }
+        return a.row < b.row;
     };
     const size_t parts = partsFor(rows_);
     std::vector<size_t> bounds(parts + 1);
     for (size_t p = 0; p <= parts; ++p) bounds[p] = rows_ * p / parts;
+    auto at = [&](size_t p) { return items.begin() + static_cast<std::ptrdiff_t>(bounds[p]); };
     inParts(rows_, parts, [&](size_t, size_t first, size_t last) {
-        std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.begin() + static_cast<std::ptrdiff_t>(last),
+        for (size_t r = first; r < last; ++r) {
+            const char* key = base + r * w;
+            items[r] = {bigEndian(key, w), w > 8 ? bigEndian(key + 8, w - 8) : 0, r};
+        }
+        std::sort(items.begin() + static_cast<std::ptrdiff_t>(first), items.begin() + static_cast<std::ptrdiff_t>(last),
                   less);
     });
     // Sorted parts merged pairwise, the pairs of a round side by side.
@@ -104,12 +132,11 @@ std::vector<size_t> PackedKeys::stableOrder() const {
             [&](size_t i) {
                 const size_t lo = 2 * step * i, mid = std::min(parts, lo + step), hi = std::min(parts, lo + 2 * step);
                 if (mid >= hi) return;
-                std::inplace_merge(order.begin() + static_cast<std::ptrdiff_t>(bounds[lo]),
-                                   order.begin() + static_cast<std::ptrdiff_t>(bounds[mid]),
-                                   order.begin() + static_cast<std::ptrdiff_t>(bounds[hi]), less);
+                std::inplace_merge(at(lo), at(mid), at(hi), less);
             },
             [](size_t) {});
     }
+    for (size_t r = 0; r < rows_; ++r) order[r] = items[r].row;
     return order;
 }
 

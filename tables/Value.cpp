@@ -109,9 +109,9 @@ namespace {
 // Text compared as if both sides were padded with blanks to the same length.
 std::strong_ordering comparePadded(std::string_view a, std::string_view b) {
     size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
-        if (ca != cb) return ca <=> cb;
+    if (n) {
+        const int c = std::memcmp(a.data(), b.data(), n);  // as unsigned bytes
+        if (c != 0) return c < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
     }
     std::string_view rest = a.size() > n ? a.substr(n) : b.substr(n);
     int sign = a.size() > n ? 1 : -1;

@@ -116,7 +116,14 @@ public:
     // Total order: Null < everything; text with padded comparison; numbers by
     // value; dates by day. Different kinds order by kind.
     friend std::strong_ordering operator<=>(const Value& a, const Value& b);
-    friend bool operator==(const Value& a, const Value& b) { return (a <=> b) == 0; }
+    // A text never ends in a blank (they are dropped as it is made), so the
+    // padded comparison finds two texts equal exactly when their bytes are.
+    friend bool operator==(const Value& a, const Value& b) {
+        if (a.kind() != b.kind()) return false;
+        if (a.kind() == Kind::Text) return a.asText() == b.asText();
+        if (a.kind() == Kind::Number) return std::memcmp(a.s_, b.s_, sizeof(__int128)) == 0;
+        return (a <=> b) == 0;
+    }
     size_t hash() const;
 
     // What a person reads (numbers with their natural decimals, dates yyyy-mm-dd).

@@ -128,7 +128,9 @@ std::string lowerAscii(std::string_view s) {
 
 class SheetWriter {
 public:
-    SheetWriter(const Table& table, Stream& out) : table_(table), out_(out) {}
+    // `rows`: the table's rows written, in order.
+    SheetWriter(const Table& table, std::span<const size_t> rows, Stream& out)
+        : table_(table), rows_(rows), out_(out) {}
 
     void write() {
         const Schema& schema = table_.schema();
@@ -160,7 +162,7 @@ public:
             out_.u8(0);  // general alignment, no borders
         }
 
-        const size_t rows = table_.rowCount() + 1;
+        const size_t rows = rows_.size() + 1;
         const size_t cols = table_.columnCount();
         out_.record(kDimensions, 8);
         out_.u16(0);
@@ -175,8 +177,8 @@ public:
             if (schema[c].type == 'D') columnFormat[c] = kDateFormat;
             if (schema[c].type == 'T') columnFormat[c] = kDateTimeFormat;
         }
-        for (size_t r = 0; r < table_.rowCount(); ++r) {
-            auto row = table_.row(r);
+        for (size_t r = 0; r < rows_.size(); ++r) {
+            auto row = table_.row(rows_[r]);
             for (size_t c = 0; c < cols; ++c) cell(r + 1, c, columnFormat[c], row[c]);
         }
 
@@ -193,17 +195,21 @@ private:
         out_.shortString(text);
     }
 
-    void attributes(uint8_t format) {
-        out_.u8(kCellLocked | format);
-        out_.u8(format);
-        out_.u8(0);
-    }
-
+    // A cell's record header, position and attributes, put out at once.
     void position(uint16_t id, uint16_t length, size_t row, size_t col, uint8_t format) {
-        out_.record(id, length);
-        out_.u16(static_cast<uint16_t>(row));
-        out_.u16(static_cast<uint16_t>(col));
-        attributes(format);
+        const auto r = static_cast<uint16_t>(row), c = static_cast<uint16_t>(col);
+        const char b[11] = {static_cast<char>(id & 0xFF),
+                            static_cast<char>(id >> 8),
+                            static_cast<char>(length & 0xFF),
+                            static_cast<char>(length >> 8),
+                            static_cast<char>(r & 0xFF),
+                            static_cast<char>(r >> 8),
+                            static_cast<char>(c & 0xFF),
+                            static_cast<char>(c >> 8),
+                            static_cast<char>(kCellLocked | format),
+                            static_cast<char>(format),
+                            0};
+        out_.bytes(std::string_view(b, sizeof b));
     }
 
     void label(size_t row, size_t col, uint8_t format, std::string_view text) {
@@ -257,23 +263,30 @@ private:
     }
 
     const Table& table_;
+    std::span<const size_t> rows_;
     Stream& out_;
 };
 
 }  // namespace
 
 void writeWorksheet(const std::filesystem::path& file, const Table& table) {
+    std::vector<size_t> rows(table.rowCount());
+    for (size_t r = 0; r < rows.size(); ++r) rows[r] = r;
+    writeWorksheet(file, table, rows);
+}
+
+void writeWorksheet(const std::filesystem::path& file, const Table& table, std::span<const size_t> rows) {
     // The limits of the Excel 2.x sheet: checked before anything is written.
-    if (table.rowCount() + 1 > kWorksheetMaxRows)
+    if (rows.size() + 1 > kWorksheetMaxRows)
         throw TableError(file, "la hoja admite " + std::to_string(kWorksheetMaxRows - 1) +
-                                   " registros y la tabla tiene " + std::to_string(table.rowCount()));
+                                   " registros y la tabla tiene " + std::to_string(rows.size()));
     if (table.columnCount() > kWorksheetMaxColumns)
         throw TableError(file, "la hoja admite " + std::to_string(kWorksheetMaxColumns) +
                                    " columnas y la tabla tiene " + std::to_string(table.columnCount()));
     try {
         // The whole sheet is built in memory and written in one pass.
-        Stream stream(64 + table.columnCount() * 24 * (table.rowCount() + 1));
-        SheetWriter(table, stream).write();
+        Stream stream(64 + table.columnCount() * 24 * (rows.size() + 1));
+        SheetWriter(table, rows, stream).write();
         AtomicFile out(file);
         out.write(stream.data());
         out.commit();
@@ -286,6 +299,13 @@ std::filesystem::path exportWorksheet(const std::filesystem::path& folder, const
                                       const Table& source) {
     auto file = folder / (name + ".xls");
     writeWorksheet(file, source);
+    return file;
+}
+
+std::filesystem::path exportWorksheet(const std::filesystem::path& folder, const std::string& name, const Table& source,
+                                      std::span<const size_t> rows) {
+    auto file = folder / (name + ".xls");
+    writeWorksheet(file, source, rows);
     return file;
 }
 

@@ -5,6 +5,7 @@
 // the file). The file is written beside its target and renamed over it.
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "Table.h"
@@ -19,10 +20,14 @@ constexpr size_t kWorksheetMaxColumns = 256;
 // leaving an existing file as it was, when the table exceeds the limits or the
 // file cannot be written.
 void writeWorksheet(const std::filesystem::path& file, const Table& table);
+// The same for the rows `rows` of `table`, in that order.
+void writeWorksheet(const std::filesystem::path& file, const Table& table, std::span<const size_t> rows);
 
 // The worksheet export: `name` without extension, ".xls" appended, in `folder`.
 // Returns the file written.
 std::filesystem::path exportWorksheet(const std::filesystem::path& folder, const std::string& name,
                                       const Table& source);
+std::filesystem::path exportWorksheet(const std::filesystem::path& folder, const std::string& name, const Table& source,
+                                      std::span<const size_t> rows);
 
 }  // namespace quenara

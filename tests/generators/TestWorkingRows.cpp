@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "CompanyFixture.h"
 #include "FileNames.h"
 #include "DbfReader.h"
@@ -90,6 +92,80 @@ TEST(TestWorkingRows, SameTableAndTotalsAsOnePass) {
         for (size_t r = 0; r < x.rowCount(); ++r)
             for (size_t col = 0; col < x.columnCount(); ++col) ASSERT_EQ(x.at(r, col), y.at(r, col)) << r;
     }
+}
+
+// Stored numbers and dates in forms other writers leave (leading zeros, a
+// sign, left-aligned, fewer decimals, NULs, zero dates) reach the working
+// table as the writer writes their values, and so do numbers a finishing
+// step changes; those already in the writer's form are kept as stored.
+TEST(TestWorkingRows, StoredNumbersAndDatesAreWrittenAsTheirValues) {
+    CompanyFixture c;
+    const auto todos = manyMovements(c, 80);  // the patched records, 4i+1, all of group 45
+    auto cols = columns();
+    cols.push_back(WorkingColumn::from("fecha_com"));
+    const WorkingLayout working(todos, cols);
+    struct Patch {
+        const char* field;
+        std::string bytes;
+    };
+    const std::vector<Patch> forms = {{"monto", "            012.50"},
+                                      {"monto", "12.5              "},
+                                      {"monto", "             -0.00"},
+                                      {"monto", "            +12.50"},
+                                      {"monto", "              12.5"},
+                                      {"monto", std::string(18, '\0')},
+                                      {"monto", "000000000000001.00"},
+                                      {"monto", "         -12345.67"},
+                                      {"monto", "                  "},
+                                      {"tdoc", "07"},
+                                      {"tdoc", "-0"},
+                                      {"tdoc", "  "},
+                                      {"dpto", "01"},
+                                      {"fecha_com", "00000000"},
+                                      {"fecha_com", "        "},
+                                      {"fecha_com", std::string(8, '\0')},
+                                      {"fecha_com", "20240131"}};
+    {
+        std::string bytes = fileops::readFile(todos);
+        DbfReader reader(todos);
+        const auto& layout = reader.layout();
+        for (size_t i = 0; i < forms.size(); ++i) {
+            const size_t field = reader.column(forms[i].field);
+            ASSERT_EQ(forms[i].bytes.size(), static_cast<size_t>(layout.schema[field].length)) << i;
+            bytes.replace(layout.headerLength + (4 * i + 1) * layout.recordLength + layout.offsets[field],
+                          forms[i].bytes.size(), forms[i].bytes);
+        }
+        std::ofstream(todos, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    // Every third row's amount changed after the copy.
+    const size_t pag = working.column("pag");
+    size_t seen = 0;
+    auto changeSome = [&](std::span<const Value>, std::vector<Value>& row) {
+        if (seen++ % 3 == 0) row[pag] = Value::number(row[pag].asNumber() + Decimal::fromInt(1));
+        return true;
+    };
+
+    {
+        DbfAppender one(c.company() / "ONE.DBF", working.schema(), working.languageDriver());
+        std::vector<Value> row;
+        DbfReader reader(todos);
+        const size_t grupo = reader.column("grupo");
+        std::vector<Value> m(working.fields().size());
+        size_t n = 0;
+        reader.scan([&](const RawRecord& rec) {
+            if (rec.deleted() || rec.field(grupo).find("45") == std::string_view::npos) return;
+            for (size_t i = 0; i < m.size(); ++i) m[i] = rec.value(reader.column(working.fields()[i]));
+            working.fill(m, row);
+            if (n++ % 3 == 0) row[pag] = Value::number(row[pag].asNumber() + Decimal::fromInt(1));
+            one.append(row);
+        });
+        one.commit();
+    }
+    TotalsPerKey none(fieldsNamed(working.schema(), {"nid"}), {"nid"}, {}, {});
+    DbfAppender runs(c.company() / "RUNS.DBF", working.schema(), working.languageDriver());
+    streamWorkingRows(todos, "45", working, runs, {{none, columnsOf(working, {"nid"})}}, changeSome);
+    runs.commit();
+    EXPECT_EQ(fileops::readFile(c.company() / "RUNS.DBF"), fileops::readFile(c.company() / "ONE.DBF"));
 }
 
 TEST(TestWorkingRows, ValueThatDoesNotFitIsTheFirstInTableOrder) {

@@ -13,15 +13,21 @@ TEST(TestDecimal, ParsesAndPrintsExactly) {
         const char* in;
         const char* out;
     };
-    for (auto c : {Case{"12.5", "12.5"}, Case{"  -0.0001 ", "-0.0001"}, Case{"100", "100"}, Case{".5", "0.5"},
-                   Case{"-123456789012345.6789", "-123456789012345.6789"}}) {
+    for (auto c :
+         {Case{"12.5", "12.5"}, Case{"  -0.0001 ", "-0.0001"}, Case{"100", "100"}, Case{".5", "0.5"},
+          Case{"-123456789012345.6789", "-123456789012345.6789"},
+          // Either side of the longest amount read in 64-bit arithmetic.
+          Case{"123456789012345678", "123456789012345678"}, Case{"-1234567890123456789", "-1234567890123456789"},
+          Case{"1234567890.12345678", "1234567890.12345678"}, Case{"12345678901.12345678", "12345678901.12345678"},
+          Case{"0.123456785", "0.12345679"}, Case{"1.", "1"}, Case{"+7", "7"}, Case{"-0", "0"}, Case{"-.5", "-0.5"}}) {
         auto d = Decimal::parse(c.in);
         ASSERT_TRUE(d) << c.in;
         EXPECT_EQ(d->toString(), c.out) << c.in;
     }
     EXPECT_FALSE(Decimal::parse("   "));
     EXPECT_THROW(Decimal::parse("12a"), std::invalid_argument);
-    EXPECT_THROW(Decimal::parse("1.2.3"), std::invalid_argument);
+    for (const char* bad : {"1.2.3", "-", ".", "1-2", "1 2", "--5", "1,5"})
+        EXPECT_THROW(Decimal::parse(bad), std::invalid_argument) << bad;
 }
 
 TEST(TestDecimal, RoundsHalfAwayFromZero) {
@@ -31,7 +37,10 @@ TEST(TestDecimal, RoundsHalfAwayFromZero) {
         const char* out;
     };
     for (auto c : {Case{"0.5", 0, "1"}, Case{"-0.5", 0, "-1"}, Case{"0.49", 0, "0"}, Case{"2.345", 2, "2.35"},
-                   Case{"-2.345", 2, "-2.35"}, Case{"7", 2, "7.00"}}) {
+                   Case{"-2.345", 2, "-2.35"}, Case{"7", 2, "7.00"}, Case{"-0.004", 2, "0.00"},
+                   // Wider than 64 bits before and after the rounding.
+                   Case{"99999999999999999999.995", 2, "100000000000000000000.00"},
+                   Case{"-123456789012345.6789", 3, "-123456789012345.679"}}) {
         EXPECT_EQ(Decimal::parse(c.in)->toString(c.places), c.out) << c.in;
     }
 }

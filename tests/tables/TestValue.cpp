@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "Value.h"
 
 using namespace quenara;
@@ -30,6 +34,26 @@ TEST(TestValue, TextComparesAsIfPaddedAndHashesAlike) {
     EXPECT_LT(Value::text("Z"), Value::text("\xD1"));     // bytes, not letters: Ñ of cp1252 after Z
     EXPECT_EQ(Value::text("  x  ").trimmed(), "x");
     EXPECT_EQ(Value::text("  x  ").asText(), "  x");
+}
+
+TEST(TestValue, EqualityAgreesWithTheOrder) {
+    const std::string longText(40, 'x');
+    const std::vector<std::pair<Value, Value>> pairs = {
+        {Value::text("AB"), Value::text("AB  ")},
+        {Value::text("AB"), Value::text("ABC")},
+        {Value::text(std::string("AB\0", 3)), Value::text("AB")},
+        {Value::text(longText), Value::text(longText + "   ")},
+        {Value::text(longText + "a"), Value::text(longText + "b")},
+        {Value::text(""), Value()},
+        {Value::number(Decimal::fromInt(5)), Value::number(*Decimal::parse("5.000"))},
+        {Value::number(Decimal::fromInt(-5)), Value::number(Decimal::fromInt(5))},
+        {Value::number(Decimal::fromInt(0)), Value::text("0")},
+        {Value::date(Date::fromYmd(2024, 1, 31)), Value::date(Date::fromYmd(2024, 1, 31))},
+    };
+    for (const auto& [a, b] : pairs) {
+        EXPECT_EQ(a == b, (a <=> b) == 0) << a.display() << " / " << b.display();
+        EXPECT_EQ(b == a, (b <=> a) == 0) << a.display() << " / " << b.display();
+    }
 }
 
 TEST(TestValue, KindsOrderAndAccessorsGiveNeutralValues) {
