@@ -730,11 +730,37 @@ private:
         const size_t dptoAt = offset("dpto").first, munAt = offset("mun").first;
         std::tie(d.claveAt, d.claveWidth) = offset("clave");
         const CodePage page = codePageOf(ld_);
-        d.rows.reserve(order.size() * length);
-        for (uint32_t r : order) {
-            const size_t at = d.rows.size();
-            d.rows.append(rows, r * length, length);
-            char* record = &d.rows[at];
+        // The distinct rows are gathered in place, in key order, to the
+        // front of the rows read: a second copy of the directory would
+        // double what the step holds while the movements are written.
+        const size_t distinct = order.size();
+        {
+            std::vector<bool> chosen(count);
+            for (uint32_t r : order) chosen[r] = true;
+            for (size_t r = 0; r < count; ++r)
+                if (!chosen[r]) order.push_back(static_cast<uint32_t>(r));
+            std::vector<bool> placed(count);
+            std::string held(length, ' ');
+            for (size_t start = 0; start < count; ++start) {
+                if (placed[start] || order[start] == start) continue;
+                held.assign(rows, start * length, length);
+                size_t to = start;
+                for (;;) {
+                    placed[to] = true;
+                    const size_t from = order[to];
+                    if (from == start) {
+                        rows.replace(to * length, length, held);
+                        break;
+                    }
+                    std::memcpy(&rows[to * length], &rows[from * length], length);
+                    to = from;
+                }
+            }
+        }
+        rows.resize(distinct * length);
+        d.rows = std::move(rows);
+        for (size_t r = 0; r < distinct; ++r) {
+            char* record = &d.rows[r * length];
             auto it = codes.find(upperCase(Value::text(std::string(record + munxAt, munxWidth)).trimmed(), page));
             if (it != codes.end()) {
                 encodeField(schema[*schema.find("dpto")], Value::text(it->second.dpto), 0x30, record + dptoAt);
