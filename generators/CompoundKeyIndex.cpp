@@ -80,17 +80,7 @@ std::unique_ptr<AtomicFile> CompoundKeyIndex::writeBeside(const std::filesystem:
     auto at = [&](size_t p) { return order.begin() + static_cast<std::ptrdiff_t>(bounds[p]); };
     runInOrder(
         parts, parts, [&](size_t p) { std::sort(at(p), at(p + 1), less); }, [](size_t) {});
-    // Sorted parts merged pairwise, the pairs of a round side by side.
-    for (size_t step = 1; step < parts; step *= 2) {
-        const size_t pairs = (parts + 2 * step - 1) / (2 * step);
-        runInOrder(
-            pairs, pairs,
-            [&](size_t i) {
-                const size_t lo = 2 * step * i, mid = std::min(parts, lo + step), hi = std::min(parts, lo + 2 * step);
-                if (mid < hi) std::inplace_merge(at(lo), at(mid), at(hi), less);
-            },
-            [](size_t) {});
-    }
+    mergeSortedParts(order.begin(), bounds, less);
     std::string header(kMark, 8);
     put(header, 1, 2);
     put(header, keyLength_, 2);

@@ -2,6 +2,8 @@
 // A large table read by several threads at once: its records are cut into
 // runs, all read from the one file its reader opened, and the runs' results
 // are taken up in table order.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -30,5 +32,24 @@ void runInOrder(size_t n, size_t threads, const std::function<void(size_t)>& wor
 
 // Threads the readers use: the cores the process may run on, at most 8.
 size_t readerThreads();
+
+// Merges the parts [bounds[p], bounds[p + 1]) of `items`, each already sorted
+// by `less`, into one sorted whole: pairwise, the pairs of a round side by
+// side on several threads.
+template <class Iterator, class Less>
+void mergeSortedParts(Iterator items, const std::vector<size_t>& bounds, Less less) {
+    const size_t parts = bounds.size() - 1;
+    auto at = [&](size_t p) { return items + static_cast<std::ptrdiff_t>(bounds[p]); };
+    for (size_t step = 1; step < parts; step *= 2) {
+        const size_t pairs = (parts + 2 * step - 1) / (2 * step);
+        runInOrder(
+            pairs, pairs,
+            [&](size_t i) {
+                const size_t lo = 2 * step * i, mid = std::min(parts, lo + step), hi = std::min(parts, lo + 2 * step);
+                if (mid < hi) std::inplace_merge(at(lo), at(mid), at(hi), less);
+            },
+            [](size_t) {});
+    }
+}
 
 }  // namespace quenara

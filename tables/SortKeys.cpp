@@ -115,7 +115,6 @@ std::vector<size_t> PackedKeys::stableOrder() const {
     const size_t parts = partsFor(rows_);
     std::vector<size_t> bounds(parts + 1);
     for (size_t p = 0; p <= parts; ++p) bounds[p] = rows_ * p / parts;
-    auto at = [&](size_t p) { return items.begin() + static_cast<std::ptrdiff_t>(bounds[p]); };
     inParts(rows_, parts, [&](size_t, size_t first, size_t last) {
         for (size_t r = first; r < last; ++r) {
             const char* key = base + r * w;
@@ -124,18 +123,7 @@ std::vector<size_t> PackedKeys::stableOrder() const {
         std::sort(items.begin() + static_cast<std::ptrdiff_t>(first), items.begin() + static_cast<std::ptrdiff_t>(last),
                   less);
     });
-    // Sorted parts merged pairwise, the pairs of a round side by side.
-    for (size_t step = 1; step < parts; step *= 2) {
-        const size_t pairs = (parts + 2 * step - 1) / (2 * step);
-        runInOrder(
-            pairs, pairs,
-            [&](size_t i) {
-                const size_t lo = 2 * step * i, mid = std::min(parts, lo + step), hi = std::min(parts, lo + 2 * step);
-                if (mid >= hi) return;
-                std::inplace_merge(at(lo), at(mid), at(hi), less);
-            },
-            [](size_t) {});
-    }
+    mergeSortedParts(items.begin(), bounds, less);
     for (size_t r = 0; r < rows_; ++r) order[r] = items[r].row;
     return order;
 }

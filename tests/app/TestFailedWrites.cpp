@@ -360,29 +360,17 @@ TEST(TestFailedWrites, NoFailedOperationLosesATable) {
 TEST(TestFailedWrites, OnlyWorkingTablesAreCommittedUnsynced) {
     CompanyFixture c;
     generatedOnce(c);
-    std::mutex m;
-    std::map<std::string, std::set<std::string>> seen;  // file (relative to the company) -> operations
+    std::set<std::string> synced, working, mismatched;
     {
-        FailingFileSystem recorder([&](std::string_view operation, const fs::path& file) {
-            std::lock_guard lock(m);
-            seen[fs::relative(file, c.company()).generic_string()].insert(std::string(operation));
-        });
+        CommitRecorder commits(c.company());
         Recorder notes;
         ASSERT_EQ(generate(1001, c.ws(), notes), Outcome::Done);
+        synced = commits.committed(true);
+        working = commits.committed(false);
+        mismatched = commits.mismatched();
     }
-    const std::set<std::string> working = {"ALLTRACON1.dbf", "alltracon1001.dbf"};
-    std::set<std::string> unsynced, synced;
-    for (const auto& [file, operations] : seen) {
-        if (operations.count("rename working")) {
-            EXPECT_FALSE(operations.count("sync")) << file;
-            unsynced.insert(file);
-        }
-        if (operations.count("rename")) {
-            EXPECT_TRUE(operations.count("sync")) << file;
-            synced.insert(file);
-        }
-    }
-    EXPECT_EQ(unsynced, working);
+    EXPECT_TRUE(mismatched.empty()) << ::testing::PrintToString(mismatched);
+    EXPECT_EQ(working, (std::set<std::string>{"ALLTRACON1.dbf", "alltracon1001.dbf"}));
     EXPECT_TRUE(synced.count("ENCA1001.DBF")) << ::testing::PrintToString(synced);
     EXPECT_TRUE(synced.count("exogena/alltracon1001.dbf")) << ::testing::PrintToString(synced);
     EXPECT_TRUE(synced.count("exogena/form1001.xls")) << ::testing::PrintToString(synced);

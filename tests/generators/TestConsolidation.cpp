@@ -512,26 +512,15 @@ TEST(ConsolidationWorkers, AFailedCommitStopsTheSameWayWithOneWorkerAndWithSever
 TEST(ConsolidationWorkers, OnlyWhatOtherWorksReadIsSynced) {
     Company c;
     writeLargeCompany(c, false);
-    std::mutex m;
-    std::map<std::string, std::set<std::string>> seen;  // file name -> operations
+    std::set<std::string> synced, working, mismatched;
     {
-        FailingFileSystem recorder([&](std::string_view operation, const std::filesystem::path& file) {
-            std::lock_guard lock(m);
-            seen[file.filename().string()].insert(std::string(operation));
-        });
+        CommitRecorder commits(c.folder());
         ASSERT_EQ(consolidate(c.ws, 1, 12, c.notes, 4), Outcome::Done);
+        synced = commits.committed(true);
+        working = commits.committed(false);
+        mismatched = commits.mismatched();
     }
-    std::set<std::string> synced, working;
-    for (const auto& [file, operations] : seen) {
-        if (operations.count("rename")) {
-            EXPECT_TRUE(operations.count("sync")) << file;
-            synced.insert(file);
-        }
-        if (operations.count("rename working")) {
-            EXPECT_FALSE(operations.count("sync")) << file;
-            working.insert(file);
-        }
-    }
+    EXPECT_TRUE(mismatched.empty()) << ::testing::PrintToString(mismatched);
     EXPECT_EQ(synced, (std::set<std::string>{"ALLTRACON.DBF", "ALLTRACON.idx"}));
     EXPECT_EQ(working,
               (std::set<std::string>{"PARTE1.DBF", "ALLTRACONX.DBF", "alltracony.DBF", "TMDIRX1.DBF", "TMDIRX1.idx"}));

@@ -5,6 +5,9 @@
 // operation's failure, naming the file as the system's would. It is the
 // program's file system while it lives.
 #include <functional>
+#include <map>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 
@@ -73,6 +76,43 @@ private:
 
     Fault fault_;
     ScopedFileSystem scope_;
+};
+
+// Records, while it lives, how each file was committed: the names (relative
+// to `folder`) renamed as synced tables and those renamed as working tables.
+// A synced one must have been synced and a working one must not.
+class CommitRecorder {
+public:
+    explicit CommitRecorder(std::filesystem::path folder)
+        : folder_(std::move(folder)), disk_([this](std::string_view operation, const std::filesystem::path& file) {
+              std::lock_guard lock(mutex_);
+              seen_[std::filesystem::relative(file, folder_).generic_string()].insert(std::string(operation));
+          }) {}
+    std::set<std::string> committed(bool synced) const {
+        std::lock_guard lock(mutex_);
+        std::set<std::string> files;
+        for (const auto& [file, operations] : seen_)
+            if (operations.count(synced ? "rename" : "rename working") &&
+                operations.count("sync") == (synced ? 1u : 0u))
+                files.insert(file);
+        return files;
+    }
+    // Files renamed against their kind: synced without a sync, working with one.
+    std::set<std::string> mismatched() const {
+        std::lock_guard lock(mutex_);
+        std::set<std::string> files;
+        for (const auto& [file, operations] : seen_)
+            if ((operations.count("rename") && !operations.count("sync")) ||
+                (operations.count("rename working") && operations.count("sync")))
+                files.insert(file);
+        return files;
+    }
+
+private:
+    std::filesystem::path folder_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::set<std::string>> seen_;  // file -> operations
+    FailingFileSystem disk_;                             // last: in use only once the rest is ready
 };
 
 }  // namespace quenara::test
