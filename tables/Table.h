@@ -75,6 +75,11 @@ public:
     RowRef ref(size_t r) const { return RowRef(*this, r); }
 
     void reserve(size_t rows) { cells_.reserve(rows * columnCount()); }
+    // `rows` rows of empty cells at the end, to be filled by at().
+    void appendEmptyRows(size_t rows) {
+        if (columnCount() == 0) rows_ += rows;
+        else cells_.resize(cells_.size() + rows * columnCount());
+    }
     void appendRow(std::span<const Value> values);  // must have columnCount() values
     void appendRow(std::initializer_list<Value> values) {
         appendRow(std::span<const Value>(values.begin(), values.size()));

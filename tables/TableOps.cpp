@@ -1,10 +1,12 @@
 #include "TableOps.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "RecordRuns.h"
 #include "SortKeys.h"
 
 namespace quenara {
@@ -87,23 +89,37 @@ Table groupSum(const Table& t, const Columns& keys, const Columns& sums) {
     std::vector<size_t> all = k;
     all.insert(all.end(), s.begin(), s.end());
     Table out(subSchema(t, all), t.languageDriver());
-    size_t groups = 0;
-    for (size_t i = 0; i < order.size(); ++i) groups += i == 0 || !packed.equal(order[i - 1], order[i]);
-    out.reserve(groups);
-    std::vector<Value> row(all.size());
-    size_t i = 0;
-    while (i < order.size()) {
-        size_t j = i;
-        std::vector<Decimal> total(s.size());
-        while (j < order.size() && packed.equal(order[i], order[j])) {
-            for (size_t n = 0; n < s.size(); ++n) total[n] += t.at(order[j], s[n]).asNumber();
-            ++j;
-        }
-        for (size_t n = 0; n < k.size(); ++n) row[n] = t.at(order[i], k[n]);
-        for (size_t n = 0; n < s.size(); ++n) row[k.size() + n] = Value::number(total[n]);
-        out.appendRow(row);
-        i = j;
-    }
+    // Where each group starts in the sorted order; the groups' rows are then
+    // made by several threads, each into its own rows of the result.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (i == 0 || !packed.equal(order[i - 1], order[i])) starts.push_back(i);
+    const size_t groups = starts.size();
+    starts.push_back(order.size());
+    out.appendEmptyRows(groups);
+    if (all.empty()) return out;
+    constexpr size_t kGroupsPerPart = 4096;
+    const size_t parts = (groups + kGroupsPerPart - 1) / kGroupsPerPart;
+    // A sum beyond the decimals' range is told for the first group, as when
+    // the groups are summed one after another.
+    std::vector<std::exception_ptr> failures(parts);
+    runInOrder(
+        parts, readerThreads(),
+        [&](size_t p) {
+            try {
+                std::vector<Decimal> total(s.size());
+                for (size_t g = p * kGroupsPerPart, end = std::min(groups, g + kGroupsPerPart); g < end; ++g) {
+                    std::fill(total.begin(), total.end(), Decimal());
+                    for (size_t j = starts[g]; j < starts[g + 1]; ++j)
+                        for (size_t n = 0; n < s.size(); ++n) total[n] += t.at(order[j], s[n]).asNumber();
+                    for (size_t n = 0; n < k.size(); ++n) out.at(g, n) = t.at(order[starts[g]], k[n]);
+                    for (size_t n = 0; n < s.size(); ++n) out.at(g, k.size() + n) = Value::number(total[n]);
+                }
+            } catch (...) { failures[p] = std::current_exception(); }
+        },
+        [&](size_t p) {
+            if (failures[p]) std::rethrow_exception(failures[p]);
+        });
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "SortKeys.h"
 #include "TableOps.h"
@@ -198,4 +199,39 @@ TEST(TestTableOps, ManyRowsSortAndGroupAsTheValuesDo) {
     }
     EXPECT_EQ(grouped.rowCount(), 997u);
     EXPECT_EQ(groupedTotal, total);
+}
+
+// Groups enough for the rows of the result to be made in several parts: each
+// group still gets its key and its exact sum, in key order.
+TEST(TestTableOps, GroupSumOfManyGroupsMatchesOneByOne) {
+    Table t(Schema({FieldDef::text("nid", 8), FieldDef::numeric("monto", 20, 2)}));
+    const size_t groups = 30000;
+    uint32_t x = 777;
+    struct Group {
+        std::string nid;
+        Decimal sum;
+        bool seen = false;
+    };
+    std::vector<Group> expected;
+    for (size_t g = 0; g < groups; ++g) {
+        char nid[9];
+        std::snprintf(nid, sizeof nid, "%08zu", g);
+        expected.push_back({nid, Decimal()});
+    }
+    for (size_t i = 0; i < 3 * groups; ++i) {
+        x = x * 1103515245u + 12345u;
+        Group& g = expected[(x >> 4) % groups];
+        const Decimal amount = Decimal::fromUnits(static_cast<long long>(x % 100001) * 100 - 5000000);
+        t.appendRow({Value::text(g.nid), Value::number(amount)});
+        g.sum += amount;
+        g.seen = true;
+    }
+    std::erase_if(expected, [](const Group& g) { return !g.seen; });
+    const Table grouped = groupSum(t, {"nid"}, {"monto"});
+    ASSERT_EQ(grouped.rowCount(), expected.size());
+    for (size_t r = 0; r < expected.size(); ++r) {
+        ASSERT_EQ(grouped.at(r, 0).asText(), expected[r].nid) << r;
+        ASSERT_EQ(grouped.at(r, 1).asNumber(), expected[r].sum) << r;
+    }
+    EXPECT_EQ(distinctRows(t, {"nid"}).rowCount(), expected.size());
 }
