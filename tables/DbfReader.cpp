@@ -8,6 +8,7 @@
 #include "CodePage.h"
 #include "FileOps.h"
 #include "Platform.h"
+#include "ReusedBuffers.h"
 #include "TableError.h"
 
 namespace quenara {
@@ -334,7 +335,7 @@ void DbfReader::scanBlocks(uint32_t first, uint32_t count, size_t blockBytes,
     const size_t perBlock = std::max<size_t>(1, std::min<size_t>(count, blockBytes / recLen));
     // Taken from the buffers the other runs gave back: no fresh pages, and no
     // clearing of bytes the reads overwrite.
-    platform::ReusedBuffer block(perBlock * recLen);
+    ReusedBuffer block(perBlock * recLen);
     uint32_t done = 0;
     while (done < count) {
         size_t n = std::min<size_t>(perBlock, count - done);

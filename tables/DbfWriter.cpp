@@ -8,7 +8,7 @@
 #include "CodePage.h"
 #include "DbfReader.h"
 #include "FileOps.h"
-#include "Platform.h"
+#include "ReusedBuffers.h"
 #include "RecordRuns.h"
 #include "TableError.h"
 
@@ -204,7 +204,7 @@ void writeDbf(const std::filesystem::path& file, const Table& table, const std::
     // Every byte of a record is set by its mark and its fields, so a part's
     // buffer is taken as it comes.
     struct Part {
-        platform::ReusedBuffer bytes;
+        ReusedBuffer bytes;
         size_t size = 0;
         std::string failure;
     };
@@ -215,7 +215,7 @@ void writeDbf(const std::filesystem::path& file, const Table& table, const std::
             const size_t first = p * kRowsPerPart, last = std::min(rows, first + kRowsPerPart);
             Part& part = encoded[p];
             part.size = (last - first) * recLen;
-            part.bytes = platform::ReusedBuffer(part.size);
+            part.bytes = ReusedBuffer(part.size);
             for (size_t r = first; r < last; ++r) {
                 char* rec = part.bytes.data() + (r - first) * recLen;
                 rec[0] = (deleted && r < deleted->size() && (*deleted)[r]) ? '*' : ' ';
@@ -234,7 +234,7 @@ void writeDbf(const std::filesystem::path& file, const Table& table, const std::
         [&](size_t p) {
             if (!encoded[p].failure.empty()) throw TableError(file, encoded[p].failure);
             out.write(encoded[p].bytes.data(), encoded[p].size);
-            encoded[p].bytes = platform::ReusedBuffer();  // given back for the parts still to come
+            encoded[p].bytes = ReusedBuffer();  // given back for the parts still to come
         });
     out.write("\x1A", 1);
     out.commit();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Platform.h"
+#include "ReusedBuffers.h"
 
 namespace quenara {
 
@@ -32,7 +33,7 @@ void runInOrder(size_t n, size_t threads, const std::function<void(size_t)>& wor
                 const std::function<void(size_t)>& done) {
     if (n == 0) return;
     // The runs reuse the buffers of the runs before them.
-    const platform::KeepingReusedBuffers keeping;
+    const KeepingReusedBuffers keeping;
     threads = std::clamp<size_t>(threads, 1, n);
     if (threads == 1) {
         for (size_t i = 0; i < n; ++i) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform.h"
+#include "ReusedBuffers.h"
 #include "Schema.h"
 #include "Value.h"
 
@@ -20,22 +20,6 @@ constexpr uint8_t kCompanyLanguageDriver = 0x00;
 
 class Table;
 
-// The cells of a large table come and go many times in one step (a block of
-// rows sorted for its worksheet, a step's result replaced by the next): their
-// arrays are reused buffers, not fresh pages to fault in.
-template <class T>
-struct ReusingAllocator {
-    using value_type = T;
-    ReusingAllocator() = default;
-    template <class U>
-    ReusingAllocator(const ReusingAllocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(platform::takeReusable(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) noexcept { platform::giveReusable(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const ReusingAllocator<U>&) const {
-        return true;
-    }
-};
 using Cells = std::vector<Value, ReusingAllocator<Value>>;
 
 class RowRef {

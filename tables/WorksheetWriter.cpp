@@ -10,7 +10,7 @@
 
 #include "CodePage.h"
 #include "FileOps.h"
-#include "Platform.h"
+#include "ReusedBuffers.h"
 #include "TableError.h"
 
 namespace quenara {
@@ -89,11 +89,11 @@ private:
         size_ += n;
     }
     void grow(size_t needed) {
-        platform::ReusedBuffer larger(std::max(needed, 2 * buffer_.capacity()));
+        ReusedBuffer larger(std::max(needed, 2 * buffer_.capacity()));
         if (size_) std::memcpy(larger.data(), buffer_.data(), size_);
         buffer_ = std::move(larger);
     }
-    platform::ReusedBuffer buffer_;
+    ReusedBuffer buffer_;
     size_t size_ = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "FileOps.h"
 #include "FolderSnapshot.h"
 #include "Platform.h"
+#include "ReusedBuffers.h"
 #include "Python.h"
 #include "TableError.h"
 #include "TempDir.h"
@@ -143,9 +144,9 @@ TEST(TestDbfWriter, RecordsEncodedIntoReusedBuffersKeepNoStaleBytes) {
     t.resizeRows(3100);  // cells never set as well
     TempDir dir;
     auto writeAfterLeaving = [&](char stale, const char* name) {
-        const platform::KeepingReusedBuffers keeping;  // what is given back here, the writer takes
+        const KeepingReusedBuffers keeping;  // what is given back here, the writer takes
         {
-            std::vector<platform::ReusedBuffer> given;
+            std::vector<ReusedBuffer> given;
             for (size_t size : {size_t(300) << 10, size_t(600) << 10, size_t(1) << 20})
                 for (int i = 0; i < 12; ++i) {
                     given.emplace_back(size);
