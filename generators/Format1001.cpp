@@ -87,7 +87,8 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
 
     const PrefixMatcher byAccount(*parameters, "codval");
     DbfAppender alltracon1 = run.workingAppender("ALLTRACON1", working.schema(), working.languageDriver());
-    TotalsPerKey totals(output, {"cpt", "nid"}, kIdentity, {"pag", "ded"});
+    const TotalsPerKey emptyTotals(output, {"cpt", "nid"}, kIdentity, {"pag", "ded"});
+    TotalsInShards totals(emptyTotals);
     const Schema& workingSchema = working.schema();
     // The working columns a movement's values are copied to, and those the
     // split fills, by name once per run.
@@ -112,8 +113,7 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
     forEachMovementInRuns<Run>(
         selection,
         [&] {
-            return Run{EncodedRecords(alltracon1.schema()),
-                       TotalsPerKey(output, {"cpt", "nid"}, kIdentity, {"pag", "ded"})};
+            return Run{EncodedRecords(alltracon1.schema()), emptyTotals};
         },
         [&](Run& r, const RawRecord& rec, std::span<const Value> m) {
             thread_local std::vector<size_t> matches;
@@ -134,16 +134,14 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
                 r.totals.add(row, toOutput);
             }
         },
-        [&](Run& r) {
-            r.records.appendTo(alltracon1);
-            totals.merge(std::move(r.totals));
-        });
+        [&](Run& r, size_t i) { totals.fold(i, std::move(r.totals)); },
+        [&](Run& r) { r.records.appendTo(alltracon1); });
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
 
     // One row per third party and concept, with its sums and the identity
     // that sorts first; the intermediate table lives until the clean-up.
-    Table rows = totals.takeRows(4);
+    Table rows = totals.take().takeRows(4);
     run.writeWorkingTable("alltracon1001", rows);
 
     replaceSmallAmounts(rows, smallPayment(*minimum, rows.column("cpt"), rows.column("pag")), {"pag", "ded"});

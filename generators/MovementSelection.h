@@ -82,10 +82,11 @@ void forEachMovementInRuns(const MovementSelection& selection, const std::functi
                            const std::function<void(size_t run, const RawRecord&, std::span<const Value>)>& visit,
                            const std::function<void(size_t run)>& done);
 
-// A state of type Run per run of records: `make` builds it, `visit` fills it
-// and `merge` takes it up, in table order.
-template <class Run, class Make, class Visit, class Merge>
-void forEachMovementInRuns(const MovementSelection& selection, Make make, Visit visit, Merge merge) {
+// A state of type Run per run of records: `make` builds it, `visit` fills it,
+// `finish(run, i)` ends it on the thread that filled it (in no particular
+// order: for what is folded in shards) and `merge` takes it up, in table order.
+template <class Run, class Make, class Visit, class Finish, class Merge>
+void forEachMovementInRuns(const MovementSelection& selection, Make make, Visit visit, Finish finish, Merge merge) {
     const SelectedMovements movements(selection);
     std::vector<std::optional<Run>> runs(movements.runs());
     runInOrder(
@@ -94,11 +95,19 @@ void forEachMovementInRuns(const MovementSelection& selection, Make make, Visit 
             runs[i].emplace(make());
             Run& run = *runs[i];
             movements.scan(i, [&](const RawRecord& rec, std::span<const Value> values) { visit(run, rec, values); });
+            finish(run, i);
         },
         [&](size_t i) {
             merge(*runs[i]);
             runs[i].reset();
         });
+}
+
+// The same with nothing to end on the filling thread.
+template <class Run, class Make, class Visit, class Merge>
+void forEachMovementInRuns(const MovementSelection& selection, Make make, Visit visit, Merge merge) {
+    forEachMovementInRuns<Run>(
+        selection, make, visit, [](Run&, size_t) {}, merge);
 }
 
 // The kind the program relies on for a column of the accounting system's

@@ -1,6 +1,9 @@
 #include "Pipeline.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "CodePage.h"
 #include "DbfReader.h"
@@ -17,6 +20,17 @@ namespace quenara {
 
 FormatRun::FormatRun(const Workspace& ws, Notifier& notifier, int format)
     : ws_(ws), notifier_(notifier), format_(format) {}
+
+FormatRun::~FormatRun() {
+    // A run stopped by a failure still lets the output's commit end.
+    if (outputCommitted_.valid()) outputCommitted_.wait();
+}
+
+void FormatRun::awaitOutput() {
+    if (!outputCommitted_.valid()) return;
+    std::shared_future<void> committed = std::exchange(outputCommitted_, {});
+    committed.get();
+}
 
 std::string FormatRun::groupCode() const {
     std::string f = formatText();
@@ -76,13 +90,38 @@ DbfAppender FormatRun::workingAppender(std::string_view name, Schema schema, uin
     return DbfAppender(companyTable(name), std::move(schema), languageDriver, kWorkingTable);
 }
 
-void FormatRun::writeOutput(const Table& output) { writeDbf(outputTable("alltracon" + formatText()), output); }
+void FormatRun::writeOutput(const Table& output) {
+    awaitOutput();
+    std::shared_ptr<AtomicFile> written = writeDbfUncommitted(outputTable("alltracon" + formatText()), output);
+    try {
+        outputCommitted_ = std::async(std::launch::async, [written] { written->commit(); }).share();
+    } catch (const std::system_error&) {
+        written->commit();  // no thread to spare: put in place here
+    }
+}
 
 void FormatRun::exportWorksheets(const Table& output, const Columns& sortKeys) {
+    // Each sheet waits, written and synced, for the output to be in place;
+    // a failure of the output is told before any of the sheets'.
+    try {
+        exportWorksheetFiles(output, sortKeys);
+    } catch (...) {
+        awaitOutput();
+        throw;
+    }
+    awaitOutput();
+}
+
+void FormatRun::exportWorksheetFiles(const Table& output, const Columns& sortKeys) {
+    const std::function<void()> afterOutput = [committed = outputCommitted_] {
+        if (!committed.valid()) return;
+        std::shared_future<void> mine = committed;
+        mine.get();
+    };
     const std::string base = "form" + formatText();
     const size_t n = output.rowCount();
     if (n <= kRowsPerWorksheet) {
-        exportWorksheet(ws_.outputFolder, base, output);
+        exportWorksheet(ws_.outputFolder, base, output, afterOutput);
         return;
     }
     // The blocks are files of their own, written by several threads.
@@ -98,12 +137,13 @@ void FormatRun::exportWorksheets(const Table& output, const Columns& sortKeys) {
                                            return output.at(first + r, keys[k]);
                                        }).stableOrder();
             for (size_t& r : rows) r += first;
-            exportWorksheet(ws_.outputFolder, base + "-" + std::to_string(first), output, rows);
+            exportWorksheet(ws_.outputFolder, base + "-" + std::to_string(first), output, rows, afterOutput);
         },
         [&](size_t b) { notifier_.progress(std::min(n, (b + 1) * kRowsPerWorksheet), n); });
 }
 
 void FormatRun::updateHeader(size_t count, Decimal total, HeaderRow insert) {
+    awaitOutput();
     StoredTable header = StoredTable::load(companyTable(headerTableName(format_)));
     Table& rows = header.rows();
     const size_t cantreg = header.column("cantreg"), valortotal = header.column("valortotal"),
@@ -134,14 +174,19 @@ void FormatRun::updateHeader(size_t count, Decimal total, HeaderRow insert) {
 }
 
 void FormatRun::exportHeader() {
+    awaitOutput();
     Table header = readTable(companyTable(headerTableName(format_)));
     exportWorksheet(ws_.outputFolder, "encabezado" + formatText(), header);
 }
 
 void FormatRun::removeCompanyTable(std::string_view name) {
+    awaitOutput();
     if (auto f = findTable(ws_.companyFolder, name)) fileops::removeFile(*f);
 }
 
-void FormatRun::finish(const std::string& message) { notifier_.message(message, Icon::Information); }
+void FormatRun::finish(const std::string& message) {
+    awaitOutput();
+    notifier_.message(message, Icon::Information);
+}
 
 }  // namespace quenara

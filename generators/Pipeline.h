@@ -7,6 +7,7 @@
 // worksheet, clean-up, final message. Each format composes the steps it needs.
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ constexpr int kColombia = 169;
 class FormatRun {
 public:
     FormatRun(const Workspace& ws, Notifier& notifier, int format);
+    ~FormatRun();
+    FormatRun(const FormatRun&) = delete;
+    FormatRun& operator=(const FormatRun&) = delete;
 
     int format() const { return format_; }
     const Workspace& workspace() const { return ws_; }
@@ -62,7 +66,9 @@ public:
     void writeWorkingTable(std::string_view name, const Table& rows) const;
     DbfAppender workingAppender(std::string_view name, Schema schema, uint8_t languageDriver) const;
 
-    // Output table: alltraconnnnn in the output folder.
+    // Output table: alltraconnnnn in the output folder. It is written here;
+    // its wait for the disk runs beside the steps that follow, and it is put
+    // in place before anything they commit.
     void writeOutput(const Table& output);
     // Partitioned worksheet export: formnnnn.xls, or blocks of 5000 rows
     // formnnnn-0.xls, formnnnn-5000.xls, ... each sorted by `sortKeys`.
@@ -83,9 +89,13 @@ public:
     void finish(const std::string& message);
 
 private:
+    // The output put in place, or its failure thrown, before the next commit.
+    void awaitOutput();
+    void exportWorksheetFiles(const Table& output, const Columns& sortKeys);
     const Workspace& ws_;
     Notifier& notifier_;
     int format_;
+    std::shared_future<void> outputCommitted_;
 };
 
 }  // namespace quenara

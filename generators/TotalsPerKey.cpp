@@ -77,6 +77,15 @@ Value* TotalsPerKey::appendEntry(size_t hash, uint32_t next) {
 template <class Get>
 void TotalsPerKey::addWith(Get get) {
     const size_t h = hashOfKey(keys_, get);
+    if (!shards_.empty()) {
+        shards_[TotalsInShards::shardOf(h)].addHashed(h, get);
+        return;
+    }
+    addHashed(h, get);
+}
+
+template <class Get>
+void TotalsPerKey::addHashed(size_t h, Get get) {
     uint32_t& first = firstOf(h);
     for (uint32_t i = first; i != UINT32_MAX; i = entries_[i].next) {
         if (entries_[i].hash != h) continue;
@@ -119,10 +128,53 @@ void TotalsPerKey::add(std::span<const Value> source, const std::vector<size_t>&
 }
 
 void TotalsPerKey::merge(TotalsPerKey&& later) {
+    for (TotalsPerKey& shard : later.shards_) merge(std::move(shard));
+    later.shards_.clear();
+    if (shards_.empty()) {
+        std::vector<uint32_t> all(later.entries_.size());
+        for (size_t l = 0; l < all.size(); ++l) all[l] = static_cast<uint32_t>(l);
+        mergeEntries(later, all);
+    } else {
+        std::vector<uint32_t> of[TotalsInShards::kShards];
+        for (size_t l = 0; l < later.entries_.size(); ++l)
+            of[TotalsInShards::shardOf(later.entries_[l].hash)].push_back(static_cast<uint32_t>(l));
+        for (size_t s = 0; s < shards_.size(); ++s) shards_[s].mergeEntries(later, of[s]);
+    }
+    later.clear();
+}
+
+void TotalsPerKey::clear() {
+    slots_.clear();
+    usedSlots_ = 0;
+    entries_.clear();
+    entries_.shrink_to_fit();
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    sumValues_.clear();
+    sumValues_.shrink_to_fit();
+    shards_.clear();
+}
+
+size_t TotalsPerKey::size() const {
+    size_t n = entries_.size();
+    for (const TotalsPerKey& shard : shards_) n += shard.size();
+    return n;
+}
+
+std::vector<TotalsPerKey::EntryRef> TotalsPerKey::entryRefs() {
+    std::vector<EntryRef> refs;
+    refs.reserve(size());
+    for (size_t e = 0; e < entries_.size(); ++e) refs.push_back({this, static_cast<uint32_t>(e)});
+    for (TotalsPerKey& shard : shards_)
+        for (size_t e = 0; e < shard.entries_.size(); ++e) refs.push_back({&shard, static_cast<uint32_t>(e)});
+    return refs;
+}
+
+void TotalsPerKey::mergeEntries(TotalsPerKey& later, std::span<const uint32_t> which) {
     // The later entries keep their hashes and their cells are moved over: a
     // key not seen yet takes the later entry whole, a known one adds its sums
     // (and takes its row, under the least identity, when that sorts first).
-    for (size_t l = 0; l < later.entries_.size(); ++l) {
+    for (const uint32_t l : which) {
         const size_t hash = later.entries_[l].hash;
         Value* from = later.rowOf(l);
         const Decimal* fromSums = later.sumsOf(l);
@@ -162,38 +214,25 @@ void TotalsPerKey::merge(TotalsPerKey&& later) {
             }
         }
     }
-    later.entries_.clear();
-    later.chunks_.clear();
-    later.sumValues_.clear();
-    later.slots_.clear();
-    later.usedSlots_ = 0;
-}
-
-std::vector<size_t> TotalsPerKey::order() const {
-    // Every key is distinct, so the order of equal keys never arises.
-    return PackedKeys(entries_.size(), keys_.size(),
-                      [&](size_t e, size_t k) -> const Value& { return rowOf(e)[keys_[k]]; })
-        .stableOrder();
 }
 
 Table TotalsPerKey::rows(int places) const {
-    Table out(schema_);
-    out.reserve(entries_.size());
-    std::vector<Value> row;
-    for (size_t i : order()) {
-        const Value* from = rowOf(i);
-        row.assign(from, from + width_);
-        const Decimal* sums = sumValues_.data() + i * sums_.size();
-        for (size_t s = 0; s < sums_.size(); ++s) row[sums_[s]] = Value::number(sums[s].rounded(places));
-        out.appendRow(row);
-    }
-    return out;
+    // The cells are copied, not moved: this stays as it is.
+    auto& self = const_cast<TotalsPerKey&>(*this);
+    return rowsOf(self.entryRefs(), places, false);
 }
 
 Table TotalsPerKey::takeRows(int places) {
-    const std::vector<size_t> sorted = order();
-    slots_.clear();
-    usedSlots_ = 0;
+    Table out = rowsOf(entryRefs(), places, true);
+    clear();
+    return out;
+}
+
+Table TotalsPerKey::rowsOf(std::span<const EntryRef> refs, int places, bool move) const {
+    // Every key is distinct, so the order of equal keys never arises.
+    const std::vector<size_t> sorted = PackedKeys(refs.size(), keys_.size(), [&](size_t r, size_t k) -> const Value& {
+                                           return refs[r].totals->rowOf(refs[r].entry)[keys_[k]];
+                                       }).stableOrder();
     Table out(schema_);
     out.resizeRows(sorted.size());
     // Every row goes to a place of its own: many rows are moved by several
@@ -204,22 +243,56 @@ Table TotalsPerKey::takeRows(int places) {
         parts, parts,
         [&](size_t p) {
             for (size_t r = n * p / parts; r < n * (p + 1) / parts; ++r) {
-                const size_t i = sorted[r];
-                Value* from = rowOf(i);
-                const Decimal* sums = sumsOf(i);
-                for (size_t s = 0; s < sums_.size(); ++s) from[sums_[s]] = Value::number(sums[s].rounded(places));
+                const EntryRef& ref = refs[sorted[r]];
+                Value* from = ref.totals->rowOf(ref.entry);
+                const Decimal* sums = ref.totals->sumsOf(ref.entry);
                 std::span<Value> to = out.row(r);
-                for (size_t c = 0; c < width_; ++c) to[c] = std::move(from[c]);
+                if (move)
+                    for (size_t c = 0; c < width_; ++c) to[c] = std::move(from[c]);
+                else std::copy_n(from, width_, to.begin());
+                for (size_t s = 0; s < sums_.size(); ++s) to[sums_[s]] = Value::number(sums[s].rounded(places));
             }
         },
         [](size_t) {});
-    entries_.clear();
-    entries_.shrink_to_fit();
-    chunks_.clear();
-    chunks_.shrink_to_fit();
-    sumValues_.clear();
-    sumValues_.shrink_to_fit();
     return out;
+}
+
+TotalsInShards::TotalsInShards(const TotalsPerKey& empty) : empty_(empty) {
+    if (empty.size() != 0) throw std::logic_error("totals folded in shards must start empty");
+    for (Shard& s : shards_) s.totals = std::make_unique<TotalsPerKey>(empty);
+}
+
+void TotalsInShards::fold(size_t run, TotalsPerKey&& totals) {
+    auto arrived = std::make_shared<Arrived>(Arrived{std::move(totals), {}});
+    const TotalsPerKey& t = arrived->totals;
+    for (size_t e = 0; e < t.entries_.size(); ++e)
+        arrived->entries[shardOf(t.entries_[e].hash)].push_back(static_cast<uint32_t>(e));
+    // Every run goes through the shards in the same order, so that a run
+    // finished after the one before it follows it from shard to shard,
+    // merging its own part as soon as that one has left.
+    for (size_t at = 0; at < kShards; ++at) {
+        Shard& s = shards_[at];
+        std::lock_guard lock(s.m);
+        s.waiting.emplace(run, arrived);
+        // Whoever brings the run a shard waits for takes it and every run
+        // that came early after it.
+        for (auto w = s.waiting.begin(); w != s.waiting.end() && w->first == s.next; w = s.waiting.erase(w)) {
+            s.totals->mergeEntries(w->second->totals, w->second->entries[at]);
+            ++s.next;
+        }
+    }
+}
+
+TotalsPerKey TotalsInShards::take() {
+    TotalsPerKey all = empty_;
+    all.shards_.reserve(kShards);
+    for (Shard& s : shards_) {
+        if (!s.waiting.empty()) throw std::logic_error("a run of the totals was never folded in");
+        all.shards_.push_back(std::move(*s.totals));
+        *s.totals = empty_;
+        s.next = 0;
+    }
+    return all;
 }
 
 }  // namespace quenara

@@ -3,6 +3,9 @@
 // first seen), ascending by the key: identity groups, amount groups, their
 // join and one row per key, in one pass over the working rows.
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -26,13 +29,27 @@ public:
     void add(std::span<const Value> source, const std::vector<size_t>& columns);
     // Folds in the totals of rows that came after this one's (a later run).
     void merge(TotalsPerKey&& later);
-    size_t size() const { return entries_.size(); }
+    size_t size() const;
     // The rows ascending by the keys; the sums rounded to `places` decimals.
     Table rows(int places) const;
     // The same, handing the totals over and leaving this empty.
     Table takeRows(int places);
 
 private:
+    friend class TotalsInShards;
+    // An entry of these totals or of others of the same layout.
+    struct EntryRef {
+        TotalsPerKey* totals = nullptr;
+        uint32_t entry = 0;
+    };
+    // Every entry, of this one and of its shards.
+    std::vector<EntryRef> entryRefs();
+    // The rows of the entries named, ascending by the keys; their cells moved
+    // out when `move`, else copied.
+    Table rowsOf(std::span<const EntryRef> refs, int places, bool move) const;
+    void clear();
+    // merge() of only the later entries listed; their cells are moved out.
+    void mergeEntries(TotalsPerKey& later, std::span<const uint32_t> which);
     // The entries' rows live side by side in chunks of whole rows and their
     // sums in one array, so a new key costs no allocation of its own.
     struct Entry {
@@ -46,6 +63,8 @@ private:
     Value* appendEntry(size_t hash, uint32_t next);
     template <class Get>
     void addWith(Get get);
+    template <class Get>
+    void addHashed(size_t hash, Get get);
     Schema schema_;
     size_t width_ = 0;
     // Chunks small enough for the allocator to hand a finished run's memory
@@ -65,7 +84,44 @@ private:
     std::vector<Entry, ReusingAllocator<Entry>> entries_;
     std::vector<std::vector<Value>> chunks_;  // rowsPerChunk_ rows each, the last one filling
     std::vector<Decimal> sumValues_;          // sums_.size() per entry
-    std::vector<size_t> order() const;
+    // Totals folded in shards (TotalsInShards::take) keep them: every entry
+    // then lives in the shard of its hash, and this one holds none itself.
+    std::vector<TotalsPerKey> shards_;
+};
+
+// The totals of a table's runs folded in by the threads that made them, so
+// that no one thread merges them all: the keys are split among shards by
+// their hash, and each shard takes the runs in table order (a run that comes
+// early waits for the runs before it), which keeps the identity that
+// survives and the sums exactly those of merging run after run.
+class TotalsInShards {
+public:
+    explicit TotalsInShards(const TotalsPerKey& empty);
+    // Folds in the totals of run `run` (0-based, every run once); safe to
+    // call from several threads at once.
+    void fold(size_t run, TotalsPerKey&& totals);
+    // Every run folded: the totals as one (its shards kept inside it),
+    // leaving this empty.
+    TotalsPerKey take();
+
+private:
+    friend class TotalsPerKey;
+    static constexpr size_t kShards = 16;
+    static size_t shardOf(size_t hash) { return (hash * 0x9E3779B97F4A7C15ull) >> 60; }
+    // A run's totals with its entries listed per shard, kept until every
+    // shard has taken its part.
+    struct Arrived {
+        TotalsPerKey totals;
+        std::vector<uint32_t> entries[kShards];
+    };
+    struct Shard {
+        std::mutex m;
+        std::unique_ptr<TotalsPerKey> totals;
+        size_t next = 0;  // the run this shard takes next
+        std::map<size_t, std::shared_ptr<Arrived>> waiting;
+    };
+    TotalsPerKey empty_;
+    Shard shards_[kShards];
 };
 
 }  // namespace quenara

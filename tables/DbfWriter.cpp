@@ -190,10 +190,16 @@ bool encodeField(const FieldDef& f, const Value& v, uint8_t version, char* out) 
 
 void writeDbf(const std::filesystem::path& file, const Table& table, const std::vector<bool>* deleted,
               DbfWriteOptions options) {
+    writeDbfUncommitted(file, table, deleted, options)->commit();
+}
+
+std::unique_ptr<AtomicFile> writeDbfUncommitted(const std::filesystem::path& file, const Table& table,
+                                                const std::vector<bool>* deleted, DbfWriteOptions options) {
     const Schema& s = table.schema();
     checkSchema(file, s, options.version);
     const size_t rows = table.rowCount();
-    AtomicFile out(file, options.durability);
+    auto written = std::make_unique<AtomicFile>(file, options.durability);
+    AtomicFile& out = *written;
     out.write(headerBytes(table, options.version, static_cast<uint32_t>(rows)));
     const size_t recLen = static_cast<size_t>(s.recordLength());
     // Parts of many rows are encoded by several threads and written in
@@ -237,7 +243,8 @@ void writeDbf(const std::filesystem::path& file, const Table& table, const std::
             encoded[p].bytes = ReusedBuffer();  // given back for the parts still to come
         });
     out.write("\x1A", 1);
-    out.commit();
+    out.sync();
+    return written;
 }
 
 DbfAppender::DbfAppender(const std::filesystem::path& file, Schema schema, uint8_t languageDriver,

@@ -4,6 +4,7 @@
 // written beside its target and renamed over it only when complete.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ inline constexpr DbfWriteOptions kWorkingTable{.durability = Durability::Working
 // TableError naming the file and the field, and leaves the old file as it was.
 void writeDbf(const std::filesystem::path& file, const Table& table, const std::vector<bool>* deleted = nullptr,
               DbfWriteOptions options = {});
+// The same, written and synced (unless Working) but not yet put in place:
+// the caller commits it, after whatever must come first.
+std::unique_ptr<AtomicFile> writeDbfUncommitted(const std::filesystem::path& file, const Table& table,
+                                                const std::vector<bool>* deleted = nullptr,
+                                                DbfWriteOptions options = {});
 
 // Writes a large table record by record, without holding it in memory; the
 // record count is set when the file is committed.

@@ -1,7 +1,10 @@
 #include "ReusedBuffers.h"
 
+#include <algorithm>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -109,6 +112,22 @@ void giveReusable(void* data, size_t size) noexcept {
     if (!data) return;
     if (kept(size)) pool().give(static_cast<char*>(data), sizeClass(size));
     else ::operator delete(data);
+}
+
+void faultIn(void* data, size_t size) {
+    constexpr size_t kPage = 4096, kPerThread = size_t(4) << 20;
+    const size_t threads = std::min<size_t>({size / kPerThread, 8, std::max(1u, platform::usableCores())});
+    if (threads < 2) return;  // the filling touches it as fast
+    char* bytes = static_cast<char*>(data);
+    auto touch = [&](size_t t) {
+        for (size_t at = size * t / threads; at < size * (t + 1) / threads; at += kPage) bytes[at] = 0;
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (size_t t = 1; t < threads; ++t) pool.emplace_back(touch, t);
+    } catch (const std::system_error&) {}  // fewer threads: the rest is touched by the filling
+    touch(0);
+    for (auto& th : pool) th.join();
 }
 
 ReusedBuffer::ReusedBuffer(size_t size) {

@@ -35,6 +35,11 @@ private:
 // `size`), for a container of large arrays that come and go.
 void* takeReusable(size_t size);
 void giveReusable(void* data, size_t size) noexcept;
+// Fresh memory about to be filled in one go: its pages faulted in by several
+// threads at once, since the first touch of a fresh page costs far more
+// than filling it. Only a block of several megabytes is worth the threads.
+void faultIn(void* data, size_t size);
+
 // While one of these lives (a step whose runs take and give back many
 // buffers), buffers given back are kept; once the last ends they go back to
 // the system, so that nothing is held between steps. A buffer given back

@@ -61,7 +61,15 @@ void Table::resizeRows(size_t rows) {
         rows_ = rows;
         return;
     }
-    cells_.resize(rows * columnCount());
+    growCells(rows * columnCount());
+}
+
+void Table::growCells(size_t cells) {
+    if (cells > cells_.capacity()) {
+        cells_.reserve(cells);
+        faultIn(cells_.data() + cells_.size(), (cells - cells_.size()) * sizeof(Value));
+    }
+    cells_.resize(cells);
 }
 
 void Table::appendRows(Table&& other) {

@@ -62,7 +62,7 @@ public:
     // `rows` rows of empty cells at the end, to be filled by at().
     void appendEmptyRows(size_t rows) {
         if (columnCount() == 0) rows_ += rows;
-        else cells_.resize(cells_.size() + rows * columnCount());
+        else growCells(cells_.size() + rows * columnCount());
     }
     void appendRow(std::span<const Value> values);  // must have columnCount() values
     void appendRow(std::initializer_list<Value> values) {
@@ -86,6 +86,9 @@ public:
     static Value blankOf(const FieldDef& f);
 
 private:
+    // Resized to `cells` cells, the memory of a large growth faulted in by
+    // several threads first.
+    void growCells(size_t cells);
     Schema schema_;
     Cells cells_;
     size_t rows_ = 0;  // only used while the schema has no columns

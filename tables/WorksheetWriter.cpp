@@ -269,13 +269,14 @@ private:
 
 }  // namespace
 
-void writeWorksheet(const std::filesystem::path& file, const Table& table) {
+void writeWorksheet(const std::filesystem::path& file, const Table& table, const std::function<void()>& beforeCommit) {
     std::vector<size_t> rows(table.rowCount());
     for (size_t r = 0; r < rows.size(); ++r) rows[r] = r;
-    writeWorksheet(file, table, rows);
+    writeWorksheet(file, table, rows, beforeCommit);
 }
 
-void writeWorksheet(const std::filesystem::path& file, const Table& table, std::span<const size_t> rows) {
+void writeWorksheet(const std::filesystem::path& file, const Table& table, std::span<const size_t> rows,
+                    const std::function<void()>& beforeCommit) {
     // The limits of the Excel 2.x sheet: checked before anything is written.
     if (rows.size() + 1 > kWorksheetMaxRows)
         throw TableError(file, "la hoja admite " + std::to_string(kWorksheetMaxRows - 1) +
@@ -289,23 +290,25 @@ void writeWorksheet(const std::filesystem::path& file, const Table& table, std::
         SheetWriter(table, rows, stream).write();
         AtomicFile out(file);
         out.write(stream.data());
+        out.sync();
+        if (beforeCommit) beforeCommit();
         out.commit();
     } catch (const TableError&) { throw; } catch (const std::exception& e) {
         throw TableError(file, std::string("no se pudo escribir (") + e.what() + ")");
     }
 }
 
-std::filesystem::path exportWorksheet(const std::filesystem::path& folder, const std::string& name,
-                                      const Table& source) {
+std::filesystem::path exportWorksheet(const std::filesystem::path& folder, const std::string& name, const Table& source,
+                                      const std::function<void()>& beforeCommit) {
     auto file = folder / (name + ".xls");
-    writeWorksheet(file, source);
+    writeWorksheet(file, source, beforeCommit);
     return file;
 }
 
 std::filesystem::path exportWorksheet(const std::filesystem::path& folder, const std::string& name, const Table& source,
-                                      std::span<const size_t> rows) {
+                                      std::span<const size_t> rows, const std::function<void()>& beforeCommit) {
     auto file = folder / (name + ".xls");
-    writeWorksheet(file, source, rows);
+    writeWorksheet(file, source, rows, beforeCommit);
     return file;
 }
 

@@ -5,6 +5,7 @@
 // the file). The file is written beside its target and renamed over it.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -19,15 +20,19 @@ constexpr size_t kWorksheetMaxColumns = 256;
 // Writes `table` to `file` exactly as named. Throws TableError naming the file,
 // leaving an existing file as it was, when the table exceeds the limits or the
 // file cannot be written.
-void writeWorksheet(const std::filesystem::path& file, const Table& table);
+// `beforeCommit`, when given, runs once the sheet is written and synced and
+// before it is put in place (a file that must be in place first).
+void writeWorksheet(const std::filesystem::path& file, const Table& table,
+                    const std::function<void()>& beforeCommit = {});
 // The same for the rows `rows` of `table`, in that order.
-void writeWorksheet(const std::filesystem::path& file, const Table& table, std::span<const size_t> rows);
+void writeWorksheet(const std::filesystem::path& file, const Table& table, std::span<const size_t> rows,
+                    const std::function<void()>& beforeCommit = {});
 
 // The worksheet export: `name` without extension, ".xls" appended, in `folder`.
 // Returns the file written.
-std::filesystem::path exportWorksheet(const std::filesystem::path& folder, const std::string& name,
-                                      const Table& source);
 std::filesystem::path exportWorksheet(const std::filesystem::path& folder, const std::string& name, const Table& source,
-                                      std::span<const size_t> rows);
+                                      const std::function<void()>& beforeCommit = {});
+std::filesystem::path exportWorksheet(const std::filesystem::path& folder, const std::string& name, const Table& source,
+                                      std::span<const size_t> rows, const std::function<void()>& beforeCommit = {});
 
 }  // namespace quenara
