@@ -83,7 +83,10 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
         std::string keys;  // of the index, side by side in record order
     };
     const Keyed empty{totals, {}};
-    for (const auto& source : {todos, balances})
+    // The runs of the balances come after those of the movements.
+    TotalsInShards folded(totals);
+    size_t runsBefore = 0;
+    for (const auto& source : {todos, balances}) {
         streamWorkingRows<Keyed>(
             source, run.groupCode(), working, alltracon1, [&] { return empty; },
             [&](Keyed& k, std::span<const Value> row) {
@@ -91,13 +94,14 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
                 appendPaddedKey(k.keys, text(row[ctaDir]), ctaWidth);
                 k.totals.add(row);
             },
-            [&](Keyed& k) {
-                index.addKeys(k.keys);
-                totals.merge(std::move(k.totals));
-            },
+            [&](Keyed& k, size_t i) { folded.fold(runsBefore + i, std::move(k.totals)); },
+            [&](Keyed& k) { index.addKeys(k.keys); },
             [cuenta](std::span<const Value> m, std::vector<Value>&) {
                 return hasThirdPartyAccount(m[cuenta].asText());
             });
+        runsBefore = folded.runsFolded();
+    }
+    totals = folded.take();
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
     index.write(resolveFile(ws.companyFolder, "CDXalltracon1.idx"), Durability::Working);

@@ -166,10 +166,6 @@ constexpr std::array<std::string_view, 5> kPaymentTypes = {"CA", "AT", "AB", "FE
 struct DiscountRun {
     TotalsPerKey groups;
     std::unordered_set<std::string> accounts;
-    void merge(DiscountRun&& later) {
-        groups.merge(std::move(later.groups));
-        accounts.merge(later.accounts);
-    }
 };
 
 // The discount accounts as codes that begin the accounts under them. A
@@ -246,6 +242,7 @@ Outcome generateFormat1004(const Workspace& ws, Notifier& notifier) {
         return DiscountRun{TotalsPerKey(perIdentity.schema, identity, {}, {"vdes"}, TotalsPerKey::Identity::First), {}};
     };
     DiscountRun discounts = newRun();
+    TotalsInShards groups(discounts.groups);
     const size_t codigo = working.column("codigo");
     DbfAppender alltracon2 = run.workingAppender("ALLTRACON2", working.schema(), working.languageDriver());
     streamWorkingRows<DiscountRun>(
@@ -254,7 +251,9 @@ Outcome generateFormat1004(const Workspace& ws, Notifier& notifier) {
             d.groups.add(row, perIdentity.from);
             d.accounts.emplace(row[codigo].trimmed());
         },
-        [&](DiscountRun& d) { discounts.merge(std::move(d)); });
+        [&](DiscountRun& d, size_t i) { groups.fold(i, std::move(d.groups)); },
+        [&](DiscountRun& d) { discounts.accounts.merge(d.accounts); }, {});
+    discounts.groups = groups.take();
     alltracon2.commit();
     if (!run.requireRows(alltracon2.count())) return Outcome::Stopped;
 

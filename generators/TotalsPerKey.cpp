@@ -283,6 +283,11 @@ void TotalsInShards::fold(size_t run, TotalsPerKey&& totals) {
     }
 }
 
+size_t TotalsInShards::runsFolded() const {
+    // Every shard takes every run, so any one of them tells.
+    return shards_[0].next;
+}
+
 TotalsPerKey TotalsInShards::take() {
     TotalsPerKey all = empty_;
     all.shards_.reserve(kShards);

@@ -100,6 +100,9 @@ public:
     // Folds in the totals of run `run` (0-based, every run once); safe to
     // call from several threads at once.
     void fold(size_t run, TotalsPerKey&& totals);
+    // The runs folded so far, once every run before them is: where the runs
+    // of a next table folded into the same totals begin.
+    size_t runsFolded() const;
     // Every run folded: the totals as one (its shards kept inside it),
     // leaving this empty.
     TotalsPerKey take();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "TableError.h"
@@ -130,21 +131,25 @@ void EncodedRecords::appendTo(DbfAppender& table) {
 
 void streamWorkingRows(const std::filesystem::path& source, const std::string& groupCode, const WorkingLayout& working,
                        DbfAppender& table, const std::vector<TotalsFeed>& feeds, const FinishRow& finish) {
-    // Each run starts from copies of the totals as they are now: empty.
+    // Each run starts from copies of the totals as they are now: empty; the
+    // thread that filled a run folds it in.
     std::vector<TotalsPerKey> empty;
+    std::vector<std::unique_ptr<TotalsInShards>> folded;
     for (const auto& f : feeds) {
         if (f.totals.size() != 0) throw std::logic_error("totals fed by the selection must start empty");
         empty.push_back(f.totals);
+        folded.push_back(std::make_unique<TotalsInShards>(f.totals));
     }
     streamWorkingRows<std::vector<TotalsPerKey>>(
         source, groupCode, working, table, [&] { return empty; },
         [&](std::vector<TotalsPerKey>& totals, std::span<const Value> row) {
             for (size_t i = 0; i < feeds.size(); ++i) totals[i].add(row, feeds[i].columns);
         },
-        [&](std::vector<TotalsPerKey>& totals) {
-            for (size_t i = 0; i < feeds.size(); ++i) feeds[i].totals.merge(std::move(totals[i]));
+        [&](std::vector<TotalsPerKey>& totals, size_t run) {
+            for (size_t i = 0; i < feeds.size(); ++i) folded[i]->fold(run, std::move(totals[i]));
         },
-        finish);
+        [](std::vector<TotalsPerKey>&) {}, finish);
+    for (size_t i = 0; i < feeds.size(); ++i) feeds[i].totals = folded[i]->take();
 }
 
 std::vector<size_t> columnsOf(const WorkingLayout& working, const Columns& names) {

@@ -66,9 +66,9 @@ using FinishRow = std::function<bool(std::span<const Value> movement, std::vecto
 // the run's state built by `make`; on the calling thread, in table order,
 // `merge(state)` once the run's records are written. `finish`, `make` and
 // `add` must touch nothing shared but what they only read.
-template <class State, class Make, class Add, class Merge>
+template <class State, class Make, class Add, class Fold, class Merge>
 void streamWorkingRows(const std::filesystem::path& source, const std::string& groupCode, const WorkingLayout& working,
-                       DbfAppender& table, Make make, Add add, Merge merge, const FinishRow& finish = {}) {
+                       DbfAppender& table, Make make, Add add, Fold fold, Merge merge, const FinishRow& finish) {
     const std::vector<StoredField> stored = working.storedFields(source);
     struct Run {
         EncodedRecords records;
@@ -86,10 +86,19 @@ void streamWorkingRows(const std::filesystem::path& source, const std::string& g
             r.records.add(r.row, rec, movement, stored);
             add(r.state, std::as_const(r.row));
         },
+        [&](Run& r, size_t run) { fold(r.state, run); },
         [&](Run& r) {
             r.records.appendTo(table);
             merge(r.state);
         });
+}
+
+// The same with nothing for the filling thread to fold.
+template <class State, class Make, class Add, class Merge>
+void streamWorkingRows(const std::filesystem::path& source, const std::string& groupCode, const WorkingLayout& working,
+                       DbfAppender& table, Make make, Add add, Merge merge, const FinishRow& finish = {}) {
+    streamWorkingRows<State>(
+        source, groupCode, working, table, make, add, [](State&, size_t) {}, merge, finish);
 }
 
 // Totals per key fed with some columns of every working row kept.
