@@ -120,7 +120,8 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
     run.writeOutput(output);
     // The single worksheet is sorted as the blocks are.
     const Columns sortKeys = {"cpt", "nid"};
-    run.exportWorksheets(output.rowCount() <= kRowsPerWorksheet ? orderBy(output, sortKeys) : output, sortKeys);
+    if (output.rowCount() <= kRowsPerWorksheet) run.exportWorksheets(orderBy(output, sortKeys), sortKeys);
+    else run.exportWorksheets(output, sortKeys);
     const Decimal total = sumOf(output, "sal");
     run.updateHeader(output.rowCount(), total.isNegative() ? -total : total);
     run.exportHeader();

@@ -1,5 +1,6 @@
 #include "MovementSelection.h"
 
+#include <algorithm>
 #include <set>
 
 #include "RecordRuns.h"
@@ -8,7 +9,9 @@
 namespace quenara {
 
 namespace {
-constexpr uint32_t kRecordsPerRun = 32768;
+// Runs of at most this many records, fewer for a small table so that every
+// thread has some (a table of balances holds a few tens of thousands).
+constexpr uint32_t kRecordsPerRun = 32768, kFewestRecordsPerRun = 4096;
 }  // namespace
 
 SelectedMovements::SelectedMovements(const MovementSelection& selection)
@@ -19,7 +22,10 @@ SelectedMovements::SelectedMovements(const MovementSelection& selection)
     for (const auto& f : selection.fields) fields_.push_back(reader_.column(f));
     requireFieldKinds(selection.source, reader_.schema(), selection.fields);
     requireFieldKinds(selection.source, reader_.schema(), {"grupo", "codigo"});
-    runs_ = recordRuns(reader_.layout().recordCount, kRecordsPerRun);
+    const uint32_t records = reader_.layout().recordCount;
+    const auto perRun = static_cast<uint32_t>(
+        std::clamp<size_t>(records / (4 * readerThreads()), kFewestRecordsPerRun, kRecordsPerRun));
+    runs_ = recordRuns(records, perRun);
 }
 
 void forEachMovementInRuns(const MovementSelection& selection, const std::function<void(size_t runs)>& prepare,

@@ -472,10 +472,11 @@ Replace replaceFile(const std::filesystem::path& temp, const std::filesystem::pa
     }
     // A rename over an existing file makes the file system write the new
     // file's bytes out within the rename (so that a power cut cannot leave
-    // it empty). A working table is not waited for: the old one is removed
-    // first, so the rename finds no file to replace. For a moment there is
-    // no table, which only its own work would miss, and rebuilds.
-    if (!durable && replaced >= 0) (void)::unlink(target.c_str());
+    // it empty), however small the file. A working table is not waited for:
+    // the old one is removed first, so the rename finds no file to replace.
+    // For a moment there is no table, which only its own work would miss,
+    // and rebuilds.
+    if (!durable) (void)::unlink(target.c_str());
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         const int err = errno;
         if (replaced >= 0) ::close(replaced);

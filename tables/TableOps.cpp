@@ -55,12 +55,19 @@ Table where(const Table& t, const RowPredicate& keep) {
 Table project(const Table& t, const Columns& columns) {
     auto idx = indexes(t, columns);
     Table out(subSchema(t, idx), t.languageDriver());
-    out.reserve(t.rowCount());
-    std::vector<Value> row(idx.size());
-    for (size_t r = 0; r < t.rowCount(); ++r) {
-        for (size_t i = 0; i < idx.size(); ++i) row[i] = t.at(r, idx[i]);
-        out.appendRow(row);
-    }
+    const size_t rows = t.rowCount();
+    out.appendEmptyRows(rows);
+    if (idx.empty()) return out;
+    // Many rows are copied by several threads, each into its own rows.
+    constexpr size_t kRowsPerPart = 16384;
+    const size_t parts = (rows + kRowsPerPart - 1) / kRowsPerPart;
+    runInOrder(
+        parts, readerThreads(),
+        [&](size_t p) {
+            for (size_t r = p * kRowsPerPart, end = std::min(rows, r + kRowsPerPart); r < end; ++r)
+                for (size_t i = 0; i < idx.size(); ++i) out.at(r, i) = t.at(r, idx[i]);
+        },
+        [](size_t) {});
     return out;
 }
 
