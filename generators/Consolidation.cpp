@@ -397,17 +397,37 @@ public:
         // place after them, so a failure of theirs is still the one told and
         // leaves TMDIRX1 as it was.
         std::future<WrittenDirectory> written;
+        // ERRORES.XLS reads nothing the consolidation writes: it is written
+        // and synced beside the movements, while the disk is still free,
+        // and put in place last, only once everything before it is.
+        std::promise<bool> putErroresInPlace;
+        std::future<bool> errores;
         if (workers_ > 1) {
             try {
                 written = std::async(std::launch::async, [this] { return writeDirectory(); });
+                errores = std::async(std::launch::async, [this, go = putErroresInPlace.get_future().share()] {
+                    return inconsistencies([go] {
+                        if (!go.get()) throw std::runtime_error("la consolidación no terminó");
+                    });
+                });
             } catch (const std::system_error&) {
                 // No thread to spare: made after the movements.
             }
         }
+        // A consolidation stopped by a failure drops the sheet written beside it.
+        struct Dropped {
+            std::promise<bool>& go;
+            bool released = false;
+            ~Dropped() {
+                if (!released) go.set_value(false);
+            }
+        } dropped{putErroresInPlace};
         movements();
         notifier_.notice(kNoticeTmdirx1);
         directory(written.valid() ? written.get() : writeDirectory());
-        inconsistencies();
+        dropped.released = true;
+        putErroresInPlace.set_value(true);
+        if (errores.valid() ? errores.get() : inconsistencies({})) notifier_.message(kInconsistencies, Icon::Stop);
         notifier_.message(kDone, Icon::Information);
         return Outcome::Done;
     }
@@ -865,14 +885,15 @@ private:
         }
     }
 
-    // ERRORES.XLS, only when the company's errores table has rows.
-    void inconsistencies() {
+    // ERRORES.XLS, only when the company's errores table has rows (then
+    // true); `beforeCommit` runs once it is written and synced.
+    bool inconsistencies(const std::function<void()>& beforeCommit) {
         auto file = findTable(ws_.companyFolder, "errores");
-        if (!file) return;
+        if (!file) return false;
         Table errores = readTable(*file);
-        if (errores.empty()) return;
-        writeWorksheet(resolveFile(ws_.companyFolder, "ERRORES.XLS"), errores);
-        notifier_.message(kInconsistencies, Icon::Stop);
+        if (errores.empty()) return false;
+        writeWorksheet(resolveFile(ws_.companyFolder, "ERRORES.XLS"), errores, beforeCommit);
+        return true;
     }
 
     Workspace& ws_;

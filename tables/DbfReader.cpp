@@ -326,7 +326,7 @@ void DbfReader::scanRecords(uint32_t first, uint32_t count, const std::function<
                                     std::to_string(uint64_t(first) + count) + ": la tabla tiene " +
                                     std::to_string(layout_.recordCount));
     // Blocks of about 1 MB: several threads read ranges at once.
-    scanBlocks(first, count, size_t(1) << 20, visit);
+    scanBlocks(first, count, size_t(256) << 10, visit);
 }
 
 void DbfReader::scanBlocks(uint32_t first, uint32_t count, size_t blockBytes,

@@ -463,7 +463,7 @@ Replace replaceFile(const std::filesystem::path& temp, const std::filesystem::pa
     // A large file replaced is held open across the rename, so that the
     // system frees its storage when a thread beside the caller closes it
     // rather than within the rename, which would wait for it.
-    constexpr off_t kLargeReplaced = off_t(8) << 20;
+    constexpr off_t kLargeReplaced = off_t(1) << 20;
     int replaced = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     struct stat st {};
     if (replaced >= 0 && (::fstat(replaced, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kLargeReplaced)) {

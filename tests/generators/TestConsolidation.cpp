@@ -410,6 +410,11 @@ void writeLargeCompany(const Company& c, bool damaged) {
     for (int i = 0; i < 700; ++i) parties.push_back({"D" + std::to_string(i % 450), i % 3 ? "BOGOTA" : "CALI"});
     c.writeDirectory(true, parties);
     c.writeCities({{"11", "BOGOTA", "001"}, {"76", "CALI", "001"}});
+    // Inconsistencies to report: ERRORES.XLS is written beside the movements
+    // and put in place only after everything else.
+    Table errores(Schema({FieldDef::text("nid", 20), FieldDef::text("problema", 40)}));
+    errores.appendRow({textValue("9001"), textValue("SIN DIRECCION")});
+    writeDbf(c.folder() / "errores.dbf", errores);
     if (damaged)
         for (int m : {8, 9}) {
             const auto file = c.folder() / monthlyTableName(true, m);
@@ -463,6 +468,7 @@ TEST(ConsolidationWorkers, SameTablesAndMessagesWithOneWorkerAndWithSeveral) {
         const auto [tables, lines] = runWith(1, damaged);
 
         ASSERT_NE(tables[1].empty(), !damaged);
+        EXPECT_EQ(tables[7].empty(), damaged);  // ERRORES.XLS only when the consolidation ends
         if (damaged) {
             // The first bad record in table order is told; PARTE1 (done with May) stays written.
             ASSERT_FALSE(lines.empty());
@@ -484,11 +490,10 @@ TEST(ConsolidationWorkers, SameTablesAndMessagesWithOneWorkerAndWithSeveral) {
 // cannot be committed is still the one told, and no table after it is
 // replaced, as when each is committed in turn.
 TEST(ConsolidationWorkers, AFailedCommitStopsTheSameWayWithOneWorkerAndWithSeveral) {
-    const std::vector<std::pair<std::string, std::string>> faults = {{"close", "PARTE1.DBF"},
-                                                                     {"sync", "ALLTRACON.DBF"},
-                                                                     {"write", "ALLTRACON.idx"},
-                                                                     {"rename working", "ALLTRACONX.DBF"},
-                                                                     {"close", "alltracony.DBF"}};
+    const std::vector<std::pair<std::string, std::string>> faults = {
+        {"close", "PARTE1.DBF"},     {"sync", "ALLTRACON.DBF"},
+        {"write", "ALLTRACON.idx"},  {"rename working", "ALLTRACONX.DBF"},
+        {"close", "alltracony.DBF"}, {"sync", "ERRORES.XLS"}};
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault.first + " " + fault.second);
         const auto [tables, lines] = runWith(1, false, fault);
@@ -521,7 +526,7 @@ TEST(ConsolidationWorkers, OnlyWhatOtherWorksReadIsSynced) {
         mismatched = commits.mismatched();
     }
     EXPECT_TRUE(mismatched.empty()) << ::testing::PrintToString(mismatched);
-    EXPECT_EQ(synced, (std::set<std::string>{"ALLTRACON.DBF", "ALLTRACON.idx"}));
+    EXPECT_EQ(synced, (std::set<std::string>{"ALLTRACON.DBF", "ALLTRACON.idx", "ERRORES.XLS"}));
     EXPECT_EQ(working,
               (std::set<std::string>{"PARTE1.DBF", "ALLTRACONX.DBF", "alltracony.DBF", "TMDIRX1.DBF", "TMDIRX1.idx"}));
 }
