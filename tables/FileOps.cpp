@@ -187,9 +187,11 @@ void AtomicFile::flushBehind() {
 
 void AtomicFile::write(const void* data, size_t size) {
     if (buffer_.size() + size > kBufferSize) flushBehind();
-    // A large block goes out as it is, after what the buffer holds: copying
-    // it into the buffer first would only double the bytes moved.
-    if (size >= kBufferSize / 4) {
+    // A block as large as the buffer goes out as it is, after what the
+    // buffer holds: copying it first would only double the bytes moved.
+    // Smaller ones are copied, so that the system's slower copy into the
+    // file runs beside the caller (a table written from many runs).
+    if (size >= kBufferSize) {
         flush();
         writeOut(std::string_view(static_cast<const char*>(data), size));
         return;
