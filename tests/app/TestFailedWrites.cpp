@@ -375,3 +375,40 @@ TEST(TestFailedWrites, OnlyWorkingTablesAreCommittedUnsynced) {
     EXPECT_TRUE(synced.count("exogena/alltracon1001.dbf")) << ::testing::PrintToString(synced);
     EXPECT_TRUE(synced.count("exogena/form1001.xls")) << ::testing::PrintToString(synced);
 }
+
+// The output waits for the disk beside the worksheets' writing, yet it is
+// put in place before any of them: when it cannot be, the run names it and
+// every worksheet stays as it was.
+TEST(TestFailedWrites, TheOutputIsInPlaceBeforeAnyWorksheet) {
+    for (const char* failing : {"", "sync", "rename"}) {
+        SCOPED_TRACE(*failing ? failing : "no failure");
+        CompanyFixture c;
+        generatedOnce(c);
+        const fs::path output = c.output() / "alltracon1001.dbf", sheet = c.output() / "form1001.xls";
+        const std::string oldOutput = fileops::readFile(output), oldSheet = fileops::readFile(sheet);
+        std::mutex m;
+        std::vector<fs::path> renamed;
+        Recorder notes;
+        Outcome outcome;
+        {
+            FailingFileSystem disk([&](std::string_view operation, const fs::path& file) {
+                if (operation == failing && file == output) throw std::system_error(EIO, std::generic_category());
+                std::lock_guard lock(m);
+                if (operation == "rename") renamed.push_back(file);
+            });
+            outcome = generate(1001, c.ws(), notes);
+        }
+        if (!*failing) {
+            ASSERT_EQ(outcome, Outcome::Done);
+            const auto at = [&](const fs::path& f) { return std::find(renamed.begin(), renamed.end(), f); };
+            ASSERT_NE(at(sheet), renamed.end());
+            EXPECT_LT(at(output), at(sheet));
+            continue;
+        }
+        const Attempt r = fromOutcome(outcome, notes);
+        EXPECT_TRUE(r.failed);
+        EXPECT_NE(r.told.find(output.string()), std::string::npos) << r.told;
+        EXPECT_EQ(fileops::readFile(output), oldOutput);
+        EXPECT_EQ(fileops::readFile(sheet), oldSheet);
+    }
+}

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "CompanyFixture.h"
 #include "DbfBytes.h"
@@ -201,4 +203,61 @@ TEST(TestParallelSelection, RunsAreTakenUpInOrderAndAFailureStopsThem) {
                      [](size_t) {}),
                  std::runtime_error);
     EXPECT_LT(started.load(), 1000u);  // the window keeps the others from running on
+}
+
+// Totals folded in shards equal those merged run after run, whatever order
+// the runs arrive in: the identity that survives depends on the runs' order,
+// so each rule is checked with runs that arrive last first and with runs
+// folded by several threads in a scrambled order.
+TEST(TestParallelSelection, TotalsFoldedInShardsEqualThoseMergedInOrder) {
+    Schema schema({FieldDef::text("nid", 20), FieldDef::text("cpt", 4), FieldDef::text("raz", 40),
+                   FieldDef::numeric("monto", 18, 2)});
+    // Keys recur in every run, each time with another name, so the survivor
+    // differs with the order: the least name, or the first one seen.
+    auto runOf = [&](const TotalsPerKey& empty, size_t run) {
+        TotalsPerKey t = empty;
+        for (int i = 0; i < 3000; ++i) {
+            const int key = (i * 7 + static_cast<int>(run) * 13) % 2500;
+            t.add(std::vector<Value>{textValue(std::to_string(key)), textValue(key % 3 ? "5002" : "5001"),
+                                     textValue("NOMBRE " + std::to_string((i + run * 31) % 97)),
+                                     numberValue(std::to_string(i % 50) + "." + std::to_string(run % 10))});
+        }
+        return t;
+    };
+    constexpr size_t kRuns = 40;
+    for (auto rule : {TotalsPerKey::Identity::Least, TotalsPerKey::Identity::First}) {
+        SCOPED_TRACE(rule == TotalsPerKey::Identity::Least ? "least" : "first");
+        const TotalsPerKey empty(schema, {"cpt", "nid"}, {"raz"}, {"monto"}, rule);
+        TotalsPerKey merged = empty;
+        for (size_t r = 0; r < kRuns; ++r) merged.merge(runOf(empty, r));
+        const Table expected = merged.rows(2);
+        ASSERT_EQ(expected.rowCount(), 2500u);
+
+        TotalsInShards lastFirst(empty);
+        for (size_t r = kRuns; r-- > 0;) lastFirst.fold(r, runOf(empty, r));
+
+        TotalsInShards scrambled(empty);
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                for (size_t i; (i = next++) < kRuns;) {
+                    const size_t r = (i * 17) % kRuns;  // 17 is prime to 40: every run once
+                    scrambled.fold(r, runOf(empty, r));
+                }
+            });
+        for (auto& t : threads) t.join();
+
+        for (TotalsInShards* folded : {&lastFirst, &scrambled}) {
+            TotalsPerKey totals = folded->take();
+            EXPECT_EQ(totals.size(), expected.rowCount());
+            const Table copied = totals.rows(2), taken = totals.takeRows(2);
+            for (const Table* got : {&copied, &taken}) {
+                ASSERT_EQ(got->rowCount(), expected.rowCount());
+                for (size_t r = 0; r < expected.rowCount(); ++r)
+                    for (size_t c = 0; c < expected.columnCount(); ++c)
+                        ASSERT_EQ(got->at(r, c), expected.at(r, c)) << r << " " << c;
+            }
+        }
+    }
 }
