@@ -3,7 +3,8 @@
 # parallel selection, the working rows, the streamed sums of format 1005, the
 # consolidation on several workers, and the table reader they share; the
 # writes of a large file beside its writer; the sorts of many rows; the
-# encoding of a table written in parts) under ThreadSanitizer, in build-tsan/.
+# encoding of a table written in parts; the output committed beside its
+# worksheets) under ThreadSanitizer, in build-tsan/.
 # Any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,7 @@ cmake -S . -B build-tsan -G Ninja \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 ninja -C build-tsan quenara_core_tests
 export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1"
-filter='^(TestParallelSelection|TestWorkingRows|Format1005|ConsolidationWorkers)\.|^TestDbfReader\.Streams|^TestDbfWriter\.(AFailedWriteOfALargeTable|TheValueNamedIsTheFirst)|^TestTableOps\.ManyRows'
+filter='^(TestParallelSelection|TestWorkingRows|Format1005|ConsolidationWorkers)\.|^Format1001\.WorksheetsInBlocksOf5000|^TestDbfReader\.Streams|^TestDbfWriter\.(AFailedWriteOfALargeTable|TheValueNamedIsTheFirst)|^TestTableOps\.ManyRows'
 # ThreadSanitizer cannot map its shadow memory under the widest address
 # randomisation of newer kernels; without randomisation it always can.
 run=()
