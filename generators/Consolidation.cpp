@@ -58,7 +58,7 @@ constexpr int kLastMonthOfFirstPart = 5;
 constexpr size_t kProgressStep = 65536;
 // The output bytes one worker encodes at a time: large enough for one write
 // each, small enough that the runs in flight hold little memory.
-constexpr size_t kRunBytes = size_t(512) << 10;
+constexpr size_t kRunBytes = size_t(256) << 10;
 
 // The sixteen columns ALLTRACON and ALLTRACONX receive after the thirteen,
 // left empty for the formats that fill them.

@@ -3,8 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "FileSystem.h"
@@ -125,11 +130,66 @@ void moveFile(const std::filesystem::path& from, const std::filesystem::path& to
 }  // namespace fileops
 
 namespace {
-constexpr size_t kBufferSize = 1 << 20;
+constexpr size_t kBufferSize = 512 << 10;
 // A large file's disk writes are started every so many bytes, while the
 // program goes on computing, instead of all at the sync of its commit.
 constexpr uint64_t kWritebackBytes = uint64_t(8) << 20;
 }  // namespace
+
+// Runs one job at a time, each handed over once the one before is waited for.
+struct AtomicFile::Behind {
+    std::mutex m;
+    std::condition_variable cv;
+    std::function<void()> job;
+    bool busy = false, stop = false;
+    std::exception_ptr failure;
+    std::thread thread;
+
+    // Throws std::system_error, with nothing handed over, when there is no
+    // thread to start.
+    void start(std::function<void()> next) {
+        if (!thread.joinable()) thread = std::thread([this] { loop(); });
+        {
+            std::lock_guard lock(m);
+            job = std::move(next);
+            busy = true;
+        }
+        cv.notify_all();
+    }
+    void loop() {
+        std::unique_lock lock(m);
+        for (;;) {
+            cv.wait(lock, [&] { return stop || job; });
+            if (!job) return;
+            std::function<void()> now = std::move(job);
+            job = nullptr;
+            lock.unlock();
+            std::exception_ptr e;
+            try {
+                now();
+            } catch (...) { e = std::current_exception(); }
+            lock.lock();
+            failure = e;
+            busy = false;
+            cv.notify_all();
+        }
+    }
+    // Waits for the job handed over; throws its failure.
+    void wait() {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return !busy; });
+        if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
+    }
+    ~Behind() {
+        {
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return !busy; });
+            stop = true;
+        }
+        cv.notify_all();
+        if (thread.joinable()) thread.join();
+    }
+};
 
 AtomicFile::AtomicFile(std::filesystem::path target, Durability durability)
     : target_(std::move(target)), durability_(durability) {
@@ -143,7 +203,7 @@ AtomicFile::AtomicFile(std::filesystem::path target, Durability durability)
 }
 
 AtomicFile::~AtomicFile() {
-    if (pending_.valid()) pending_.wait();  // its failure no longer matters: nothing is committed
+    behind_.reset();  // waits for its write; whose failure no longer matters: nothing is committed
     if (fd_ >= 0) platform::closeFile(fd_);
     if (!committed_) {
         std::error_code ec;
@@ -162,7 +222,7 @@ void AtomicFile::writeOut(std::string_view bytes) {
 }
 
 void AtomicFile::finishWrite() {
-    if (pending_.valid()) pending_.get();
+    if (behind_) behind_->wait();
 }
 
 void AtomicFile::flush() {
@@ -179,7 +239,8 @@ void AtomicFile::flushBehind() {
     buffer_.clear();
     buffer_.reserve(kBufferSize);
     try {
-        pending_ = std::async(std::launch::async, [this] { writeOut(spare_); });
+        if (!behind_) behind_ = std::make_unique<Behind>();
+        behind_->start([this] { writeOut(spare_); });
     } catch (const std::system_error&) {
         writeOut(spare_);  // no thread to spare: written here
     }

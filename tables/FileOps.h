@@ -5,7 +5,7 @@
 // operations themselves are those of FileSystem::current().
 #include <cstdint>
 #include <filesystem>
-#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,7 +97,10 @@ private:
     int fd_ = -1;
     std::string buffer_;
     std::string spare_;  // the buffer being written beside the caller
-    std::future<void> pending_;
+    // The thread that writes it, started at the first full buffer and kept
+    // for the file's life rather than started anew for every buffer.
+    struct Behind;
+    std::unique_ptr<Behind> behind_;
     uint64_t written_ = 0;     // bytes handed to the system
     uint64_t writtenOut_ = 0;  // of which the disk writes have been started
     bool committed_ = false;
