@@ -103,21 +103,24 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
     const size_t deducion = parameters->column("deducion"), porcenta = parameters->column("porcenta");
 
     // Each run of records keeps its working rows, encoded, and its totals;
-    // they are taken up in table order.
+    // they are taken up in table order. The matches and the row are the
+    // run's own scratch, reused from record to record.
     struct Run {
         EncodedRecords records;
         TotalsPerKey totals;
+        std::vector<size_t> matches;
+        std::vector<Value> row;
     };
     MovementSelection selection{todos, "01", kMovementFields,
                                 [&](std::string_view account) { return byAccount.matchesAny(account); }};
     forEachMovementInRuns<Run>(
         selection,
         [&] {
-            return Run{EncodedRecords(alltracon1.schema()), emptyTotals};
+            return Run{EncodedRecords(alltracon1.schema()), emptyTotals, {}, {}};
         },
         [&](Run& r, const RawRecord& rec, std::span<const Value> m) {
-            thread_local std::vector<size_t> matches;
-            thread_local std::vector<Value> row;
+            std::vector<size_t>& matches = r.matches;
+            std::vector<Value>& row = r.row;
             row.resize(workingSchema.size());
             byAccount.match(m[codigo].asText(), matches);
             for (size_t p : matches) {

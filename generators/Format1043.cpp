@@ -67,7 +67,7 @@ Outcome generateFormat1043(const Workspace& ws, Notifier& notifier) {
     auto split = [&](std::span<const Value>, std::vector<Value>& row) {
         PaymentSplit share{row[pag].asNumber(), Decimal()};
         if (splitting) {
-            thread_local std::vector<size_t> matches;
+            std::vector<size_t> matches;
             byAccount.match(row[codigo].trimmed(), matches);
             if (!matches.empty()) {
                 const size_t p = matches.back();  // the last matching row wins

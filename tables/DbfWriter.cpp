@@ -243,7 +243,6 @@ std::unique_ptr<AtomicFile> writeDbfUncommitted(const std::filesystem::path& fil
             encoded[p].bytes = ReusedBuffer();  // given back for the parts still to come
         });
     out.write("\x1A", 1);
-    out.sync();
     return written;
 }
 

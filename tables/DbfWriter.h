@@ -28,8 +28,9 @@ inline constexpr DbfWriteOptions kWorkingTable{.durability = Durability::Working
 // TableError naming the file and the field, and leaves the old file as it was.
 void writeDbf(const std::filesystem::path& file, const Table& table, const std::vector<bool>* deleted = nullptr,
               DbfWriteOptions options = {});
-// The same, written and synced (unless Working) but not yet put in place:
-// the caller commits it, after whatever must come first.
+// The same, written but neither synced nor put in place: the caller commits
+// it (AtomicFile::commit syncs it first), from any thread, after whatever
+// must come first.
 std::unique_ptr<AtomicFile> writeDbfUncommitted(const std::filesystem::path& file, const Table& table,
                                                 const std::vector<bool>* deleted = nullptr,
                                                 DbfWriteOptions options = {});
