@@ -136,8 +136,7 @@ void TotalsPerKey::merge(TotalsPerKey&& later) {
         mergeEntries(later, all);
     } else {
         std::vector<uint32_t> of[TotalsInShards::kShards];
-        for (size_t l = 0; l < later.entries_.size(); ++l)
-            of[TotalsInShards::shardOf(later.entries_[l].hash)].push_back(static_cast<uint32_t>(l));
+        TotalsInShards::listByShard(later, of);
         for (size_t s = 0; s < shards_.size(); ++s) shards_[s].mergeEntries(later, of[s]);
     }
     later.clear();
@@ -264,9 +263,7 @@ TotalsInShards::TotalsInShards(const TotalsPerKey& empty) : empty_(empty) {
 
 void TotalsInShards::fold(size_t run, TotalsPerKey&& totals) {
     auto arrived = std::make_shared<Arrived>(Arrived{std::move(totals), {}});
-    const TotalsPerKey& t = arrived->totals;
-    for (size_t e = 0; e < t.entries_.size(); ++e)
-        arrived->entries[shardOf(t.entries_[e].hash)].push_back(static_cast<uint32_t>(e));
+    listByShard(arrived->totals, arrived->entries);
     // Every run goes through the shards in the same order, so that a run
     // finished after the one before it follows it from shard to shard,
     // merging its own part as soon as that one has left.
@@ -281,6 +278,11 @@ void TotalsInShards::fold(size_t run, TotalsPerKey&& totals) {
             ++s.next;
         }
     }
+}
+
+void TotalsInShards::listByShard(const TotalsPerKey& totals, std::vector<uint32_t> (&entries)[kShards]) {
+    for (size_t e = 0; e < totals.entries_.size(); ++e)
+        entries[shardOf(totals.entries_[e].hash)].push_back(static_cast<uint32_t>(e));
 }
 
 size_t TotalsInShards::runsFolded() const {

@@ -111,6 +111,8 @@ private:
     friend class TotalsPerKey;
     static constexpr size_t kShards = 16;
     static size_t shardOf(size_t hash) { return (hash * 0x9E3779B97F4A7C15ull) >> 60; }
+    // The entries of `totals`, listed in the shard of their hash.
+    static void listByShard(const TotalsPerKey& totals, std::vector<uint32_t> (&entries)[kShards]);
     // A run's totals with its entries listed per shard, kept until every
     // shard has taken its part.
     struct Arrived {
