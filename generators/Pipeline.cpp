@@ -124,12 +124,16 @@ void FormatRun::exportWorksheetFiles(const Table& output, const Columns& sortKey
         exportWorksheet(ws_.outputFolder, base, output, afterOutput);
         return;
     }
-    // The blocks are files of their own, written by several threads.
+    // The blocks are files of their own, written by several threads. A
+    // block takes a few milliseconds to make and far longer to wait for its
+    // sync, and the syncs of blocks waiting together end together: more at
+    // once than there are cores.
+    constexpr size_t kBlocksAtOnce = 16;
     const size_t blocks = (n + kRowsPerWorksheet - 1) / kRowsPerWorksheet;
     std::vector<size_t> keys;
     for (const auto& k : sortKeys) keys.push_back(output.column(k));
     runInOrder(
-        blocks, readerThreads(),
+        blocks, std::max(readerThreads(), kBlocksAtOnce),
         [&](size_t b) {
             // The block's rows in order of the keys, written from the table itself.
             const size_t first = b * kRowsPerWorksheet, last = std::min(n, first + kRowsPerWorksheet);

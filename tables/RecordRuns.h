@@ -46,7 +46,9 @@ void mergeSortedParts(Iterator items, const std::vector<size_t>& bounds, Less le
             pairs, pairs,
             [&](size_t i) {
                 const size_t lo = 2 * step * i, mid = std::min(parts, lo + step), hi = std::min(parts, lo + 2 * step);
-                if (mid < hi) std::inplace_merge(at(lo), at(mid), at(hi), less);
+                // Parts already in order one after the other (rows sorted
+                // before) need no merging.
+                if (mid < hi && less(*at(mid), *(at(mid) - 1))) std::inplace_merge(at(lo), at(mid), at(hi), less);
             },
             [](size_t) {});
     }

@@ -97,34 +97,57 @@ uint64_t bigEndian(const char* p, size_t n) {
 std::vector<size_t> PackedKeys::stableOrder() const {
     std::vector<size_t> order(rows_);
     std::iota(order.begin(), order.end(), 0);
-    if (width_ == 0) return order;
+    if (width_ == 0 || rows_ < 2) return order;
     const char* base = bytes_.data();
     const size_t w = width_;
-    std::vector<Sortable> items(rows_);
-    // Equal keys are told apart by the row, so the order is one and the same
-    // however the rows are shared among threads.
-    const auto less = [base, w](const Sortable& a, const Sortable& b) {
+    const size_t parts = partsFor(rows_);
+    // Rows of one key that already stand together (a table in the order of a
+    // longer key that begins with these columns) move as one: only the first
+    // row of each such run is sorted, and the run follows it.
+    std::vector<std::vector<size_t>> partStarts(parts);
+    inParts(rows_, parts, [&](size_t part, size_t first, size_t last) {
+        for (size_t r = first; r < last; ++r)
+            if (r == 0 || !equal(r - 1, r)) partStarts[part].push_back(r);
+    });
+    std::vector<size_t> starts;
+    for (const auto& p : partStarts) starts.insert(starts.end(), p.begin(), p.end());
+    partStarts.clear();
+    const size_t runs = starts.size();
+    starts.push_back(rows_);
+    // Runs of equal keys are told apart by their place, so the order is one
+    // and the same however they are shared among threads, and equal keys
+    // keep the order of their rows.
+    const auto less = [base, w, &starts](const Sortable& a, const Sortable& b) {
         if (a.head0 != b.head0) return a.head0 < b.head0;
         if (a.head1 != b.head1) return a.head1 < b.head1;
         if (w > 16) {
-            const int c = std::memcmp(base + a.row * w + 16, base + b.row * w + 16, w - 16);
+            const int c = std::memcmp(base + starts[a.row] * w + 16, base + starts[b.row] * w + 16, w - 16);
             if (c != 0) return c < 0;
         }
         return a.row < b.row;
     };
-    const size_t parts = partsFor(rows_);
-    std::vector<size_t> bounds(parts + 1);
-    for (size_t p = 0; p <= parts; ++p) bounds[p] = rows_ * p / parts;
-    inParts(rows_, parts, [&](size_t, size_t first, size_t last) {
-        for (size_t r = first; r < last; ++r) {
-            const char* key = base + r * w;
-            items[r] = {bigEndian(key, w), w > 8 ? bigEndian(key + 8, w - 8) : 0, r};
+    std::vector<Sortable> items(runs);
+    const size_t sortParts = partsFor(runs);
+    std::vector<size_t> bounds(sortParts + 1);
+    for (size_t p = 0; p <= sortParts; ++p) bounds[p] = runs * p / sortParts;
+    inParts(runs, sortParts, [&](size_t, size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            const char* key = base + starts[i] * w;
+            items[i] = {bigEndian(key, w), w > 8 ? bigEndian(key + 8, w - 8) : 0, i};
         }
-        std::sort(items.begin() + static_cast<std::ptrdiff_t>(first), items.begin() + static_cast<std::ptrdiff_t>(last),
-                  less);
+        const auto from = items.begin() + static_cast<std::ptrdiff_t>(first),
+                   to = items.begin() + static_cast<std::ptrdiff_t>(last);
+        // Rows already in order are common: looked at once, not sorted.
+        if (!std::is_sorted(from, to, less)) std::sort(from, to, less);
     });
     mergeSortedParts(items.begin(), bounds, less);
-    for (size_t r = 0; r < rows_; ++r) order[r] = items[r].row;
+    if (runs == rows_) {
+        for (size_t r = 0; r < rows_; ++r) order[r] = items[r].row;
+        return order;
+    }
+    size_t at = 0;
+    for (const Sortable& run : items)
+        for (size_t r = starts[run.row]; r < starts[run.row + 1]; ++r) order[at++] = r;
     return order;
 }
 
