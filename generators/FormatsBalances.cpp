@@ -3,6 +3,8 @@
 // over the movements and the balances table; 1011, totals per concept with
 // the opening cash amounts.
 #include <algorithm>
+#include <future>
+#include <system_error>
 
 #include "CompoundKeyIndex.h"
 #include "DbfWriter.h"
@@ -104,7 +106,17 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
     totals = folded.take();
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
-    index.write(resolveFile(ws.companyFolder, "CDXalltracon1.idx"), Durability::Working);
+    // The key index is read by no later step: it is sorted and written
+    // beside them.
+    std::future<void> indexWritten;
+    const auto writeIndex = [&] {
+        index.write(resolveFile(ws.companyFolder, "CDXalltracon1.idx"), Durability::Working);
+    };
+    try {
+        indexWritten = std::async(std::launch::async, writeIndex);
+    } catch (const std::system_error&) {
+        indexWritten = std::async(std::launch::deferred, writeIndex);  // no thread to spare: written at the wait
+    }
 
     Table rows = totals.takeRows(totalsLayout[*totalsLayout.find("sal")].decimals);
     const auto band = f.negativeBand ? SmallAmountBand::belowZero(f.concepts, minimum->monto1, "sal")
@@ -117,6 +129,7 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
     Table output = project(
         rows, {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun", "pais", "sal"});
     if (f.negates) negate(output, "sal");
+    indexWritten.get();  // the output only once every working file is in place
     run.writeOutput(output);
     // The single worksheet is sorted as the blocks are.
     const Columns sortKeys = {"cpt", "nid"};
