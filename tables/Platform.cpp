@@ -523,6 +523,10 @@ void giveLargeBlocksBack() {
     // A fixed threshold (the allocator's own default) also stops it raising
     // the threshold as blocks of about a megabyte come and go.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // A heap grown a few pages at a time changes the process's mappings
+    // thousands of times in a run, and each change holds up the page faults
+    // of every other thread: grown (and kept) by 8 MB instead.
+    mallopt(M_TOP_PAD, 8 << 20);
 }
 
 void adviseLargePages(void* data, size_t size) {

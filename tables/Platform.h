@@ -81,7 +81,8 @@ void useUtf8Console();
 // threads, not one per core of the machine); 0 when unknown.
 unsigned usableCores();
 // Makes blocks freed by another thread go back to the system at once, so
-// that large buffers passed between threads leave no holes in the heaps.
+// that large buffers passed between threads leave no holes in the heaps; and
+// has the heaps of the threads grow by several megabytes at a time.
 void giveLargeBlocksBack();
 
 // Asks the system to fault the array in by whole large pages where it has
