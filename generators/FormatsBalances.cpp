@@ -3,8 +3,6 @@
 // over the movements and the balances table; 1011, totals per concept with
 // the opening cash amounts.
 #include <algorithm>
-#include <future>
-#include <system_error>
 
 #include "CompoundKeyIndex.h"
 #include "DbfWriter.h"
@@ -106,17 +104,9 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
     totals = folded.take();
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
-    // The key index is read by no later step: it is sorted and written
-    // beside them.
-    std::future<void> indexWritten;
-    const auto writeIndex = [&] {
-        index.write(resolveFile(ws.companyFolder, "CDXalltracon1.idx"), Durability::Working);
-    };
-    try {
-        indexWritten = std::async(std::launch::async, writeIndex);
-    } catch (const std::system_error&) {
-        indexWritten = std::async(std::launch::deferred, writeIndex);  // no thread to spare: written at the wait
-    }
+    // The key index is sorted and written beside the steps that follow.
+    std::future<void> indexWritten = runBeside(
+        [&] { index.write(resolveFile(ws.companyFolder, "CDXalltracon1.idx"), Durability::Working); });
 
     Table rows = totals.takeRows(totalsLayout[*totalsLayout.find("sal")].decimals);
     const auto band = f.negativeBand ? SmallAmountBand::belowZero(f.concepts, minimum->monto1, "sal")

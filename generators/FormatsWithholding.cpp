@@ -111,7 +111,7 @@ Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Not
                 accounts.at(r, codigo).asText(), accounts.at(r, fecha).asDate(), accounts.at(r, vret).asNumber()));
     }
     const std::string intermediate = "alltracon" + run.formatText();
-    run.writeWorkingTable(intermediate, accounts);
+    std::future<void> intermediateWritten = runBeside([&] { run.writeWorkingTable(intermediate, accounts); });
 
     // One row per third party's identity and concept, with its sums.
     Table output = groupSum(accounts, identity, {"vabo", "vret"});
@@ -122,6 +122,7 @@ Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Not
             output.at(r, vret) = Value::number(v > Decimal() ? Decimal() : -v);
         }
     }
+    intermediateWritten.get();
     run.writeOutput(output);
     run.exportWorksheets(output, {"cpt", "nid"});
     if (f.hasHeader) {

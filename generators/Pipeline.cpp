@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <system_error>
 #include <utility>
 
 #include "CodePage.h"
@@ -24,6 +25,12 @@ FormatRun::FormatRun(const Workspace& ws, Notifier& notifier, int format)
 FormatRun::~FormatRun() {
     // A run stopped by a failure still lets the output's commit end.
     if (outputCommitted_.valid()) outputCommitted_.wait();
+}
+
+std::future<void> runBeside(std::function<void()> work) {
+    try {
+        return std::async(std::launch::async, work);
+    } catch (const std::system_error&) { return std::async(std::launch::deferred, std::move(work)); }
 }
 
 void FormatRun::awaitOutput() {

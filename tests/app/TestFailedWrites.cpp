@@ -245,6 +245,40 @@ void generatedOnce(CompanyFixture& c) {
                       payment("5.1.10.05", "5001", "700", "5000.00"), payment("5.1.10.05", "5003", "702", "7.00")});
 }
 
+// Companies that have generated 1002 (its intermediate table) and 1009 (its
+// key index) once, with changed movements since: both files are written
+// beside the later steps of a run.
+Movement ofGroup(const std::string& group, const std::string& codigo, const std::string& cpt, const std::string& nid,
+                 const std::string& monto) {
+    Movement m = payment(codigo, cpt, nid, monto);
+    m.grupo = group;
+    m.cpt = {{group, cpt}};
+    m.cuenta = "C" + nid;
+    m.fecha = "20060315";
+    return m;
+}
+
+void withholdingGeneratedOnce(CompanyFixture& c) {
+    c.writeParameters(1002, {{{"codvret", "2.3.65"}}});
+    c.writeChartRates({{"2.3.65.15", "10"}});
+    c.writeMovements({ofGroup("02", "2.3.65.15", "1301", "900", "-300")});
+    Recorder quiet;
+    if (generate(1002, c.ws(), quiet) != Outcome::Done) throw std::runtime_error("first generation failed");
+    c.writeMovements(
+        {ofGroup("02", "2.3.65.15", "1301", "900", "-500"), ofGroup("02", "2.3.65.15", "1302", "800", "-40")});
+}
+
+void payablesGeneratedOnce(CompanyFixture& c) {
+    c.writeParameters(1009, {{{"codsal", "2.2.05"}}});
+    c.setMinimum(1009, "0", "0");
+    c.writeMovements({ofGroup("09", "2.2.05.05", "2201", "900", "-300")});
+    c.writeMovements({ofGroup("09", "2.2.05.05", "2202", "800", "-10")}, "todoscxp");
+    Recorder quiet;
+    if (generate(1009, c.ws(), quiet) != Outcome::Done) throw std::runtime_error("first generation failed");
+    c.writeMovements(
+        {ofGroup("09", "2.2.05.05", "2201", "900", "-500"), ofGroup("09", "2.2.05.05", "2201", "700", "-40")});
+}
+
 // An installation of older days: tables to provision from templates, a
 // leftover to move, FORM1001 and FORM1043 of the old layout, a valormin to
 // complete and no output folder.
@@ -295,6 +329,16 @@ TEST(TestFailedWrites, NoFailedOperationLosesATable) {
          [](CompanyFixture& c) {
              Recorder notes;
              return fromOutcome(generate(1001, c.ws(), notes), notes);
+         }},
+        {"format 1002", withholdingGeneratedOnce,
+         [](CompanyFixture& c) {
+             Recorder notes;
+             return fromOutcome(generate(1002, c.ws(), notes), notes);
+         }},
+        {"format 1009", payablesGeneratedOnce,
+         [](CompanyFixture& c) {
+             Recorder notes;
+             return fromOutcome(generate(1009, c.ws(), notes), notes);
          }},
         {"parameter editor: the working copy and Guardar",
          [](CompanyFixture& c) {
