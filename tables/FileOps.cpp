@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cerrno>
 #include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -136,59 +137,86 @@ constexpr size_t kBufferSize = 512 << 10;
 constexpr uint64_t kWritebackBytes = uint64_t(8) << 20;
 }  // namespace
 
-// Runs one job at a time, each handed over once the one before is waited for.
+// Writes the full buffers handed over, in the order given, while the caller
+// fills the next: the caller waits only when many are still to be written,
+// never for each one, and the buffers written are kept for it to fill again.
 struct AtomicFile::Behind {
-    std::mutex m;
-    std::condition_variable cv;
-    std::function<void()> job;
-    bool busy = false, stop = false;
-    std::exception_ptr failure;
-    std::thread thread;
-
-    // Throws std::system_error, with nothing handed over, when there is no
-    // thread to start.
-    void start(std::function<void()> next) {
-        if (!thread.joinable()) thread = std::thread([this] { loop(); });
-        {
-            std::lock_guard lock(m);
-            job = std::move(next);
-            busy = true;
-        }
-        cv.notify_all();
+    explicit Behind(AtomicFile& file) : file_(file) {}
+    // Throws std::system_error when there is no thread to start.
+    void start() {
+        thread_ = std::thread([this] { loop(); });
     }
-    void loop() {
-        std::unique_lock lock(m);
-        for (;;) {
-            cv.wait(lock, [&] { return stop || job; });
-            if (!job) return;
-            std::function<void()> now = std::move(job);
-            job = nullptr;
-            lock.unlock();
-            std::exception_ptr e;
-            try {
-                now();
-            } catch (...) { e = std::current_exception(); }
-            lock.lock();
-            failure = e;
-            busy = false;
-            cv.notify_all();
-        }
+    // Takes `full` to write, leaving an empty buffer in its place; throws the
+    // failure of a buffer handed over before.
+    void hand(std::string& full) {
+        std::unique_lock lock(m_);
+        room_.wait(lock, [&] { return failure_ || queued_.size() < kQueuedBuffers; });
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+        queued_.push_back(std::move(full));
+        full = takeSpare();
+        work_.notify_one();
     }
-    // Waits for the job handed over; throws its failure.
+    // Waits until every buffer handed over is written; throws the failure.
     void wait() {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return !busy; });
-        if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
+        std::unique_lock lock(m_);
+        room_.wait(lock, [&] { return failure_ || (queued_.empty() && !writing_); });
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
     }
     ~Behind() {
         {
-            std::unique_lock lock(m);
-            cv.wait(lock, [&] { return !busy; });
-            stop = true;
+            std::unique_lock lock(m_);
+            queued_.clear();  // unwritten: the file is dropped, so they no longer matter
+            room_.wait(lock, [&] { return !writing_; });
+            stop_ = true;
         }
-        cv.notify_all();
-        if (thread.joinable()) thread.join();
+        work_.notify_all();
+        if (thread_.joinable()) thread_.join();
     }
+
+private:
+    static constexpr size_t kQueuedBuffers = 4;
+    std::string takeSpare() {
+        std::string b;
+        if (!spare_.empty()) {
+            b = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        b.clear();
+        b.reserve(kBufferSize);
+        return b;
+    }
+    void loop() {
+        std::unique_lock lock(m_);
+        for (;;) {
+            work_.wait(lock, [&] { return stop_ || !queued_.empty(); });
+            if (queued_.empty()) return;
+            std::string next = std::move(queued_.front());
+            queued_.pop_front();
+            writing_ = true;
+            lock.unlock();
+            std::exception_ptr e;
+            try {
+                file_.writeOut(next);
+            } catch (...) { e = std::current_exception(); }
+            lock.lock();
+            writing_ = false;
+            if (e) {
+                failure_ = e;
+                queued_.clear();  // nothing after a failed write is written
+            } else if (spare_.size() < 2) {
+                spare_.push_back(std::move(next));
+            }
+            room_.notify_all();
+        }
+    }
+    AtomicFile& file_;
+    std::mutex m_;
+    std::condition_variable work_, room_;
+    std::deque<std::string> queued_;
+    std::vector<std::string> spare_;
+    bool writing_ = false, stop_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;
 };
 
 AtomicFile::AtomicFile(std::filesystem::path target, Durability durability)
@@ -234,16 +262,18 @@ void AtomicFile::flush() {
 
 void AtomicFile::flushBehind() {
     if (buffer_.empty()) return;
-    finishWrite();
-    std::swap(buffer_, spare_);
-    buffer_.clear();
-    buffer_.reserve(kBufferSize);
-    try {
-        if (!behind_) behind_ = std::make_unique<Behind>();
-        behind_->start([this] { writeOut(spare_); });
-    } catch (const std::system_error&) {
-        writeOut(spare_);  // no thread to spare: written here
+    if (!behind_) {
+        auto behind = std::make_unique<Behind>(*this);
+        try {
+            behind->start();
+        } catch (const std::system_error&) {
+            writeOut(buffer_);  // no thread to spare: written here
+            buffer_.clear();
+            return;
+        }
+        behind_ = std::move(behind);
     }
+    behind_->hand(buffer_);
 }
 
 void AtomicFile::write(const void* data, size_t size) {

@@ -89,16 +89,15 @@ public:
 private:
     void flush();        // what is buffered, written out now
     void flushBehind();  // the full buffer handed to a write beside the caller
-    void finishWrite();  // waits for the write beside the caller, throwing its failure
+    void finishWrite();  // waits for the writes beside the caller, throwing their failure
     void writeOut(std::string_view bytes);
     std::filesystem::path target_;
     std::filesystem::path temp_;
     Durability durability_;
     int fd_ = -1;
     std::string buffer_;
-    std::string spare_;  // the buffer being written beside the caller
-    // The thread that writes it, started at the first full buffer and kept
-    // for the file's life rather than started anew for every buffer.
+    // The thread that writes the full buffers, started at the first one and
+    // kept for the file's life rather than started anew for every buffer.
     struct Behind;
     std::unique_ptr<Behind> behind_;
     uint64_t written_ = 0;     // bytes handed to the system
