@@ -9,6 +9,7 @@
 # tables the program commits.
 #
 #   bench/run_all.sh [--movimientos N] [--dir DIR] [--solo "WORKS"] [--sin-dos-nucleos] [--nucleos X,Y]
+#                    [--veces K]
 #     --movimientos N    movements of EMP01's todos.dbf (default 1000000)
 #     --dir DIR          the demo installation (default ${TMPDIR:-/tmp}/quenara-bench-all);
 #                        reused when it was made by these scripts with the same N
@@ -17,6 +18,11 @@
 #     --sin-dos-nucleos  only the runs on all cores (a 10,000,000-movement run
 #                        fits in about half the time)
 #     --nucleos X,Y      the two cores of the pinned runs (default 0,1)
+#     --veces K          alternating pairs per row (default 3; odd, the median is taken)
+#
+# On a virtual machine the host may take much of its processors' time; the
+# time it took during the run (steal in /proc/stat) is printed under the
+# table, so that a disturbed run is told from a quiet one.
 #
 # Needs the build in build/ and /usr/bin/time (Debian package "time").
 set -euo pipefail
@@ -29,6 +35,7 @@ dir="${TMPDIR:-/tmp}/quenara-bench-all"
 only=""
 two_cores=yes
 pair="0,1"
+times=3
 while (($#)); do
   case "$1" in
     --movimientos) movements="${2:?--movimientos needs a number}"; shift 2 ;;
@@ -36,12 +43,14 @@ while (($#)); do
     --solo) only="${2?--solo needs a list of works}"; shift 2 ;;
     --sin-dos-nucleos) two_cores=no; shift ;;
     --nucleos) pair="${2:?--nucleos needs two cores, e.g. 6,7}"; shift 2 ;;
+    --veces) times="${2:?--veces needs a number}"; shift 2 ;;
     -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1 (see --help)" >&2; exit 2 ;;
   esac
 done
 [[ "$movements" =~ ^[0-9]+$ ]] || { echo "--movimientos: not a number: $movements" >&2; exit 2; }
 [[ "$pair" =~ ^[0-9]+,[0-9]+$ ]] || { echo "--nucleos: not two cores: $pair" >&2; exit 2; }
+[[ "$times" =~ ^[0-9]*[13579]$ ]] || { echo "--veces: not an odd number: $times" >&2; exit 2; }
 
 # Fail early and plainly on a missing tool rather than half-way through the table.
 [[ -x /usr/bin/time ]] || { echo "missing /usr/bin/time: apt-get install time" >&2; exit 2; }
@@ -65,12 +74,17 @@ run_or_die() {
 }
 
 bench_company "$BIN" "$movements" "$dir"
+
+# The processors' time so far that the host took (steal) and that this
+# machine used (user, nice, system, irq, softirq), in clock ticks.
+cpu_ticks() { awk '/^cpu / { print $9 + 0, $2 + $3 + $4 + $7 + $8 }' /proc/stat; }
+read -r steal_before used_before < <(cpu_ticks)
 company="$dir/EMP01"
 
 # Runs "$@" in the launch folder (see bench_timed).
 timed() { bench_timed "$dir" "$@"; }
 
-median3() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
+median() { printf '%s\n' "$@" | sort -g | sed -n "$(($# / 2 + 1))p"; }
 
 # One row of the table: the work ($1 its name, $2 "all" or "2", $3 the input
 # files as one space-separated string, $4 the files the cp beside it copies,
@@ -87,7 +101,7 @@ measure() {
   bytes=$(stat -c %s "${files[@]}" | awk '{ s += $1 } END { print s }')
   cat "${files[@]}" >/dev/null  # both sides start from a warm page cache
   local w
-  for _ in 1 2 3; do
+  for ((i = 0; i < times; i++)); do
     timed "${pin[@]}" "$BIN/quenara-cli" EMP01 "$@"
     walls+=("$wall"); peaks+=("$kb")
     timed "${pin[@]}" cp "${copy[@]}" "$scratch/copy/"
@@ -100,10 +114,10 @@ measure() {
     syncs+=("$wall")
     rm -f "$scratch/copy/"*
   done
-  w=$(median3 "${walls[@]}"); kb=$(median3 "${peaks[@]}")
+  w=$(median "${walls[@]}"); kb=$(median "${peaks[@]}")
   local cpw syw
-  cpw=$(median3 "${cps[@]}")
-  syw=$(median3 "${syncs[@]}")
+  cpw=$(median "${cps[@]}")
+  syw=$(median "${syncs[@]}")
   rows+=("$(awk -v n="$name" -v c="$cores" -v w="$w" -v cp="$cpw" -v sy="$syw" -v kb="$kb" -v b="$bytes" 'BEGIN {
     printf "%-20s %5s %9.2f %7s %12s %10.0f %8.2f", n, c, w, (cp > 0 ? sprintf("%.1f", w / cp) : "-"),
       (sy > 0 ? sprintf("%.1f", w / sy) : "-"), kb / 1024, kb * 1024 / b }')")
@@ -150,6 +164,11 @@ for entry in "${works[@]}"; do
 done
 ((${#rows[@]})) || { echo "--solo \"$only\" names no work" >&2; exit 2; }
 
-printf '%d movements in EMP01, %d cores; median of three alternating pairs (work, cp)\n' "$movements" "$(nproc)"
+pairs="$times alternating pairs"
+[[ "$times" == 3 ]] && pairs="three alternating pairs"
+printf '%d movements in EMP01, %d cores; median of %s (work, cp)\n' "$movements" "$(nproc)" "$pairs"
 printf '%-20s %5s %9s %7s %12s %10s %8s\n' "work" "cores" "wall (s)" "x cp" "x cp+sync" "peak (MB)" "x input"
 printf '%s\n' "${rows[@]}"
+read -r steal_after used_after < <(cpu_ticks)
+awk -v s="$((steal_after - steal_before))" -v u="$((used_after - used_before))" -v hz="$(getconf CLK_TCK)" 'BEGIN {
+  printf "processor time during the run: %.1f s used here, %.1f s taken by the host (steal)\n", u / hz, s / hz }'
