@@ -91,16 +91,27 @@ Table orderBy(const Table& t, const Columns& keys) {
 Table groupSum(const Table& t, const Columns& keys, const Columns& sums) {
     auto k = indexes(t, keys);
     auto s = indexes(t, sums);
-    const PackedKeys packed = keysOf(t, k);
-    const auto order = packed.stableOrder();
+    // Rows of one key that already stand together (a table in the order of a
+    // longer key holding these columns) have their key packed and sorted once.
+    std::vector<size_t> heads;  // the first row of each such run, then the end
+    for (size_t r = 0; r < t.rowCount(); ++r)
+        if (r == 0 || !equalBy(t, k, r - 1, r)) heads.push_back(r);
+    const size_t runs = heads.size();
+    heads.push_back(t.rowCount());
+    const PackedKeys packed(runs, k.size(), [&](size_t i, size_t c) -> const Value& { return t.at(heads[i], k[c]); });
+    const std::vector<size_t> runOrder = packed.stableOrder();
     std::vector<size_t> all = k;
     all.insert(all.end(), s.begin(), s.end());
     Table out(subSchema(t, all), t.languageDriver());
-    // Where each group starts in the sorted order; the groups' rows are then
-    // made by several threads, each into its own rows of the result.
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < order.size(); ++i)
-        if (i == 0 || !packed.equal(order[i - 1], order[i])) starts.push_back(i);
+    // The rows in the sorted order, and where each group starts in it; the
+    // groups' rows are then made by several threads, each into its own rows
+    // of the result.
+    std::vector<size_t> order, starts;
+    order.reserve(t.rowCount());
+    for (size_t i = 0; i < runs; ++i) {
+        if (i == 0 || !packed.equal(runOrder[i - 1], runOrder[i])) starts.push_back(order.size());
+        for (size_t r = heads[runOrder[i]]; r < heads[runOrder[i] + 1]; ++r) order.push_back(r);
+    }
     const size_t groups = starts.size();
     starts.push_back(order.size());
     out.appendEmptyRows(groups);

@@ -202,36 +202,42 @@ TEST(TestTableOps, ManyRowsSortAndGroupAsTheValuesDo) {
 }
 
 // Groups enough for the rows of the result to be made in several parts: each
-// group still gets its key and its exact sum, in key order.
+// group still gets its key and its exact sum, in key order, whether its rows
+// are scattered or stand together in runs, a key coming back in later runs.
 TEST(TestTableOps, GroupSumOfManyGroupsMatchesOneByOne) {
-    Table t(Schema({FieldDef::text("nid", 8), FieldDef::numeric("monto", 20, 2)}));
-    const size_t groups = 30000;
-    uint32_t x = 777;
-    struct Group {
-        std::string nid;
-        Decimal sum;
-        bool seen = false;
-    };
-    std::vector<Group> expected;
-    for (size_t g = 0; g < groups; ++g) {
-        char nid[9];
-        std::snprintf(nid, sizeof nid, "%08zu", g);
-        expected.push_back({nid, Decimal()});
+    for (const size_t longestRun : {size_t(1), size_t(4)}) {
+        SCOPED_TRACE("runs of up to " + std::to_string(longestRun) + " rows");
+        Table t(Schema({FieldDef::text("nid", 8), FieldDef::numeric("monto", 20, 2)}));
+        const size_t groups = 30000;
+        uint32_t x = 777;
+        struct Group {
+            std::string nid;
+            Decimal sum;
+            bool seen = false;
+        };
+        std::vector<Group> expected;
+        for (size_t g = 0; g < groups; ++g) {
+            char nid[9];
+            std::snprintf(nid, sizeof nid, "%08zu", g);
+            expected.push_back({nid, Decimal()});
+        }
+        for (size_t i = 0; i < 3 * groups; ++i) {
+            x = x * 1103515245u + 12345u;
+            Group& g = expected[(x >> 4) % groups];
+            for (size_t n = 1 + (x >> 20) % longestRun; n > 0; --n) {
+                const Decimal amount = Decimal::fromUnits(static_cast<long long>((x + n) % 100001) * 100 - 5000000);
+                t.appendRow({Value::text(g.nid), Value::number(amount)});
+                g.sum += amount;
+            }
+            g.seen = true;
+        }
+        std::erase_if(expected, [](const Group& g) { return !g.seen; });
+        const Table grouped = groupSum(t, {"nid"}, {"monto"});
+        ASSERT_EQ(grouped.rowCount(), expected.size());
+        for (size_t r = 0; r < expected.size(); ++r) {
+            ASSERT_EQ(grouped.at(r, 0).asText(), expected[r].nid) << r;
+            ASSERT_EQ(grouped.at(r, 1).asNumber(), expected[r].sum) << r;
+        }
+        EXPECT_EQ(distinctRows(t, {"nid"}).rowCount(), expected.size());
     }
-    for (size_t i = 0; i < 3 * groups; ++i) {
-        x = x * 1103515245u + 12345u;
-        Group& g = expected[(x >> 4) % groups];
-        const Decimal amount = Decimal::fromUnits(static_cast<long long>(x % 100001) * 100 - 5000000);
-        t.appendRow({Value::text(g.nid), Value::number(amount)});
-        g.sum += amount;
-        g.seen = true;
-    }
-    std::erase_if(expected, [](const Group& g) { return !g.seen; });
-    const Table grouped = groupSum(t, {"nid"}, {"monto"});
-    ASSERT_EQ(grouped.rowCount(), expected.size());
-    for (size_t r = 0; r < expected.size(); ++r) {
-        ASSERT_EQ(grouped.at(r, 0).asText(), expected[r].nid) << r;
-        ASSERT_EQ(grouped.at(r, 1).asNumber(), expected[r].sum) << r;
-    }
-    EXPECT_EQ(distinctRows(t, {"nid"}).rowCount(), expected.size());
 }
