@@ -98,7 +98,7 @@ std::vector<size_t> PackedKeys::stableOrder() const {
     std::vector<size_t> order(rows_);
     std::iota(order.begin(), order.end(), 0);
     if (width_ == 0 || rows_ < 2) return order;
-    const char* base = bytes_.data();
+    const char* base = bytes_.get();
     const size_t w = width_;
     const size_t parts = partsFor(rows_);
     // Rows of one key that already stand together (a table in the order of a

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +35,13 @@ public:
         for (const auto& w : partWidths)
             for (size_t k = 0; k < columns; ++k) widths[k] = std::max(widths[k], w[k]);
         for (size_t w : widths) width_ += w;
-        bytes_.assign(rows * width_, '\0');
+        // Not cleared at once: each row is cleared as it is packed, so that
+        // the fresh pages are first touched by all the packing threads.
+        bytes_.reset(new char[rows * width_]);
         inParts(rows, parts, [&](size_t, size_t first, size_t last) {
             for (size_t r = first; r < last; ++r) {
-                char* out = bytes_.data() + r * width_;
+                char* out = bytes_.get() + r * width_;
+                std::memset(out, 0, width_);
                 for (size_t k = 0; k < columns; ++k) {
                     pack(value(r, k), out, widths[k]);
                     out += widths[k];
@@ -46,7 +50,7 @@ public:
         });
     }
     size_t size() const { return rows_; }
-    std::string_view key(size_t r) const { return {bytes_.data() + r * width_, width_}; }
+    std::string_view key(size_t r) const { return {bytes_.get() + r * width_, width_}; }
     bool equal(size_t a, size_t b) const { return width_ == 0 || key(a) == key(b); }
     // The rows ascending by their keys, rows of equal keys in their own order.
     std::vector<size_t> stableOrder() const;
@@ -59,7 +63,7 @@ private:
     static size_t payloadWidth(const Value& v);
     static void pack(const Value& v, char* out, size_t width);
     size_t rows_ = 0, width_ = 0;
-    std::string bytes_;
+    std::unique_ptr<char[]> bytes_;
 };
 
 }  // namespace quenara
