@@ -305,12 +305,7 @@ public:
             return;
         }
         if (failed_) return;  // after a failure a table is dropped at once, never put in place
-        Job job{{}, std::move(rename)};
-        try {
-            job.synced = std::async(std::launch::async, std::move(sync));
-        } catch (const std::system_error&) {
-            job.synced = std::async(std::launch::deferred, std::move(sync));  // done on the line's thread
-        }
+        Job job{runBeside(std::move(sync)), std::move(rename)};  // without a thread: synced on the line's
         std::lock_guard lock(m_);
         jobs_.push_back(std::move(job));
         wake_.notify_one();

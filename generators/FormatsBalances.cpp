@@ -10,6 +10,7 @@
 #include "Formats.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
+#include "RecordRuns.h"
 #include "TotalsPerKey.h"
 #include "SmallAmounts.h"
 #include "WorkingRows.h"

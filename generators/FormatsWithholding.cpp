@@ -8,6 +8,7 @@
 #include "Formats.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
+#include "RecordRuns.h"
 #include "TotalsPerKey.h"
 #include "WithheldBase.h"
 #include "WorkingRows.h"
@@ -122,7 +123,7 @@ Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Not
             output.at(r, vret) = Value::number(v > Decimal() ? Decimal() : -v);
         }
     }
-    intermediateWritten.get();
+    intermediateWritten.get();  // the output only once every working file is in place
     run.writeOutput(output);
     run.exportWorksheets(output, {"cpt", "nid"});
     if (f.hasHeader) {

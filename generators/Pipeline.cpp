@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 #include "CodePage.h"
@@ -25,12 +24,6 @@ FormatRun::FormatRun(const Workspace& ws, Notifier& notifier, int format)
 FormatRun::~FormatRun() {
     // A run stopped by a failure still lets the output's commit end.
     if (outputCommitted_.valid()) outputCommitted_.wait();
-}
-
-std::future<void> runBeside(std::function<void()> work) {
-    try {
-        return std::async(std::launch::async, work);
-    } catch (const std::system_error&) { return std::async(std::launch::deferred, std::move(work)); }
 }
 
 void FormatRun::awaitOutput() {

@@ -7,7 +7,6 @@
 // worksheet, clean-up, final message. Each format composes the steps it needs.
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -28,12 +27,6 @@ namespace quenara {
 constexpr size_t kRowsPerWorksheet = 5000;
 // The country every report writes.
 constexpr int kColombia = 169;
-
-// Work that no later step reads (a working file, a key index) run on a
-// thread of its own while those steps go on, or at the wait when no thread
-// can be had. The caller leaves what it reads unchanged and waits (get())
-// before writing the output, so that a failure stops the run as before.
-std::future<void> runBeside(std::function<void()> work);
 
 class FormatRun {
 public:

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "Platform.h"
@@ -27,6 +28,12 @@ void scanRun(const DbfReader& reader, RecordRun run, const std::function<void(co
 size_t readerThreads() {
     const unsigned n = platform::usableCores();
     return std::clamp<size_t>(n ? n : 1, 1, 8);
+}
+
+std::future<void> runBeside(std::function<void()> work) {
+    try {
+        return std::async(std::launch::async, work);
+    } catch (const std::system_error&) { return std::async(std::launch::deferred, std::move(work)); }
 }
 
 void runInOrder(size_t n, size_t threads, const std::function<void(size_t)>& work,

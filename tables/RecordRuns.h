@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <vector>
 
 #include "DbfReader.h"
@@ -22,6 +23,10 @@ std::vector<RecordRun> recordRuns(uint32_t records, uint32_t perRun);
 // Reads the records of one run, deleted ones too, from the table as the
 // reader opened it; safe to call from several threads at once.
 void scanRun(const DbfReader& reader, RecordRun run, const std::function<void(const RawRecord&)>& visit);
+
+// Work run on a thread of its own while the caller goes on, or at the wait
+// (get()) when no thread can be had; get() throws its failure.
+std::future<void> runBeside(std::function<void()> work);
 
 // Runs work(i) for every i below n on up to `threads` threads and calls
 // done(i) on the calling thread in ascending order of i, each as soon as its
