@@ -114,8 +114,10 @@ Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Not
     const std::string intermediate = "alltracon" + run.formatText();
     std::future<void> intermediateWritten = runBeside([&] { run.writeWorkingTable(intermediate, accounts); });
 
-    // One row per third party's identity and concept, with its sums.
-    Table output = groupSum(accounts, identity, {"vabo", "vret"});
+    // One row per third party's identity and concept, with its sums; the
+    // account groups come in the order of their own key, which leaves only
+    // the concept and the document type to sort.
+    Table output = groupSum(accounts, identity, {"vabo", "vret"}, groupKeys);
     if (f.reportsWithheldPositive) {
         const size_t vret = output.column("vret");
         for (size_t r = 0; r < output.rowCount(); ++r) {

@@ -88,9 +88,27 @@ Table orderBy(const Table& t, const Columns& keys) {
     return out;
 }
 
-Table groupSum(const Table& t, const Columns& keys, const Columns& sums) {
+Table groupSum(const Table& t, const Columns& keys, const Columns& sums) { return groupSum(t, keys, sums, {}); }
+
+Table groupSum(const Table& t, const Columns& keys, const Columns& sums, const Columns& orderedBy) {
     auto k = indexes(t, keys);
     auto s = indexes(t, sums);
+    // The leading keys the order the rows already have does not settle: the
+    // fewest first keys such that, those columns set aside, that order begins
+    // with the remaining keys. A stable sort by them alone then leaves the
+    // rows in the order of every key.
+    const auto e = indexes(t, orderedBy);
+    size_t sorted = k.size();
+    for (size_t j = 0; j < k.size() && sorted == k.size(); ++j) {
+        std::vector<size_t> rest;
+        for (size_t c : e)
+            if (std::find(k.begin(), k.begin() + static_cast<std::ptrdiff_t>(j), c) ==
+                k.begin() + static_cast<std::ptrdiff_t>(j))
+                rest.push_back(c);
+        if (rest.size() >= k.size() - j &&
+            std::equal(k.begin() + static_cast<std::ptrdiff_t>(j), k.end(), rest.begin()))
+            sorted = j;
+    }
     // Rows of one key that already stand together (a table in the order of a
     // longer key holding these columns) have their key packed and sorted once.
     std::vector<size_t> heads;  // the first row of each such run, then the end
@@ -98,7 +116,7 @@ Table groupSum(const Table& t, const Columns& keys, const Columns& sums) {
         if (r == 0 || !equalBy(t, k, r - 1, r)) heads.push_back(r);
     const size_t runs = heads.size();
     heads.push_back(t.rowCount());
-    const PackedKeys packed(runs, k.size(), [&](size_t i, size_t c) -> const Value& { return t.at(heads[i], k[c]); });
+    const PackedKeys packed(runs, sorted, [&](size_t i, size_t c) -> const Value& { return t.at(heads[i], k[c]); });
     const std::vector<size_t> runOrder = packed.stableOrder();
     std::vector<size_t> all = k;
     all.insert(all.end(), s.begin(), s.end());
@@ -109,7 +127,10 @@ Table groupSum(const Table& t, const Columns& keys, const Columns& sums) {
     std::vector<size_t> order, starts;
     order.reserve(t.rowCount());
     for (size_t i = 0; i < runs; ++i) {
-        if (i == 0 || !packed.equal(runOrder[i - 1], runOrder[i])) starts.push_back(order.size());
+        // Runs apart in the table may hold one key; sorted, they stand together.
+        const bool sameKey = i > 0 && (sorted == k.size() ? packed.equal(runOrder[i - 1], runOrder[i])
+                                                          : equalBy(t, k, heads[runOrder[i - 1]], heads[runOrder[i]]));
+        if (!sameKey) starts.push_back(order.size());
         for (size_t r = heads[runOrder[i]]; r < heads[runOrder[i] + 1]; ++r) order.push_back(r);
     }
     const size_t groups = starts.size();

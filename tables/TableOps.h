@@ -27,6 +27,9 @@ Table orderBy(const Table& t, const Columns& keys);
 // One row per distinct combination of the key columns (keys, then the sums),
 // ascending by the keys; the sum columns are added up exactly.
 Table groupSum(const Table& t, const Columns& keys, const Columns& sums);
+// The same for rows that already ascend by `orderedBy` (as a stable sort by
+// those columns leaves them): what that order settles is not sorted again.
+Table groupSum(const Table& t, const Columns& keys, const Columns& sums, const Columns& orderedBy);
 
 // One row per distinct combination of the columns, ascending by them.
 Table distinctRows(const Table& t, const Columns& columns);

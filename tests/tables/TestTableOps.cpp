@@ -241,3 +241,39 @@ TEST(TestTableOps, GroupSumOfManyGroupsMatchesOneByOne) {
         EXPECT_EQ(distinctRows(t, {"nid"}).rowCount(), expected.size());
     }
 }
+
+// Rows already in the order of other columns (totals ascending by a longer
+// key) are grouped as a full sort groups them, whatever that order settles:
+// all of the keys, their last ones only, or none, and rows of one key that
+// the order leaves apart.
+TEST(TestTableOps, GroupSumOfRowsInAKnownOrderMatchesTheFullSort) {
+    Table t(Schema({FieldDef::text("nid", 6), FieldDef::text("cpt", 4), FieldDef::text("tdoc", 2),
+                    FieldDef::numeric("seq", 6), FieldDef::numeric("monto", 20, 2)}));
+    uint32_t x = 4242;
+    for (size_t i = 0; i < 40000; ++i) {
+        x = x * 1103515245u + 12345u;
+        t.appendRow({Value::text(std::to_string(x % 5003)), Value::text(std::to_string(5000 + (x >> 8) % 7)),
+                     Value::text(std::to_string((x >> 12) % 3)), Value::number(static_cast<long long>((x >> 16) % 4)),
+                     Value::number(Decimal::fromUnits(static_cast<long long>(x % 200001) - 100000))});
+    }
+    const struct {
+        Columns keys, orderedBy;
+    } cases[] = {
+        {{"cpt", "tdoc", "nid"}, {"nid", "cpt", "tdoc", "seq"}},  // the last keys settled
+        {{"cpt", "tdoc"}, {"tdoc", "seq", "cpt"}},                // one key's rows left apart
+        {{"nid", "cpt"}, {"nid", "cpt", "tdoc"}},                 // every key settled
+        {{"cpt", "nid"}, {"seq"}},                                // none
+    };
+    for (const auto& c : cases) {
+        std::string name;
+        for (const auto& k : c.orderedBy) name += k + " ";
+        SCOPED_TRACE("rows ascending by " + name);
+        const Table rows = orderBy(t, c.orderedBy);
+        const Table expected = groupSum(rows, c.keys, {"monto"});
+        const Table grouped = groupSum(rows, c.keys, {"monto"}, c.orderedBy);
+        ASSERT_EQ(grouped.rowCount(), expected.rowCount());
+        for (size_t r = 0; r < expected.rowCount(); ++r)
+            for (size_t col = 0; col < expected.columnCount(); ++col)
+                ASSERT_EQ(grouped.at(r, col), expected.at(r, col)) << r << " " << col;
+    }
+}
