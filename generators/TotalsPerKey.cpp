@@ -4,6 +4,7 @@
 #include "SortKeys.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace quenara {
@@ -60,17 +61,15 @@ uint32_t& TotalsPerKey::firstOf(size_t hash) {
     return slots_[i].first;
 }
 
-Value* TotalsPerKey::appendEntry(size_t hash, uint32_t next) {
+std::vector<Value>& TotalsPerKey::appendEntry(size_t hash, uint32_t next) {
     const size_t e = entries_.size();
     entries_.push_back({hash, next});
     if ((e & (rowsPerChunk_ - 1)) == 0) {
         chunks_.emplace_back();
         chunks_.back().reserve(rowsPerChunk_ * width_);
     }
-    std::vector<Value>& chunk = chunks_.back();
-    chunk.resize(chunk.size() + width_);
     sumValues_.resize(sumValues_.size() + sums_.size());
-    return rowOf(e);
+    return chunks_.back();
 }
 
 // `get(c)` gives the new row's value of column c of this schema.
@@ -112,9 +111,9 @@ void TotalsPerKey::addHashed(size_t h, Get get) {
         return;
     }
     const auto e = static_cast<uint32_t>(entries_.size());
-    Value* row = appendEntry(h, first);
+    std::vector<Value>& chunk = appendEntry(h, first);
     first = e;
-    for (size_t n = 0; n < width_; ++n) row[n] = get(n);
+    for (size_t n = 0; n < width_; ++n) chunk.push_back(get(n));
     Decimal* sums = sumsOf(e);
     for (size_t s = 0; s < sums_.size(); ++s) sums[s] = get(sums_[s]).asNumber();
 }
@@ -192,9 +191,9 @@ void TotalsPerKey::mergeEntries(TotalsPerKey& later, std::span<const uint32_t> w
         }
         if (known == UINT32_MAX) {
             const auto e = static_cast<uint32_t>(entries_.size());
-            Value* row = appendEntry(hash, first);
+            std::vector<Value>& chunk = appendEntry(hash, first);
             first = e;
-            for (size_t n = 0; n < width_; ++n) row[n] = std::move(from[n]);
+            chunk.insert(chunk.end(), std::make_move_iterator(from), std::make_move_iterator(from + width_));
             Decimal* sums = sumsOf(e);
             for (size_t s = 0; s < sums_.size(); ++s) sums[s] = fromSums[s];
             continue;

@@ -59,8 +59,9 @@ private:
     Value* rowOf(size_t e) { return chunks_[e >> chunkShift_].data() + (e & (rowsPerChunk_ - 1)) * width_; }
     const Value* rowOf(size_t e) const { return chunks_[e >> chunkShift_].data() + (e & (rowsPerChunk_ - 1)) * width_; }
     Decimal* sumsOf(size_t e) { return sumValues_.data() + e * sums_.size(); }
-    // A new entry's row, its cells null, and its sums at zero.
-    Value* appendEntry(size_t hash, uint32_t next);
+    // A new entry, its sums at zero: the chunk its row's cells are then
+    // appended to, made in place rather than set over blank ones.
+    std::vector<Value>& appendEntry(size_t hash, uint32_t next);
     template <class Get>
     void addWith(Get get);
     template <class Get>

@@ -49,18 +49,9 @@ int Date::year() const {
     return y;
 }
 
-Value::Value(const Value& o) {
-    if (o.kind() == Kind::Text && o.onHeap()) setText(o.asText());
-    else std::memcpy(s_, o.s_, sizeof s_);
-}
-
-Value& Value::operator=(const Value& o) {
-    if (this == &o) return *this;
-    release();
+void Value::copyHeldText(const Value& o) {
     s_[kKindAt] = static_cast<char>(Kind::Null);
-    if (o.kind() == Kind::Text && o.onHeap()) setText(o.asText());
-    else std::memcpy(s_, o.s_, sizeof s_);
-    return *this;
+    setText(o.asText());
 }
 
 void Value::setText(std::string_view bytes) {

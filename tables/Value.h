@@ -39,13 +39,23 @@ public:
     enum class Kind : uint8_t { Null, Text, Number, Date, DateTime, Logical };
 
     Value() = default;
-    Value(const Value& o);
+    // A text held elsewhere is copied out of line; every other value is its bytes.
+    Value(const Value& o) {
+        if (o.kind() == Kind::Text && o.onHeap()) copyHeldText(o);
+        else std::memcpy(s_, o.s_, sizeof s_);
+    }
     // A text moved from is left empty, as a string would be; any other kind keeps its value.
     Value(Value&& o) noexcept {
         std::memcpy(s_, o.s_, sizeof s_);
         if (o.kind() == Kind::Text) o.s_[kSizeAt] = 0;
     }
-    Value& operator=(const Value& o);
+    Value& operator=(const Value& o) {
+        if (this == &o) return *this;
+        release();
+        if (o.kind() == Kind::Text && o.onHeap()) copyHeldText(o);
+        else std::memcpy(s_, o.s_, sizeof s_);
+        return *this;
+    }
     Value& operator=(Value&& o) noexcept {
         if (this != &o) {
             release();
@@ -133,6 +143,8 @@ private:
     static constexpr size_t kKindAt = 31, kSizeAt = 30, kInline = 30;
     static constexpr unsigned char kOnHeap = 0xFF;  // at kSizeAt: the text is held elsewhere
     bool onHeap() const { return static_cast<unsigned char>(s_[kSizeAt]) == kOnHeap; }
+    // This (released, or never set) takes a copy of `o`'s text held elsewhere.
+    void copyHeldText(const Value& o);
     void release() {
         if (kind() == Kind::Text && onHeap()) {
             char* data;
