@@ -88,7 +88,9 @@ Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Not
     groupKeys.push_back("fecha_com");
     const Schema groupLayout = fieldsNamed(working.schema(), groupColumns, {"vret"});
 
-    TotalsPerKey accountGroups(groupLayout, groupKeys, {}, {"vret"}, TotalsPerKey::Identity::First);
+    // Groups per account and date: nearly every movement has one of its own.
+    TotalsPerKey accountGroups(groupLayout, groupKeys, {}, {"vret"}, TotalsPerKey::Identity::First,
+                               TotalsPerKey::Repeats::Seldom);
     DbfAppender alltracon2 = run.workingAppender("ALLTRACON2", working.schema(), working.languageDriver());
     const size_t cuenta = working.field("cuenta");
     FinishRow thirdPartiesOnly;

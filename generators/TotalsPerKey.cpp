@@ -16,8 +16,8 @@ constexpr size_t kRowsPerPart = 16384;
 }  // namespace
 
 TotalsPerKey::TotalsPerKey(Schema schema, const Columns& keys, const Columns& identity, const Columns& sums,
-                           Identity rule)
-    : schema_(std::move(schema)), rule_(rule) {
+                           Identity rule, Repeats repeats)
+    : schema_(std::move(schema)), rule_(rule), repeats_(repeats) {
     auto idx = [&](const Columns& cols) {
         std::vector<size_t> out;
         for (const auto& c : cols) {
@@ -73,8 +73,13 @@ std::vector<Value>& TotalsPerKey::appendEntry(size_t hash, uint32_t next) {
 }
 
 // `get(c)` gives the new row's value of column c of this schema.
+void TotalsPerKey::requireMerged() const {
+    if (runsApart_) throw std::logic_error("totals kept run by run take no more rows");
+}
+
 template <class Get>
 void TotalsPerKey::addWith(Get get) {
+    requireMerged();
     const size_t h = hashOfKey(keys_, get);
     if (!shards_.empty()) {
         shards_[TotalsInShards::shardOf(h)].addHashed(h, get);
@@ -127,6 +132,8 @@ void TotalsPerKey::add(std::span<const Value> source, const std::vector<size_t>&
 }
 
 void TotalsPerKey::merge(TotalsPerKey&& later) {
+    requireMerged();
+    later.requireMerged();
     for (TotalsPerKey& shard : later.shards_) merge(std::move(shard));
     later.shards_.clear();
     if (shards_.empty()) {
@@ -151,17 +158,24 @@ void TotalsPerKey::clear() {
     sumValues_.clear();
     sumValues_.shrink_to_fit();
     shards_.clear();
+    runsApart_ = false;
+}
+
+size_t TotalsPerKey::entryCount() const {
+    size_t n = entries_.size();
+    for (const TotalsPerKey& shard : shards_) n += shard.entryCount();
+    return n;
 }
 
 size_t TotalsPerKey::size() const {
-    size_t n = entries_.size();
-    for (const TotalsPerKey& shard : shards_) n += shard.size();
-    return n;
+    if (!runsApart_) return entryCount();
+    auto& self = const_cast<TotalsPerKey&>(*this);
+    return sortedEntries(self.entryRefs()).starts.size() - 1;
 }
 
 std::vector<TotalsPerKey::EntryRef> TotalsPerKey::entryRefs() {
     std::vector<EntryRef> refs;
-    refs.reserve(size());
+    refs.reserve(entryCount());
     for (size_t e = 0; e < entries_.size(); ++e) refs.push_back({this, static_cast<uint32_t>(e)});
     for (TotalsPerKey& shard : shards_)
         for (size_t e = 0; e < shard.entries_.size(); ++e) refs.push_back({&shard, static_cast<uint32_t>(e)});
@@ -226,29 +240,60 @@ Table TotalsPerKey::takeRows(int places) {
     return out;
 }
 
+TotalsPerKey::Sorted TotalsPerKey::sortedEntries(std::span<const EntryRef> refs) const {
+    const PackedKeys keys(refs.size(), keys_.size(), [&](size_t r, size_t k) -> const Value& {
+        return refs[r].totals->rowOf(refs[r].entry)[keys_[k]];
+    });
+    Sorted sorted{keys.stableOrder(), {}};
+    // Merged totals hold every key once; runs kept apart may each hold it,
+    // and sorted, its entries stand together in run order.
+    const size_t n = sorted.order.size();
+    sorted.starts.reserve(n + 1);
+    for (size_t i = 0; i < n; ++i)
+        if (!runsApart_ || i == 0 || !keys.equal(sorted.order[i - 1], sorted.order[i])) sorted.starts.push_back(i);
+    sorted.starts.push_back(n);
+    return sorted;
+}
+
 Table TotalsPerKey::rowsOf(std::span<const EntryRef> refs, int places, bool move) const {
-    // Every key is distinct, so the order of equal keys never arises.
-    const std::vector<size_t> sorted = PackedKeys(refs.size(), keys_.size(), [&](size_t r, size_t k) -> const Value& {
-                                           return refs[r].totals->rowOf(refs[r].entry)[keys_[k]];
-                                       }).stableOrder();
+    const Sorted sorted = sortedEntries(refs);
+    const size_t n = sorted.starts.size() - 1;
     Table out(schema_);
-    out.resizeRows(sorted.size());
-    // Every row goes to a place of its own: many rows are moved by several
-    // threads, each its own stretch of the result.
-    const size_t n = sorted.size();
+    out.resizeRows(n);
+    // Every row goes to a place of its own: many rows are made by several
+    // threads, each its own stretch of the result. A key's entries in
+    // several runs are one row, as merging them run after run would leave
+    // it: their sums added in run order, the identity of the first run or
+    // the least one (the first of equal ones).
     const size_t parts = std::clamp<size_t>(n / kRowsPerPart, 1, readerThreads());
     runInOrder(
         parts, parts,
         [&](size_t p) {
+            std::vector<Decimal> total(sums_.size());
             for (size_t r = n * p / parts; r < n * (p + 1) / parts; ++r) {
-                const EntryRef& ref = refs[sorted[r]];
-                Value* from = ref.totals->rowOf(ref.entry);
-                const Decimal* sums = ref.totals->sumsOf(ref.entry);
+                const size_t first = sorted.starts[r], last = sorted.starts[r + 1];
+                const EntryRef* chosen = &refs[sorted.order[first]];
+                const Decimal* sums = chosen->totals->sumsOf(chosen->entry);
+                std::copy_n(sums, sums_.size(), total.begin());
+                for (size_t i = first + 1; i < last; ++i) {
+                    const EntryRef& other = refs[sorted.order[i]];
+                    const Decimal* more = other.totals->sumsOf(other.entry);
+                    for (size_t s = 0; s < sums_.size(); ++s) total[s] += more[s];
+                    if (rule_ != Identity::Least) continue;
+                    const Value* a = other.totals->rowOf(other.entry);
+                    const Value* b = chosen->totals->rowOf(chosen->entry);
+                    for (size_t c : identity_) {
+                        auto cmp = a[c] <=> b[c];
+                        if (cmp < 0) chosen = &other;
+                        if (cmp != 0) break;
+                    }
+                }
+                Value* from = chosen->totals->rowOf(chosen->entry);
                 std::span<Value> to = out.row(r);
                 if (move)
                     for (size_t c = 0; c < width_; ++c) to[c] = std::move(from[c]);
                 else std::copy_n(from, width_, to.begin());
-                for (size_t s = 0; s < sums_.size(); ++s) to[sums_[s]] = Value::number(sums[s].rounded(places));
+                for (size_t s = 0; s < sums_.size(); ++s) to[sums_[s]] = Value::number(total[s].rounded(places));
             }
         },
         [](size_t) {});
@@ -261,6 +306,15 @@ TotalsInShards::TotalsInShards(const TotalsPerKey& empty) : empty_(empty) {
 }
 
 void TotalsInShards::fold(size_t run, TotalsPerKey&& totals) {
+    if (empty_.repeats_ == TotalsPerKey::Repeats::Seldom) {
+        // Kept whole; its hash table is no longer looked into.
+        totals.slots_ = {};
+        totals.usedSlots_ = 0;
+        std::lock_guard lock(keptM_);
+        kept_.emplace(run, std::move(totals));
+        while (kept_.count(keptInOrder_)) ++keptInOrder_;
+        return;
+    }
     auto arrived = std::make_shared<Arrived>(Arrived{std::move(totals), {}});
     listByShard(arrived->totals, arrived->entries);
     // Every run goes through the shards in the same order, so that a run
@@ -285,12 +339,26 @@ void TotalsInShards::listByShard(const TotalsPerKey& totals, std::vector<uint32_
 }
 
 size_t TotalsInShards::runsFolded() const {
+    if (empty_.repeats_ == TotalsPerKey::Repeats::Seldom) {
+        std::lock_guard lock(keptM_);
+        return keptInOrder_;
+    }
     // Every shard takes every run, so any one of them tells.
     return shards_[0].next;
 }
 
 TotalsPerKey TotalsInShards::take() {
     TotalsPerKey all = empty_;
+    if (empty_.repeats_ == TotalsPerKey::Repeats::Seldom) {
+        std::lock_guard lock(keptM_);
+        if (kept_.size() != keptInOrder_) throw std::logic_error("a run of the totals was never folded in");
+        all.shards_.reserve(kept_.size());
+        for (auto& [run, totals] : kept_) all.shards_.push_back(std::move(totals));
+        all.runsApart_ = true;
+        kept_.clear();
+        keptInOrder_ = 0;
+        return all;
+    }
     all.shards_.reserve(kShards);
     for (Shard& s : shards_) {
         if (!s.waiting.empty()) throw std::logic_error("a run of the totals was never folded in");

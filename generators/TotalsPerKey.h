@@ -19,16 +19,23 @@ namespace quenara {
 class TotalsPerKey {
 public:
     enum class Identity { Least, First };
+    // How often one key comes back in other runs of the rows. `Seldom` (a
+    // group per account and date: nearly a row each) has totals folded in
+    // shards keep each run's totals apart and bring equal keys together
+    // only when sorted for the result, instead of merging every row into
+    // the shards as it comes.
+    enum class Repeats { Often, Seldom };
     // `schema`: the rows' columns. `keys`: the order of the result. `identity`:
     // the columns compared, in order, to choose the surviving identity.
     TotalsPerKey(Schema schema, const Columns& keys, const Columns& identity, const Columns& sums,
-                 Identity rule = Identity::Least);
+                 Identity rule = Identity::Least, Repeats repeats = Repeats::Often);
     void add(std::span<const Value> row);
     // The same for a row of another layout: column i of this one's schema is
     // source[columns[i]]; nothing is copied unless the row is kept.
     void add(std::span<const Value> source, const std::vector<size_t>& columns);
     // Folds in the totals of rows that came after this one's (a later run).
     void merge(TotalsPerKey&& later);
+    // The number of keys.
     size_t size() const;
     // The rows ascending by the keys; the sums rounded to `places` decimals.
     Table rows(int places) const;
@@ -42,8 +49,19 @@ private:
         TotalsPerKey* totals = nullptr;
         uint32_t entry = 0;
     };
-    // Every entry, of this one and of its shards.
+    // Every entry, of this one and of its shards (in run order when those
+    // are runs kept apart).
     std::vector<EntryRef> entryRefs();
+    size_t entryCount() const;
+    // The entries named sorted by key: their indexes into `refs`, and where
+    // each key begins among them, then the end (a key has entries in
+    // several runs kept apart, else one).
+    struct Sorted {
+        std::vector<size_t> order, starts;
+    };
+    Sorted sortedEntries(std::span<const EntryRef> refs) const;
+    // Rows are added to these totals only before they are folded apart.
+    void requireMerged() const;
     // The rows of the entries named, ascending by the keys; their cells moved
     // out when `move`, else copied.
     Table rowsOf(std::span<const EntryRef> refs, int places, bool move) const;
@@ -73,6 +91,10 @@ private:
     size_t rowsPerChunk_ = 1, chunkShift_ = 0;  // a power of two, found by a shift
     std::vector<size_t> keys_, identity_, sums_;
     Identity rule_;
+    Repeats repeats_;
+    // The shards are the runs' totals, in run order, keys repeated among
+    // them (totals whose keys seldom repeat, taken from TotalsInShards).
+    bool runsApart_ = false;
     // Hash -> first entry, open addressing: no allocation per key.
     struct Slot {
         size_t hash = 0;
@@ -128,6 +150,10 @@ private:
     };
     TotalsPerKey empty_;
     Shard shards_[kShards];
+    // Keys that seldom repeat: every run's totals kept whole, by run.
+    mutable std::mutex keptM_;
+    std::map<size_t, TotalsPerKey> kept_;
+    size_t keptInOrder_ = 0;  // runs 0 to this one less are all kept
 };
 
 }  // namespace quenara

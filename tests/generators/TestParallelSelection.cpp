@@ -205,10 +205,10 @@ TEST(TestParallelSelection, RunsAreTakenUpInOrderAndAFailureStopsThem) {
     EXPECT_LT(started.load(), 1000u);  // the window keeps the others from running on
 }
 
-// Totals folded in shards equal those merged run after run, whatever order
-// the runs arrive in: the identity that survives depends on the runs' order,
-// so each rule is checked with runs that arrive last first and with runs
-// folded by several threads in a scrambled order.
+// Totals folded in shards, or kept run by run, equal those merged run after
+// run, whatever order the runs arrive in: the identity that survives depends
+// on the runs' order, so each rule is checked with runs that arrive last
+// first and with runs folded by several threads in a scrambled order.
 TEST(TestParallelSelection, TotalsFoldedInShardsEqualThoseMergedInOrder) {
     Schema schema({FieldDef::text("nid", 20), FieldDef::text("cpt", 4), FieldDef::text("raz", 40),
                    FieldDef::numeric("monto", 18, 2)});
@@ -225,9 +225,13 @@ TEST(TestParallelSelection, TotalsFoldedInShardsEqualThoseMergedInOrder) {
         return t;
     };
     constexpr size_t kRuns = 40;
-    for (auto rule : {TotalsPerKey::Identity::Least, TotalsPerKey::Identity::First}) {
-        SCOPED_TRACE(rule == TotalsPerKey::Identity::Least ? "least" : "first");
-        const TotalsPerKey empty(schema, {"cpt", "nid"}, {"raz"}, {"monto"}, rule);
+    for (auto [rule, repeats] : {std::pair{TotalsPerKey::Identity::Least, TotalsPerKey::Repeats::Often},
+                                 std::pair{TotalsPerKey::Identity::First, TotalsPerKey::Repeats::Often},
+                                 std::pair{TotalsPerKey::Identity::Least, TotalsPerKey::Repeats::Seldom},
+                                 std::pair{TotalsPerKey::Identity::First, TotalsPerKey::Repeats::Seldom}}) {
+        SCOPED_TRACE(std::string(rule == TotalsPerKey::Identity::Least ? "least" : "first") +
+                     (repeats == TotalsPerKey::Repeats::Seldom ? ", runs kept apart" : ""));
+        const TotalsPerKey empty(schema, {"cpt", "nid"}, {"raz"}, {"monto"}, rule, repeats);
         TotalsPerKey merged = empty;
         for (size_t r = 0; r < kRuns; ++r) merged.merge(runOf(empty, r));
         const Table expected = merged.rows(2);
@@ -249,6 +253,7 @@ TEST(TestParallelSelection, TotalsFoldedInShardsEqualThoseMergedInOrder) {
         for (auto& t : threads) t.join();
 
         for (TotalsInShards* folded : {&lastFirst, &scrambled}) {
+            EXPECT_EQ(folded->runsFolded(), kRuns);
             TotalsPerKey totals = folded->take();
             EXPECT_EQ(totals.size(), expected.rowCount());
             const Table copied = totals.rows(2), taken = totals.takeRows(2);
