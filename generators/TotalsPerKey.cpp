@@ -73,13 +73,19 @@ std::vector<Value>& TotalsPerKey::appendEntry(size_t hash, uint32_t next) {
 }
 
 // `get(c)` gives the new row's value of column c of this schema.
-void TotalsPerKey::requireMerged() const {
-    if (runsApart_) throw std::logic_error("totals kept run by run take no more rows");
-}
-
 template <class Get>
 void TotalsPerKey::addWith(Get get) {
-    requireMerged();
+    if (repeats_ == Repeats::Seldom) {
+        // Every row an entry of its own, in the order the rows come: equal
+        // keys are brought together when sorted.
+        if (!shards_.empty()) throw std::logic_error("totals kept run by run take no more rows");
+        const auto e = static_cast<uint32_t>(entries_.size());
+        std::vector<Value>& chunk = appendEntry(0, UINT32_MAX);
+        for (size_t n = 0; n < width_; ++n) chunk.push_back(get(n));
+        Decimal* sums = sumsOf(e);
+        for (size_t s = 0; s < sums_.size(); ++s) sums[s] = get(sums_[s]).asNumber();
+        return;
+    }
     const size_t h = hashOfKey(keys_, get);
     if (!shards_.empty()) {
         shards_[TotalsInShards::shardOf(h)].addHashed(h, get);
@@ -132,8 +138,19 @@ void TotalsPerKey::add(std::span<const Value> source, const std::vector<size_t>&
 }
 
 void TotalsPerKey::merge(TotalsPerKey&& later) {
-    requireMerged();
-    later.requireMerged();
+    if (repeats_ == Repeats::Seldom) {
+        // The later entries follow these, in their order.
+        if (!shards_.empty()) throw std::logic_error("totals kept run by run take no more rows");
+        for (const EntryRef& ref : later.entryRefs()) {
+            const auto e = static_cast<uint32_t>(entries_.size());
+            std::vector<Value>& chunk = appendEntry(0, UINT32_MAX);
+            Value* from = ref.totals->rowOf(ref.entry);
+            chunk.insert(chunk.end(), std::make_move_iterator(from), std::make_move_iterator(from + width_));
+            std::copy_n(ref.totals->sumsOf(ref.entry), sums_.size(), sumsOf(e));
+        }
+        later.clear();
+        return;
+    }
     for (TotalsPerKey& shard : later.shards_) merge(std::move(shard));
     later.shards_.clear();
     if (shards_.empty()) {
@@ -158,7 +175,6 @@ void TotalsPerKey::clear() {
     sumValues_.clear();
     sumValues_.shrink_to_fit();
     shards_.clear();
-    runsApart_ = false;
 }
 
 size_t TotalsPerKey::entryCount() const {
@@ -168,7 +184,7 @@ size_t TotalsPerKey::entryCount() const {
 }
 
 size_t TotalsPerKey::size() const {
-    if (!runsApart_) return entryCount();
+    if (repeats_ == Repeats::Often || entryCount() == 0) return entryCount();
     auto& self = const_cast<TotalsPerKey&>(*this);
     return sortedEntries(self.entryRefs()).starts.size() - 1;
 }
@@ -245,12 +261,13 @@ TotalsPerKey::Sorted TotalsPerKey::sortedEntries(std::span<const EntryRef> refs)
         return refs[r].totals->rowOf(refs[r].entry)[keys_[k]];
     });
     Sorted sorted{keys.stableOrder(), {}};
-    // Merged totals hold every key once; runs kept apart may each hold it,
-    // and sorted, its entries stand together in run order.
+    // Merged totals hold every key once; kept apart, a key may have many
+    // entries, which sorted stand together in the order they came.
     const size_t n = sorted.order.size();
     sorted.starts.reserve(n + 1);
     for (size_t i = 0; i < n; ++i)
-        if (!runsApart_ || i == 0 || !keys.equal(sorted.order[i - 1], sorted.order[i])) sorted.starts.push_back(i);
+        if (repeats_ == Repeats::Often || i == 0 || !keys.equal(sorted.order[i - 1], sorted.order[i]))
+            sorted.starts.push_back(i);
     sorted.starts.push_back(n);
     return sorted;
 }
@@ -354,7 +371,6 @@ TotalsPerKey TotalsInShards::take() {
         if (kept_.size() != keptInOrder_) throw std::logic_error("a run of the totals was never folded in");
         all.shards_.reserve(kept_.size());
         for (auto& [run, totals] : kept_) all.shards_.push_back(std::move(totals));
-        all.runsApart_ = true;
         kept_.clear();
         keptInOrder_ = 0;
         return all;

@@ -19,11 +19,10 @@ namespace quenara {
 class TotalsPerKey {
 public:
     enum class Identity { Least, First };
-    // How often one key comes back in other runs of the rows. `Seldom` (a
-    // group per account and date: nearly a row each) has totals folded in
-    // shards keep each run's totals apart and bring equal keys together
-    // only when sorted for the result, instead of merging every row into
-    // the shards as it comes.
+    // How often one key comes back among the rows. `Seldom` (a group per
+    // account and date: nearly a row each) keeps every row apart, and runs
+    // folded in shards apart, and brings equal keys together only when they
+    // are sorted for the result, instead of looking each row's key up.
     enum class Repeats { Often, Seldom };
     // `schema`: the rows' columns. `keys`: the order of the result. `identity`:
     // the columns compared, in order, to choose the surviving identity.
@@ -49,19 +48,17 @@ private:
         TotalsPerKey* totals = nullptr;
         uint32_t entry = 0;
     };
-    // Every entry, of this one and of its shards (in run order when those
-    // are runs kept apart).
+    // Every entry, of this one and of its shards (in the order they came,
+    // when kept apart).
     std::vector<EntryRef> entryRefs();
     size_t entryCount() const;
     // The entries named sorted by key: their indexes into `refs`, and where
-    // each key begins among them, then the end (a key has entries in
-    // several runs kept apart, else one).
+    // each key begins among them, then the end (a key has many entries when
+    // kept apart, else one).
     struct Sorted {
         std::vector<size_t> order, starts;
     };
     Sorted sortedEntries(std::span<const EntryRef> refs) const;
-    // Rows are added to these totals only before they are folded apart.
-    void requireMerged() const;
     // The rows of the entries named, ascending by the keys; their cells moved
     // out when `move`, else copied.
     Table rowsOf(std::span<const EntryRef> refs, int places, bool move) const;
@@ -91,10 +88,9 @@ private:
     size_t rowsPerChunk_ = 1, chunkShift_ = 0;  // a power of two, found by a shift
     std::vector<size_t> keys_, identity_, sums_;
     Identity rule_;
+    // Kept apart (Seldom), taken from TotalsInShards: the shards are the
+    // runs' totals in run order.
     Repeats repeats_;
-    // The shards are the runs' totals, in run order, keys repeated among
-    // them (totals whose keys seldom repeat, taken from TotalsInShards).
-    bool runsApart_ = false;
     // Hash -> first entry, open addressing: no allocation per key.
     struct Slot {
         size_t hash = 0;

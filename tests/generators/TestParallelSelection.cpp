@@ -231,10 +231,11 @@ TEST(TestParallelSelection, TotalsFoldedInShardsEqualThoseMergedInOrder) {
                                  std::pair{TotalsPerKey::Identity::First, TotalsPerKey::Repeats::Seldom}}) {
         SCOPED_TRACE(std::string(rule == TotalsPerKey::Identity::Least ? "least" : "first") +
                      (repeats == TotalsPerKey::Repeats::Seldom ? ", runs kept apart" : ""));
-        const TotalsPerKey empty(schema, {"cpt", "nid"}, {"raz"}, {"monto"}, rule, repeats);
-        TotalsPerKey merged = empty;
-        for (size_t r = 0; r < kRuns; ++r) merged.merge(runOf(empty, r));
+        const TotalsPerKey merging(schema, {"cpt", "nid"}, {"raz"}, {"monto"}, rule);
+        TotalsPerKey merged = merging;
+        for (size_t r = 0; r < kRuns; ++r) merged.merge(runOf(merging, r));
         const Table expected = merged.rows(2);
+        const TotalsPerKey empty(schema, {"cpt", "nid"}, {"raz"}, {"monto"}, rule, repeats);
         ASSERT_EQ(expected.rowCount(), 2500u);
 
         TotalsInShards lastFirst(empty);
@@ -252,9 +253,13 @@ TEST(TestParallelSelection, TotalsFoldedInShardsEqualThoseMergedInOrder) {
             });
         for (auto& t : threads) t.join();
 
-        for (TotalsInShards* folded : {&lastFirst, &scrambled}) {
-            EXPECT_EQ(folded->runsFolded(), kRuns);
-            TotalsPerKey totals = folded->take();
+        // And merged run after run in the same way as the reference.
+        TotalsPerKey inOrder = empty;
+        for (size_t r = 0; r < kRuns; ++r) inOrder.merge(runOf(empty, r));
+
+        for (TotalsInShards* folded : {&lastFirst, &scrambled, static_cast<TotalsInShards*>(nullptr)}) {
+            if (folded) { EXPECT_EQ(folded->runsFolded(), kRuns); }
+            TotalsPerKey totals = folded ? folded->take() : std::move(inOrder);
             EXPECT_EQ(totals.size(), expected.rowCount());
             const Table copied = totals.rows(2), taken = totals.takeRows(2);
             for (const Table* got : {&copied, &taken}) {
