@@ -33,6 +33,7 @@ TotalsPerKey::TotalsPerKey(Schema schema, const Columns& keys, const Columns& id
         ++chunkShift_;
     }
     keys_ = idx(keys);
+    keyRoom_.assign(keys_.size(), 1);
     identity_ = idx(identity);
     sums_ = idx(sums);
 }
@@ -84,6 +85,7 @@ void TotalsPerKey::addWith(Get get) {
         for (size_t n = 0; n < width_; ++n) chunk.push_back(get(n));
         Decimal* sums = sumsOf(e);
         for (size_t s = 0; s < sums_.size(); ++s) sums[s] = get(sums_[s]).asNumber();
+        roomFor(rowOf(e));
         return;
     }
     const size_t h = hashOfKey(keys_, get);
@@ -127,6 +129,15 @@ void TotalsPerKey::addHashed(size_t h, Get get) {
     for (size_t n = 0; n < width_; ++n) chunk.push_back(get(n));
     Decimal* sums = sumsOf(e);
     for (size_t s = 0; s < sums_.size(); ++s) sums[s] = get(sums_[s]).asNumber();
+    roomFor(rowOf(e));
+}
+
+void TotalsPerKey::roomFor(const Value* row) {
+    for (size_t k = 0; k < keys_.size(); ++k) keyRoom_[k] = std::max(keyRoom_[k], PackedKeys::room(row[keys_[k]]));
+}
+
+void TotalsPerKey::roomOf(const TotalsPerKey& other) {
+    for (size_t k = 0; k < keys_.size(); ++k) keyRoom_[k] = std::max(keyRoom_[k], other.keyRoom_[k]);
 }
 
 void TotalsPerKey::add(std::span<const Value> row) {
@@ -141,6 +152,8 @@ void TotalsPerKey::merge(TotalsPerKey&& later) {
     if (repeats_ == Repeats::Seldom) {
         // The later entries follow these, in their order.
         if (!shards_.empty()) throw std::logic_error("totals kept run by run take no more rows");
+        roomOf(later);
+        for (const TotalsPerKey& shard : later.shards_) roomOf(shard);
         for (const EntryRef& ref : later.entryRefs()) {
             const auto e = static_cast<uint32_t>(entries_.size());
             std::vector<Value>& chunk = appendEntry(0, UINT32_MAX);
@@ -175,6 +188,7 @@ void TotalsPerKey::clear() {
     sumValues_.clear();
     sumValues_.shrink_to_fit();
     shards_.clear();
+    keyRoom_.assign(keys_.size(), 1);
 }
 
 size_t TotalsPerKey::entryCount() const {
@@ -202,6 +216,7 @@ void TotalsPerKey::mergeEntries(TotalsPerKey& later, std::span<const uint32_t> w
     // The later entries keep their hashes and their cells are moved over: a
     // key not seen yet takes the later entry whole, a known one adds its sums
     // (and takes its row, under the least identity, when that sorts first).
+    roomOf(later);
     for (const uint32_t l : which) {
         const size_t hash = later.entries_[l].hash;
         Value* from = later.rowOf(l);
@@ -257,7 +272,11 @@ Table TotalsPerKey::takeRows(int places) {
 }
 
 TotalsPerKey::Sorted TotalsPerKey::sortedEntries(std::span<const EntryRef> refs) const {
-    const PackedKeys keys(refs.size(), keys_.size(), [&](size_t r, size_t k) -> const Value& {
+    // The room of each key column is known from the entries as they came.
+    std::vector<size_t> widths = keyRoom_;
+    for (const TotalsPerKey& shard : shards_)
+        for (size_t k = 0; k < keys_.size(); ++k) widths[k] = std::max(widths[k], shard.keyRoom_[k]);
+    const PackedKeys keys(refs.size(), widths, [&](size_t r, size_t k) -> const Value& {
         return refs[r].totals->rowOf(refs[r].entry)[keys_[k]];
     });
     Sorted sorted{keys.stableOrder(), {}};

@@ -87,6 +87,11 @@ private:
     // to the next run instead of mapping fresh pages for every chunk.
     size_t rowsPerChunk_ = 1, chunkShift_ = 0;  // a power of two, found by a shift
     std::vector<size_t> keys_, identity_, sums_;
+    // Per key column, the most room a key of the entries takes when packed
+    // for the sort (PackedKeys::room), kept as they come.
+    std::vector<size_t> keyRoom_;
+    void roomFor(const Value* row);
+    void roomOf(const TotalsPerKey& other);
     Identity rule_;
     // Kept apart (Seldom), taken from TotalsInShards: the shards are the
     // runs' totals in run order.

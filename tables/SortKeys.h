@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <stdexcept>
 #include <vector>
 
 #include "Value.h"
@@ -29,26 +30,21 @@ public:
         inParts(rows, parts, [&](size_t part, size_t first, size_t last) {
             std::vector<size_t>& widths = partWidths[part];
             for (size_t r = first; r < last; ++r)
-                for (size_t k = 0; k < columns; ++k) widths[k] = std::max(widths[k], 1 + payloadWidth(value(r, k)));
+                for (size_t k = 0; k < columns; ++k) widths[k] = std::max(widths[k], room(value(r, k)));
         });
         std::vector<size_t> widths(columns, 1);
         for (const auto& w : partWidths)
             for (size_t k = 0; k < columns; ++k) widths[k] = std::max(widths[k], w[k]);
-        for (size_t w : widths) width_ += w;
-        // Not cleared at once: each row is cleared as it is packed, so that
-        // the fresh pages are first touched by all the packing threads.
-        bytes_.reset(new char[rows * width_]);
-        inParts(rows, parts, [&](size_t, size_t first, size_t last) {
-            for (size_t r = first; r < last; ++r) {
-                char* out = bytes_.get() + r * width_;
-                std::memset(out, 0, width_);
-                for (size_t k = 0; k < columns; ++k) {
-                    pack(value(r, k), out, widths[k]);
-                    out += widths[k];
-                }
-            }
-        });
+        packAll(widths, value, false);
     }
+    // The same when the room of each column is known: `widths[k]` at least
+    // room() of every value of column k (wider packs the same order).
+    template <class Get>
+    PackedKeys(size_t rows, const std::vector<size_t>& widths, Get value) : rows_(rows) {
+        packAll(widths, value, true);
+    }
+    // The bytes a value takes in a key: its kind and its payload.
+    static size_t room(const Value& v) { return 1 + payloadWidth(v); }
     size_t size() const { return rows_; }
     std::string_view key(size_t r) const { return {bytes_.get() + r * width_, width_}; }
     bool equal(size_t a, size_t b) const { return width_ == 0 || key(a) == key(b); }
@@ -56,6 +52,27 @@ public:
     std::vector<size_t> stableOrder() const;
 
 private:
+    // `check`: widths given, each value's room is checked against them
+    // before it is written.
+    template <class Get>
+    void packAll(const std::vector<size_t>& widths, Get value, bool check) {
+        for (size_t w : widths) width_ += w;
+        // Not cleared at once: each row is cleared as it is packed, so that
+        // the fresh pages are first touched by all the packing threads.
+        bytes_.reset(new char[rows_ * width_]);
+        inParts(rows_, partsFor(rows_), [&](size_t, size_t first, size_t last) {
+            for (size_t r = first; r < last; ++r) {
+                char* out = bytes_.get() + r * width_;
+                std::memset(out, 0, width_);
+                for (size_t k = 0; k < widths.size(); ++k) {
+                    const Value& v = value(r, k);
+                    if (check && room(v) > widths[k]) throw std::logic_error("a key wider than its column's room");
+                    pack(v, out, widths[k]);
+                    out += widths[k];
+                }
+            }
+        });
+    }
     // How many parts `rows` rows are cut into (1 for a few rows), and
     // work(part, first, last) for each, on several threads when more than one.
     static size_t partsFor(size_t rows);
