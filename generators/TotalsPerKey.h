@@ -117,7 +117,9 @@ private:
 // that no one thread merges them all: the keys are split among shards by
 // their hash, and each shard takes the runs in table order (a run that comes
 // early waits for the runs before it), which keeps the identity that
-// survives and the sums exactly those of merging run after run.
+// survives and the sums exactly those of merging run after run. Totals whose
+// keys seldom repeat are not merged at all: each run's are kept whole, in
+// run order, for the sort of the result to bring equal keys together.
 class TotalsInShards {
 public:
     explicit TotalsInShards(const TotalsPerKey& empty);
