@@ -5,6 +5,7 @@
 // the program relies on for the accounting system's fields.
 #include <cstdint>
 #include <filesystem>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
@@ -57,12 +58,19 @@ private:
         if (!selection_.groupCode.empty() && !holdsCode(rec.field(grupo_), selection_.groupCode)) return false;
         return !selection_.account || selection_.account(rec.field(codigo_));
     }
-    // Whether `code` stands anywhere in `field`; a group code, of two bytes,
-    // is looked for a pair of bytes at a time.
+    // Whether `code` stands anywhere in `field`; a group code, of two bytes
+    // and no blank, is looked for a pair of bytes at a time before the
+    // blanks that fill most of the field, skipped eight at a time.
     static bool holdsCode(std::string_view field, std::string_view code) {
-        if (code.size() != 2) return field.find(code) != std::string_view::npos;
+        if (code.size() != 2 || code[0] == ' ' || code[1] == ' ') return field.find(code) != std::string_view::npos;
+        size_t end = field.size();
+        constexpr uint64_t kBlanks = 0x2020202020202020ull;
+        for (uint64_t w; end >= 8; end -= 8) {
+            std::memcpy(&w, field.data() + end - 8, 8);
+            if (w != kBlanks) break;
+        }
         const char a = code[0], b = code[1];
-        for (size_t i = 1; i < field.size(); ++i)
+        for (size_t i = 1; i < end; ++i)
             if (field[i] == b && field[i - 1] == a) return true;
         return false;
     }

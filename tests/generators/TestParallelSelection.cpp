@@ -150,6 +150,55 @@ TEST(TestParallelSelection, TheTableAsOpenedWhenItChangesMeanwhile) {
     }
 }
 
+// The group code is found wherever it stands in the field: first, last,
+// across the blanks skipped eight at a time, within longer codes, with NULs
+// after it; and not across a blank.
+TEST(TestParallelSelection, TheGroupCodeWhereverItStandsInItsField) {
+    CompanyFixture c;
+    const std::vector<std::string> groups = {"01",
+                                             "0201",
+                                             "1101",
+                                             "0 1",
+                                             "1 01",
+                                             std::string(38, '9') + "01",
+                                             std::string(6, '9') + "01",
+                                             std::string(7, '9') + "01",
+                                             std::string(8, '9') + "01",
+                                             "02",
+                                             "10",
+                                             "0",
+                                             "x0x1"};
+    std::vector<Movement> m;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        Movement x;
+        x.grupo = groups[i];
+        x.nid = std::to_string(i);
+        m.push_back(x);
+    }
+    c.writeMovements(m);
+    const auto file = resolveTable(c.company(), "todos");
+    // One more record with NULs after the code instead of blanks.
+    {
+        std::string b = readBytes(file);
+        DbfReader reader(file);
+        const DbfLayout& l = reader.layout();
+        const size_t grupo = reader.column("grupo");
+        const size_t width = static_cast<size_t>(l.schema[grupo].length);
+        char* last = b.data() + l.headerLength + (l.recordCount - 1) * l.recordLength;
+        std::memset(last + l.offsets[grupo], 0, width);
+        std::memcpy(last + l.offsets[grupo] + 3, "01", 2);
+        replaceFile(file, b);
+    }
+    DbfReader reader(file);
+    const size_t grupo = reader.column("grupo");
+    const Table expected = reader.read(
+        {"nid"}, [&](const RawRecord& rec) { return rec.field(grupo).find("01") != std::string_view::npos; });
+    const Table got = selected(MovementSelection{file, "01", {"nid"}, {}}, expected.schema());
+    ASSERT_EQ(expected.rowCount(), 9u);  // all but 0 1, 02, 10 and 0; x0x1 became the one with NULs
+    ASSERT_EQ(got.rowCount(), expected.rowCount());
+    for (size_t r = 0; r < expected.rowCount(); ++r) EXPECT_EQ(got.at(r, 0), expected.at(r, 0)) << r;
+}
+
 TEST(TestParallelSelection, SameRowsInTheSameOrderAsOneReader) {
     CompanyFixture c;
     auto file = manyMovements(c, 100000);
