@@ -177,9 +177,10 @@ TEST(TestParallelSelection, TheGroupCodeWhereverItStandsInItsField) {
     }
     c.writeMovements(m);
     const auto file = resolveTable(c.company(), "todos");
-    // One more record with NULs after the code instead of blanks.
+    // One more record with NULs after the code instead of blanks (the table
+    // closed before it is rewritten, as Windows wants).
+    std::string b = readBytes(file);
     {
-        std::string b = readBytes(file);
         DbfReader reader(file);
         const DbfLayout& l = reader.layout();
         const size_t grupo = reader.column("grupo");
@@ -187,8 +188,8 @@ TEST(TestParallelSelection, TheGroupCodeWhereverItStandsInItsField) {
         char* last = b.data() + l.headerLength + (l.recordCount - 1) * l.recordLength;
         std::memset(last + l.offsets[grupo], 0, width);
         std::memcpy(last + l.offsets[grupo] + 3, "01", 2);
-        replaceFile(file, b);
     }
+    writeBytes(file, b);
     DbfReader reader(file);
     const size_t grupo = reader.column("grupo");
     const Table expected = reader.read(
