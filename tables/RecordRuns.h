@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <vector>
 
 #include "DbfReader.h"
@@ -38,22 +39,73 @@ void runInOrder(size_t n, size_t threads, const std::function<void(size_t)>& wor
 // Threads the readers use: the cores the process may run on, at most 8.
 size_t readerThreads();
 
+// Merges the sorted ranges [first, mid) and [mid, last) as std::inplace_merge
+// does (of equal items, those of the first range first), the result cut into
+// stretches merged side by side on up to `threads` threads: where each
+// stretch begins in both ranges is found by halving, so that a last merge of
+// all the items does not fall to one thread.
+template <class Iterator, class Less>
+void mergeInStretches(Iterator first, Iterator mid, Iterator last, Less less, size_t threads) {
+    using Item = typename std::iterator_traits<Iterator>::value_type;
+    constexpr size_t kLeastPerStretch = 16384;
+    const size_t na = static_cast<size_t>(mid - first), nb = static_cast<size_t>(last - mid), n = na + nb;
+    const size_t stretches = std::min(threads, n / kLeastPerStretch);
+    if (stretches < 2) {
+        std::inplace_merge(first, mid, last, less);
+        return;
+    }
+    // The items of the first range among the first k of the result.
+    auto fromFirst = [&](size_t k) {
+        size_t lo = k > nb ? k - nb : 0, hi = std::min(k, na);
+        while (lo < hi) {
+            const size_t i = lo + (hi - lo) / 2, j = k - i;
+            // first[i] still comes before mid[j - 1]: more of the first range.
+            if (j > 0 && !less(mid[static_cast<std::ptrdiff_t>(j - 1)], first[static_cast<std::ptrdiff_t>(i)]))
+                lo = i + 1;
+            else hi = i;
+        }
+        return lo;
+    };
+    std::vector<size_t> at(stretches + 1);
+    for (size_t s = 0; s <= stretches; ++s) at[s] = fromFirst(n * s / stretches);
+    std::vector<Item> merged(n);
+    auto offset = [](size_t v) { return static_cast<std::ptrdiff_t>(v); };
+    runInOrder(
+        stretches, stretches,
+        [&](size_t s) {
+            const size_t k0 = n * s / stretches, k1 = n * (s + 1) / stretches;
+            std::merge(first + offset(at[s]), first + offset(at[s + 1]), mid + offset(k0 - at[s]),
+                       mid + offset(k1 - at[s + 1]), merged.begin() + offset(k0), less);
+        },
+        [](size_t) {});
+    runInOrder(
+        stretches, stretches,
+        [&](size_t s) {
+            const size_t k0 = n * s / stretches, k1 = n * (s + 1) / stretches;
+            std::move(merged.begin() + offset(k0), merged.begin() + offset(k1), first + offset(k0));
+        },
+        [](size_t) {});
+}
+
 // Merges the parts [bounds[p], bounds[p + 1]) of `items`, each already sorted
 // by `less`, into one sorted whole: pairwise, the pairs of a round side by
-// side on several threads.
+// side on several threads, and the threads a round leaves idle shared among
+// its merges.
 template <class Iterator, class Less>
 void mergeSortedParts(Iterator items, const std::vector<size_t>& bounds, Less less) {
     const size_t parts = bounds.size() - 1;
     auto at = [&](size_t p) { return items + static_cast<std::ptrdiff_t>(bounds[p]); };
     for (size_t step = 1; step < parts; step *= 2) {
         const size_t pairs = (parts + 2 * step - 1) / (2 * step);
+        const size_t threadsEach = std::max<size_t>(1, readerThreads() / pairs);
         runInOrder(
             pairs, pairs,
             [&](size_t i) {
                 const size_t lo = 2 * step * i, mid = std::min(parts, lo + step), hi = std::min(parts, lo + 2 * step);
                 // Parts already in order one after the other (rows sorted
                 // before) need no merging.
-                if (mid < hi && less(*at(mid), *(at(mid) - 1))) std::inplace_merge(at(lo), at(mid), at(hi), less);
+                if (mid < hi && less(*at(mid), *(at(mid) - 1)))
+                    mergeInStretches(at(lo), at(mid), at(hi), less, threadsEach);
             },
             [](size_t) {});
     }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "RecordRuns.h"
 #include "SortKeys.h"
 
 using namespace quenara;
@@ -61,4 +63,35 @@ TEST(TestSortKeys, StableOrderIsValuesOrderThenRow) {
     std::vector<std::vector<Value>> inOrder;
     for (size_t r : sorted) inOrder.push_back(keys[r]);
     expectValuesOrderThenRow(inOrder, "in order");
+}
+
+// Two sorted ranges merged in stretches on several threads give what one
+// stable merge gives: equal keys of the first range first, whatever the
+// sizes of the ranges (one empty, one far larger, both alike).
+TEST(TestSortKeys, MergedInStretchesAsOneStableMerge) {
+    struct Item {
+        int key = 0;
+        size_t tag = 0;  // the range and place it came from
+    };
+    const auto less = [](const Item& a, const Item& b) { return a.key < b.key; };
+    for (const auto& [na, nb] : {std::pair<size_t, size_t>{60000, 60000}, {5000, 120000}, {0, 70000}, {90000, 17}}) {
+        SCOPED_TRACE(std::to_string(na) + " and " + std::to_string(nb));
+        std::vector<Item> items;
+        uint32_t x = static_cast<uint32_t>(na * 31 + nb);
+        for (size_t i = 0; i < na + nb; ++i) {
+            x = x * 1103515245u + 12345u;
+            items.push_back({static_cast<int>((x >> 8) % 500), i});
+        }
+        const auto mid = items.begin() + static_cast<std::ptrdiff_t>(na);
+        std::stable_sort(items.begin(), mid, less);
+        std::stable_sort(mid, items.end(), less);
+        std::vector<Item> expected;
+        std::merge(items.begin(), mid, mid, items.end(), std::back_inserter(expected), less);
+        mergeInStretches(items.begin(), mid, items.end(), less, 4);
+        ASSERT_EQ(items.size(), expected.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            ASSERT_EQ(items[i].key, expected[i].key) << i;
+            ASSERT_EQ(items[i].tag, expected[i].tag) << i;
+        }
+    }
 }
