@@ -80,12 +80,7 @@ void TotalsPerKey::addWith(Get get) {
         // Every row an entry of its own, in the order the rows come: equal
         // keys are brought together when sorted.
         if (!shards_.empty()) throw std::logic_error("totals kept run by run take no more rows");
-        const auto e = static_cast<uint32_t>(entries_.size());
-        std::vector<Value>& chunk = appendEntry(0, UINT32_MAX);
-        for (size_t n = 0; n < width_; ++n) chunk.push_back(get(n));
-        Decimal* sums = sumsOf(e);
-        for (size_t s = 0; s < sums_.size(); ++s) sums[s] = get(sums_[s]).asNumber();
-        roomFor(rowOf(e));
+        addEntry(0, UINT32_MAX, get);
         return;
     }
     const size_t h = hashOfKey(keys_, get);
@@ -123,13 +118,26 @@ void TotalsPerKey::addHashed(size_t h, Get get) {
         }
         return;
     }
+    first = addEntry(h, first, get);
+}
+
+template <class Get>
+uint32_t TotalsPerKey::addEntry(size_t hash, uint32_t next, Get get) {
     const auto e = static_cast<uint32_t>(entries_.size());
-    std::vector<Value>& chunk = appendEntry(h, first);
-    first = e;
+    std::vector<Value>& chunk = appendEntry(hash, next);
     for (size_t n = 0; n < width_; ++n) chunk.push_back(get(n));
     Decimal* sums = sumsOf(e);
     for (size_t s = 0; s < sums_.size(); ++s) sums[s] = get(sums_[s]).asNumber();
     roomFor(rowOf(e));
+    return e;
+}
+
+uint32_t TotalsPerKey::takeEntry(size_t hash, uint32_t next, Value* from, const Decimal* sums) {
+    const auto e = static_cast<uint32_t>(entries_.size());
+    std::vector<Value>& chunk = appendEntry(hash, next);
+    chunk.insert(chunk.end(), std::make_move_iterator(from), std::make_move_iterator(from + width_));
+    std::copy_n(sums, sums_.size(), sumsOf(e));
+    return e;
 }
 
 void TotalsPerKey::roomFor(const Value* row) {
@@ -154,13 +162,8 @@ void TotalsPerKey::merge(TotalsPerKey&& later) {
         if (!shards_.empty()) throw std::logic_error("totals kept run by run take no more rows");
         roomOf(later);
         for (const TotalsPerKey& shard : later.shards_) roomOf(shard);
-        for (const EntryRef& ref : later.entryRefs()) {
-            const auto e = static_cast<uint32_t>(entries_.size());
-            std::vector<Value>& chunk = appendEntry(0, UINT32_MAX);
-            Value* from = ref.totals->rowOf(ref.entry);
-            chunk.insert(chunk.end(), std::make_move_iterator(from), std::make_move_iterator(from + width_));
-            std::copy_n(ref.totals->sumsOf(ref.entry), sums_.size(), sumsOf(e));
-        }
+        for (const EntryRef& ref : later.entryRefs())
+            takeEntry(0, UINT32_MAX, ref.totals->rowOf(ref.entry), ref.totals->sumsOf(ref.entry));
         later.clear();
         return;
     }
@@ -235,12 +238,7 @@ void TotalsPerKey::mergeEntries(TotalsPerKey& later, std::span<const uint32_t> w
             if (same) known = i;
         }
         if (known == UINT32_MAX) {
-            const auto e = static_cast<uint32_t>(entries_.size());
-            std::vector<Value>& chunk = appendEntry(hash, first);
-            first = e;
-            chunk.insert(chunk.end(), std::make_move_iterator(from), std::make_move_iterator(from + width_));
-            Decimal* sums = sumsOf(e);
-            for (size_t s = 0; s < sums_.size(); ++s) sums[s] = fromSums[s];
+            first = takeEntry(hash, first, from, fromSums);
             continue;
         }
         Value* row = rowOf(known);
@@ -343,9 +341,7 @@ TotalsInShards::TotalsInShards(const TotalsPerKey& empty) : empty_(empty) {
 
 void TotalsInShards::fold(size_t run, TotalsPerKey&& totals) {
     if (empty_.repeats_ == TotalsPerKey::Repeats::Seldom) {
-        // Kept whole; its hash table is no longer looked into.
-        totals.slots_ = {};
-        totals.usedSlots_ = 0;
+        // Kept whole, to be sorted with the others.
         std::lock_guard lock(keptM_);
         kept_.emplace(run, std::move(totals));
         while (kept_.count(keptInOrder_)) ++keptInOrder_;

@@ -77,6 +77,11 @@ private:
     // A new entry, its sums at zero: the chunk its row's cells are then
     // appended to, made in place rather than set over blank ones.
     std::vector<Value>& appendEntry(size_t hash, uint32_t next);
+    // A new entry of the row that get(c) gives, or of the row and sums of
+    // another entry moved over: its number.
+    template <class Get>
+    uint32_t addEntry(size_t hash, uint32_t next, Get get);
+    uint32_t takeEntry(size_t hash, uint32_t next, Value* from, const Decimal* sums);
     template <class Get>
     void addWith(Get get);
     template <class Get>
