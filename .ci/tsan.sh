@@ -18,7 +18,7 @@ cmake -S . -B build-tsan -G Ninja \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 ninja -C build-tsan quenara_core_tests
 export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1"
-filter='^(TestParallelSelection|TestWorkingRows|Format1005|ConsolidationWorkers)\.|^Format1001\.WorksheetsInBlocksOf5000|^TestDbfReader\.Streams|^TestDbfWriter\.(AFailedWriteOfALargeTable|TheValueNamedIsTheFirst)|^TestTableOps\.ManyRows|^TestSortKeys\.Merged'
+filter='^(TestParallelSelection|TestWorkingRows|Format1005|ConsolidationWorkers)\.|^Format1001\.WorksheetsInBlocksOf5000|^TestDbfReader\.Streams|^TestDbfWriter\.(AFailedWriteOfALargeTable|TheValueNamedIsTheFirst)|^TestTableOps\.(ManyRows|GroupSumOf)|^TestSortKeys\.Merged'
 # ThreadSanitizer cannot map its shadow memory under the widest address
 # randomisation of newer kernels; without randomisation it always can.
 run=()

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <stdexcept>
 
 namespace quenara {
@@ -281,10 +282,13 @@ TotalsPerKey::Sorted TotalsPerKey::sortedEntries(std::span<const EntryRef> refs)
     // Merged totals hold every key once; kept apart, a key may have many
     // entries, which sorted stand together in the order they came.
     const size_t n = sorted.order.size();
-    sorted.starts.reserve(n + 1);
-    for (size_t i = 0; i < n; ++i)
-        if (repeats_ == Repeats::Often || i == 0 || !keys.equal(sorted.order[i - 1], sorted.order[i]))
-            sorted.starts.push_back(i);
+    if (repeats_ == Repeats::Often) {
+        sorted.starts.resize(n + 1);
+        std::iota(sorted.starts.begin(), sorted.starts.end(), 0);
+        return sorted;
+    }
+    sorted.starts = indexesWhere(n,
+                                 [&](size_t i) { return i == 0 || !keys.equal(sorted.order[i - 1], sorted.order[i]); });
     sorted.starts.push_back(n);
     return sorted;
 }

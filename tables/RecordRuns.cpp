@@ -30,6 +30,34 @@ size_t readerThreads() {
     return std::clamp<size_t>(n ? n : 1, 1, 8);
 }
 
+void inStretches(size_t rows, size_t perPart, const std::function<void(size_t, size_t, size_t)>& work) {
+    perPart = std::max<size_t>(perPart, 1);
+    const size_t parts = (rows + perPart - 1) / perPart;
+    std::vector<std::exception_ptr> failures(parts);
+    runInOrder(
+        parts, readerThreads(),
+        [&](size_t p) {
+            try {
+                work(p, p * perPart, std::min(rows, (p + 1) * perPart));
+            } catch (...) { failures[p] = std::current_exception(); }
+        },
+        [&](size_t p) {
+            if (failures[p]) std::rethrow_exception(failures[p]);
+        });
+}
+
+std::vector<size_t> indexesWhere(size_t n, const std::function<bool(size_t)>& holds) {
+    constexpr size_t kPerPart = 16384;
+    std::vector<std::vector<size_t>> found((n + kPerPart - 1) / kPerPart);
+    inStretches(n, kPerPart, [&](size_t part, size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i)
+            if (holds(i)) found[part].push_back(i);
+    });
+    std::vector<size_t> all;
+    for (const auto& f : found) all.insert(all.end(), f.begin(), f.end());
+    return all;
+}
+
 std::future<void> runBeside(std::function<void()> work) {
     try {
         return std::async(std::launch::async, work);

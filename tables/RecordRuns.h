@@ -39,6 +39,15 @@ void runInOrder(size_t n, size_t threads, const std::function<void(size_t)>& wor
 // Threads the readers use: the cores the process may run on, at most 8.
 size_t readerThreads();
 
+// work(part, first, last) for the rows [first, last) of each stretch of
+// `perPart` rows among `rows`, on several threads. A failure is rethrown as a
+// pass over the rows in order meets it: that of the first stretch that fails.
+void inStretches(size_t rows, size_t perPart, const std::function<void(size_t, size_t, size_t)>& work);
+
+// The indexes below `n` for which holds(i), ascending, looked at by several
+// threads, each its own stretch.
+std::vector<size_t> indexesWhere(size_t n, const std::function<bool(size_t)>& holds);
+
 // Merges the sorted ranges [first, mid) and [mid, last) as std::inplace_merge
 // does (of equal items, those of the first range first), the result cut into
 // stretches merged side by side on up to `threads` threads: where each

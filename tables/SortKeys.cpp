@@ -32,17 +32,40 @@ size_t PackedKeys::payloadWidth(const Value& v) {
         case Value::Kind::Null: return 0;
         case Value::Kind::Text: return v.asText().size();
         case Value::Kind::Number: {
-            // The fewest bytes that hold the amount as a signed integer.
+            // The fewest bytes that hold the amount as a signed integer: its
+            // significant bits (those of its complement when negative) and a sign bit.
             const __int128 u = v.asNumber().units();
-            size_t n = 1;
-            while (n < sizeof(__int128) && (u >> (8 * n - 1) != 0 && u >> (8 * n - 1) != -1)) ++n;
-            return n;
+            const auto m = static_cast<unsigned __int128>(u ^ (u >> 127));
+            const auto high = static_cast<uint64_t>(m >> 64), low = static_cast<uint64_t>(m);
+            const size_t bits = high ? 128 - static_cast<size_t>(__builtin_clzll(high))
+                                     : (low ? 64 - static_cast<size_t>(__builtin_clzll(low)) : 0);
+            return bits / 8 + 1;
         }
         case Value::Kind::Date: return 4;
         case Value::Kind::DateTime: return 8;
         case Value::Kind::Logical: return 1;
     }
     return 0;
+}
+
+bool PackedKeys::fits(const Value& v, size_t width) {
+    if (width == 0) return false;
+    const size_t payload = width - 1;
+    switch (v.kind()) {
+        case Value::Kind::Null: return true;
+        case Value::Kind::Text: return v.asText().size() <= payload;
+        case Value::Kind::Number: {
+            // An amount that fits in fewer bytes fits in these.
+            if (payload >= sizeof(__int128)) return true;
+            if (payload == 0) return false;
+            const __int128 top = v.asNumber().units() >> (8 * payload - 1);
+            return top == 0 || top == -1;
+        }
+        case Value::Kind::Date: return payload >= 4;
+        case Value::Kind::DateTime: return payload >= 8;
+        case Value::Kind::Logical: return payload >= 1;
+    }
+    return false;
 }
 
 void PackedKeys::pack(const Value& v, char* out, size_t width) {

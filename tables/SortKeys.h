@@ -66,7 +66,7 @@ private:
                 std::memset(out, 0, width_);
                 for (size_t k = 0; k < widths.size(); ++k) {
                     const Value& v = value(r, k);
-                    if (check && room(v) > widths[k]) throw std::logic_error("a key wider than its column's room");
+                    if (check && !fits(v, widths[k])) throw std::logic_error("a key wider than its column's room");
                     pack(v, out, widths[k]);
                     out += widths[k];
                 }
@@ -78,6 +78,8 @@ private:
     static size_t partsFor(size_t rows);
     static void inParts(size_t rows, size_t parts, const std::function<void(size_t, size_t, size_t)>& work);
     static size_t payloadWidth(const Value& v);
+    // room(v) <= width, without measuring the value.
+    static bool fits(const Value& v, size_t width);
     static void pack(const Value& v, char* out, size_t width);
     size_t rows_ = 0, width_ = 0;
     std::unique_ptr<char[]> bytes_;

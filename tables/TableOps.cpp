@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <numeric>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -111,9 +112,8 @@ Table groupSum(const Table& t, const Columns& keys, const Columns& sums, const C
     }
     // Rows of one key that already stand together (a table in the order of a
     // longer key holding these columns) have their key packed and sorted once.
-    std::vector<size_t> heads;  // the first row of each such run, then the end
-    for (size_t r = 0; r < t.rowCount(); ++r)
-        if (r == 0 || !equalBy(t, k, r - 1, r)) heads.push_back(r);
+    std::vector<size_t> heads =  // the first row of each such run, then the end
+        indexesWhere(t.rowCount(), [&](size_t r) { return r == 0 || !equalBy(t, k, r - 1, r); });
     const size_t runs = heads.size();
     heads.push_back(t.rowCount());
     const PackedKeys packed(runs, sorted, [&](size_t i, size_t c) -> const Value& { return t.at(heads[i], k[c]); });
@@ -124,41 +124,36 @@ Table groupSum(const Table& t, const Columns& keys, const Columns& sums, const C
     // The rows in the sorted order, and where each group starts in it; the
     // groups' rows are then made by several threads, each into its own rows
     // of the result.
-    std::vector<size_t> order, starts;
-    order.reserve(t.rowCount());
-    for (size_t i = 0; i < runs; ++i) {
-        // Runs apart in the table may hold one key; sorted, they stand together.
-        const bool sameKey = i > 0 && (sorted == k.size() ? packed.equal(runOrder[i - 1], runOrder[i])
-                                                          : equalBy(t, k, heads[runOrder[i - 1]], heads[runOrder[i]]));
-        if (!sameKey) starts.push_back(order.size());
-        for (size_t r = heads[runOrder[i]]; r < heads[runOrder[i] + 1]; ++r) order.push_back(r);
-    }
+    std::vector<size_t> at(runs + 1, 0);  // where each run goes in the sorted order
+    for (size_t i = 0; i < runs; ++i) at[i + 1] = at[i] + heads[runOrder[i] + 1] - heads[runOrder[i]];
+    std::vector<size_t> order(t.rowCount());
+    inStretches(runs, 16384, [&](size_t, size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i)
+            std::iota(order.begin() + static_cast<std::ptrdiff_t>(at[i]),
+                      order.begin() + static_cast<std::ptrdiff_t>(at[i + 1]), heads[runOrder[i]]);
+    });
+    // Runs apart in the table may hold one key; sorted, they stand together.
+    std::vector<size_t> starts = indexesWhere(runs, [&](size_t i) {
+        return i == 0 || !(sorted == k.size() ? packed.equal(runOrder[i - 1], runOrder[i])
+                                              : equalBy(t, k, heads[runOrder[i - 1]], heads[runOrder[i]]));
+    });
+    for (size_t& start : starts) start = at[start];
     const size_t groups = starts.size();
     starts.push_back(order.size());
     out.appendEmptyRows(groups);
     if (all.empty()) return out;
-    constexpr size_t kGroupsPerPart = 4096;
-    const size_t parts = (groups + kGroupsPerPart - 1) / kGroupsPerPart;
     // A sum beyond the decimals' range is told for the first group, as when
     // the groups are summed one after another.
-    std::vector<std::exception_ptr> failures(parts);
-    runInOrder(
-        parts, readerThreads(),
-        [&](size_t p) {
-            try {
-                std::vector<Decimal> total(s.size());
-                for (size_t g = p * kGroupsPerPart, end = std::min(groups, g + kGroupsPerPart); g < end; ++g) {
-                    std::fill(total.begin(), total.end(), Decimal());
-                    for (size_t j = starts[g]; j < starts[g + 1]; ++j)
-                        for (size_t n = 0; n < s.size(); ++n) total[n] += t.at(order[j], s[n]).asNumber();
-                    for (size_t n = 0; n < k.size(); ++n) out.at(g, n) = t.at(order[starts[g]], k[n]);
-                    for (size_t n = 0; n < s.size(); ++n) out.at(g, k.size() + n) = Value::number(total[n]);
-                }
-            } catch (...) { failures[p] = std::current_exception(); }
-        },
-        [&](size_t p) {
-            if (failures[p]) std::rethrow_exception(failures[p]);
-        });
+    inStretches(groups, 4096, [&](size_t, size_t first, size_t last) {
+        std::vector<Decimal> total(s.size());
+        for (size_t g = first; g < last; ++g) {
+            std::fill(total.begin(), total.end(), Decimal());
+            for (size_t j = starts[g]; j < starts[g + 1]; ++j)
+                for (size_t n = 0; n < s.size(); ++n) total[n] += t.at(order[j], s[n]).asNumber();
+            for (size_t n = 0; n < k.size(); ++n) out.at(g, n) = t.at(order[starts[g]], k[n]);
+            for (size_t n = 0; n < s.size(); ++n) out.at(g, k.size() + n) = Value::number(total[n]);
+        }
+    });
     return out;
 }
 

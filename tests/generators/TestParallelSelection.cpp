@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -253,6 +255,29 @@ TEST(TestParallelSelection, RunsAreTakenUpInOrderAndAFailureStopsThem) {
                      [](size_t) {}),
                  std::runtime_error);
     EXPECT_LT(started.load(), 1000u);  // the window keeps the others from running on
+}
+
+// Stretches of rows on several threads: every row once, each stretch's rows
+// as it was given them, and of several failures the one a pass in row order
+// meets first, however the threads finish.
+TEST(TestParallelSelection, StretchesCoverEveryRowAndTellTheFirstFailure) {
+    std::vector<std::atomic<int>> visits(100003);
+    inStretches(visits.size(), 1000, [&](size_t part, size_t first, size_t last) {
+        EXPECT_EQ(first, part * 1000);
+        for (size_t r = first; r < last; ++r) ++visits[r];
+    });
+    for (size_t r = 0; r < visits.size(); ++r) ASSERT_EQ(visits[r].load(), 1) << r;
+
+    for (int trial = 0; trial < 20; ++trial) {
+        try {
+            inStretches(64000, 1000, [](size_t part, size_t, size_t) {
+                // The later failure comes first in time.
+                if (part == 9) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (part == 9 || part == 12) throw std::runtime_error("stretch " + std::to_string(part));
+            });
+            ADD_FAILURE() << "no failure told";
+        } catch (const std::runtime_error& e) { ASSERT_STREQ(e.what(), "stretch 9"); }
+    }
 }
 
 // Totals folded in shards, or kept run by run, equal those merged run after

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,38 @@ TEST(TestSortKeys, MergedInStretchesAsOneStableMerge) {
         for (size_t i = 0; i < items.size(); ++i) {
             ASSERT_EQ(items[i].key, expected[i].key) << i;
             ASSERT_EQ(items[i].tag, expected[i].tag) << i;
+        }
+    }
+}
+
+// Keys packed into the room given for their column: a value that needs more
+// is refused rather than written past it, one that fits is taken, for every
+// kind and for amounts on either side of a byte of sign.
+TEST(TestSortKeys, GivenRoomRefusesOnlyWhatDoesNotFit) {
+    const std::vector<Value> values = {Value(),
+                                       Value::text(""),
+                                       Value::text("ABC"),
+                                       Value::number(Decimal::fromUnits(0)),
+                                       Value::number(Decimal::fromUnits(127)),
+                                       Value::number(Decimal::fromUnits(128)),
+                                       Value::number(Decimal::fromUnits(-128)),
+                                       Value::number(Decimal::fromUnits(-129)),
+                                       Value::number(Decimal::fromUnits(32767)),
+                                       Value::number(Decimal::fromUnits(-32769)),
+                                       Value::number(*Decimal::parse("123456789012345678901.5")),
+                                       Value::number(*Decimal::parse("-123456789012345678901.5")),
+                                       Value::date(Date::fromYmd(2011, 1, 1)),
+                                       Value::dateTime({2455563, 5}),
+                                       Value::logical('T')};
+    for (const Value& v : values) {
+        const size_t room = PackedKeys::room(v);
+        for (size_t width : {room - 1, room, room + 1, size_t(20)}) {
+            if (width == 0) continue;
+            auto pack = [&] {
+                PackedKeys(1, std::vector<size_t>{width}, [&](size_t, size_t) -> const Value& { return v; });
+            };
+            if (width < room) EXPECT_THROW(pack(), std::logic_error) << v.display() << " in " << width;
+            else EXPECT_NO_THROW(pack()) << v.display() << " in " << width;
         }
     }
 }
