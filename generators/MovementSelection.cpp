@@ -9,9 +9,12 @@
 namespace quenara {
 
 namespace {
-// Runs of at most this many records, fewer for a small table so that every
-// thread has some (a table of balances holds a few tens of thousands).
+// Runs of at most this many records, fewer for a smaller table: a dozen for
+// every thread, so that the first runs are soon taken up and written while
+// the others are read, and the last ones leave little to write after the
+// reading (a table of balances holds a few tens of thousands).
 constexpr uint32_t kRecordsPerRun = 32768, kFewestRecordsPerRun = 4096;
+constexpr size_t kRunsPerThread = 12;
 }  // namespace
 
 SelectedMovements::SelectedMovements(const MovementSelection& selection)
@@ -24,7 +27,7 @@ SelectedMovements::SelectedMovements(const MovementSelection& selection)
     requireFieldKinds(selection.source, reader_.schema(), {"grupo", "codigo"});
     const uint32_t records = reader_.layout().recordCount;
     const auto perRun = static_cast<uint32_t>(
-        std::clamp<size_t>(records / (4 * readerThreads()), kFewestRecordsPerRun, kRecordsPerRun));
+        std::clamp<size_t>(records / (kRunsPerThread * readerThreads()), kFewestRecordsPerRun, kRecordsPerRun));
     runs_ = recordRuns(records, perRun);
 }
 
