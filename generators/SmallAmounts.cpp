@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Pipeline.h"
+#include "RecordRuns.h"
 
 namespace quenara {
 
@@ -21,21 +22,23 @@ void fillSmallAmountsRow(Table& rows, size_t r) {
 }
 
 void replaceSmallAmounts(Table& rows, const std::function<bool(const RowRef&)>& small, const Columns& sums) {
+    // A replacement keeps only its row's concept and sums: the rest is the
+    // fixed row, made once.
     Table replacements(rows.schema(), rows.languageDriver());
+    replacements.appendBlankRow();
+    fillSmallAmountsRow(replacements, 0);
+    std::vector<Value> row(replacements.row(0).begin(), replacements.row(0).end());
+    replacements.clearRows();
+    std::vector<size_t> kept = {rows.column("cpt")};
+    for (const auto& c : sums) kept.push_back(rows.column(c));
+    const std::vector<size_t> replaced = indexesWhere(rows.rowCount(), [&](size_t r) { return small(rows.ref(r)); });
+    if (replaced.empty()) return;
     std::vector<bool> remove(rows.rowCount(), false);
-    std::vector<size_t> sumCols;
-    for (const auto& c : sums) sumCols.push_back(rows.column(c));
-    for (size_t r = 0; r < rows.rowCount(); ++r) {
-        if (!small(rows.ref(r))) continue;
+    for (size_t r : replaced) {
         remove[r] = true;
-        replacements.appendRow(rows.row(r));
-        size_t last = replacements.rowCount() - 1;
-        std::vector<Value> keep;
-        for (size_t c : sumCols) keep.push_back(replacements.at(last, c));
-        fillSmallAmountsRow(replacements, last);
-        for (size_t i = 0; i < sumCols.size(); ++i) replacements.at(last, sumCols[i]) = keep[i];
+        for (size_t c : kept) row[c] = rows.at(r, c);
+        replacements.appendRow(row);
     }
-    if (replacements.empty()) return;
     rows.removeRows(remove);
     Columns identity;
     for (const auto& f : rows.schema().fields())
