@@ -117,8 +117,8 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
     run.writeWorkingTable("validacion", replaceWithinBand(rows, band, {"sal"}, replacements));
     run.writeWorkingTable("alltracon" + run.formatText() + "a", rows);
 
-    Table output = project(
-        rows, {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun", "pais", "sal"});
+    Table output = project(std::move(rows), {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir",
+                                             "dpto", "mun", "pais", "sal"});
     if (f.negates) negate(output, "sal");
     indexWritten.get();  // the output only once every working file is in place
     run.writeOutput(output);

@@ -116,4 +116,22 @@ void Table::addColumn(FieldDef f, const Value& fill) {
     rows_ = 0;
 }
 
+void Table::keepColumns(const std::vector<size_t>& columns) {
+    const size_t n = columnCount(), kept = columns.size();
+    for (size_t i = 0; i < kept; ++i)
+        if (columns[i] >= n || (i > 0 && columns[i] <= columns[i - 1]))
+            throw std::invalid_argument("columns kept out of order");
+    const size_t rows = rowCount();
+    std::vector<FieldDef> fields;
+    for (size_t c : columns) fields.push_back(schema_[c]);
+    // Each cell goes to a place at or before its own, which every cell it
+    // lands on has already left.
+    for (size_t r = 0; r < rows; ++r)
+        for (size_t i = 0; i < kept; ++i)
+            if (r * kept + i != r * n + columns[i]) cells_[r * kept + i] = std::move(cells_[r * n + columns[i]]);
+    cells_.resize(rows * kept);
+    schema_ = Schema(std::move(fields));
+    rows_ = kept == 0 ? rows : 0;
+}
+
 }  // namespace quenara

@@ -81,6 +81,9 @@ public:
         rows_ = 0;
     }
     void addColumn(FieldDef f, const Value& fill);
+    // Only `columns` (ascending indexes) are kept, each row's cells moved to
+    // its front in place: no new cells for a table that loses a few columns.
+    void keepColumns(const std::vector<size_t>& columns);
 
     // A neutral value of a field's type.
     static Value blankOf(const FieldDef& f);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "RecordRuns.h"
 #include "SortKeys.h"
@@ -69,6 +70,15 @@ Table project(const Table& t, const Columns& columns) {
                 for (size_t i = 0; i < idx.size(); ++i) out.at(r, i) = t.at(r, idx[i]);
         },
         [](size_t) {});
+    return out;
+}
+
+Table project(Table&& t, const Columns& columns) {
+    const auto idx = indexes(t, columns);
+    if (!std::is_sorted(idx.begin(), idx.end()) || std::adjacent_find(idx.begin(), idx.end()) != idx.end())
+        return project(std::as_const(t), columns);
+    Table out = std::move(t);
+    out.keepColumns(idx);
     return out;
 }
 

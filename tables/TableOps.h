@@ -17,6 +17,9 @@ Table where(const Table& t, const RowPredicate& keep);
 
 // The named columns, in the order named.
 Table project(const Table& t, const Columns& columns);
+// The same from a table no longer needed: its cells are moved, in place when
+// the columns are named in the table's own order.
+Table project(Table&& t, const Columns& columns);
 
 // A new column computed from each row, appended at the end.
 void addComputedColumn(Table& t, FieldDef f, const std::function<Value(const RowRef&)>& value);

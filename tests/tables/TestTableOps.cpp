@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "SortKeys.h"
 #include "TableOps.h"
@@ -114,6 +115,32 @@ TEST(TestTableOps, WhereProjectAndComputedColumns) {
                       [](const RowRef& r) { return Value::number(r[0].asNumber() + r[0].asNumber()); });
     EXPECT_EQ(column(p, "doble"), (std::vector<std::string>{"0.2", "0.4"}));
     EXPECT_THROW(project(movements(), {"nada"}), std::out_of_range);
+}
+
+// A table no longer needed gives its columns up in place when they are named
+// in its own order, and by a copy when not: the same rows either way, texts
+// too long to be held in the cell among them.
+TEST(TestTableOps, ProjectOfATableNoLongerNeededMatchesTheCopy) {
+    Table t(Schema({FieldDef::text("a", 60), FieldDef::numeric("b", 8), FieldDef::text("c", 60),
+                    FieldDef::numeric("d", 8), FieldDef::text("e", 4)}));
+    for (int i = 0; i < 300; ++i)
+        t.appendRow({Value::text("TEXTO QUE NO CABE EN LA CELDA MISMA " + std::to_string(i)), Value::number(i),
+                     Value::text(std::to_string(i * 7)), Value::number(-i), Value::text(i % 2 ? "5001" : "")});
+    const std::vector<Columns> cases = {{"a", "c", "e"}, {"b", "d"}, {"e"}, {"a", "b", "c", "d", "e"},
+                                        {"e", "a"},      {"c", "c"}, {}};
+    for (const auto& columns : cases) {
+        std::string name;
+        for (const auto& c : columns) name += c;
+        SCOPED_TRACE("columns " + name);
+        const Table expected = project(t, columns);
+        Table given = t;
+        const Table p = project(std::move(given), columns);
+        ASSERT_EQ(p.columnCount(), expected.columnCount());
+        ASSERT_EQ(p.rowCount(), expected.rowCount());
+        for (size_t c = 0; c < p.columnCount(); ++c) EXPECT_EQ(p.schema()[c].name, expected.schema()[c].name);
+        for (size_t r = 0; r < p.rowCount(); ++r)
+            for (size_t c = 0; c < p.columnCount(); ++c) ASSERT_EQ(p.at(r, c), expected.at(r, c)) << r << " " << c;
+    }
 }
 
 // The packed keys the sorts use must order every pair of values as Value's
