@@ -1,7 +1,7 @@
 #include "TableOps.h"
 
 #include <algorithm>
-#include <exception>
+#include <functional>
 #include <numeric>
 #include <stdexcept>
 #include <unordered_map>
@@ -61,21 +61,17 @@ Table project(const Table& t, const Columns& columns) {
     out.appendEmptyRows(rows);
     if (idx.empty()) return out;
     // Many rows are copied by several threads, each into its own rows.
-    constexpr size_t kRowsPerPart = 16384;
-    const size_t parts = (rows + kRowsPerPart - 1) / kRowsPerPart;
-    runInOrder(
-        parts, readerThreads(),
-        [&](size_t p) {
-            for (size_t r = p * kRowsPerPart, end = std::min(rows, r + kRowsPerPart); r < end; ++r)
-                for (size_t i = 0; i < idx.size(); ++i) out.at(r, i) = t.at(r, idx[i]);
-        },
-        [](size_t) {});
+    inStretches(rows, 16384, [&](size_t, size_t first, size_t last) {
+        for (size_t r = first; r < last; ++r)
+            for (size_t i = 0; i < idx.size(); ++i) out.at(r, i) = t.at(r, idx[i]);
+    });
     return out;
 }
 
 Table project(Table&& t, const Columns& columns) {
     const auto idx = indexes(t, columns);
-    if (!std::is_sorted(idx.begin(), idx.end()) || std::adjacent_find(idx.begin(), idx.end()) != idx.end())
+    // Not strictly ascending: copied.
+    if (std::adjacent_find(idx.begin(), idx.end(), std::greater_equal<>()) != idx.end())
         return project(std::as_const(t), columns);
     Table out = std::move(t);
     out.keepColumns(idx);
