@@ -100,7 +100,7 @@ int generateCommand(const CliCommand& command, const Workspace& ws, Notifier& no
             if (!*given[i]) continue;
             auto v = parseAmount(**given[i]);
             if (!v) {
-                err << "quenara-cli: monto inválido: " << escapeControls(**given[i]) << "\n";
+                err << "quenara-cli: monto inválido: " << escapeControls(**given[i]) << " (" << kAmountForms << ")\n";
                 return 2;
             }
             amounts[i] = *v;

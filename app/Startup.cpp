@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "CodePage.h"
 #include "CompanyCodePage.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr const char* kControlTable = "TMCTL.ORG";
 constexpr const char* kMinimumAmounts = "valormin.dbf";
-
-std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // The company's table, else a leftover of the launch folder (moved),
 // else a copy of its template. Where each table comes from is settled for all
@@ -95,7 +94,7 @@ int leadingNumber(std::string_view text) {
 }
 
 std::vector<Value> minimumRow(int n) {
-    return {Value::text("form10" + twoDigits(n)),
+    return {Value::text("form10" + zeroPadded(n, 2)),
             Value::number(0),
             Value::number(0),
             Value::number(0),
@@ -130,7 +129,7 @@ void minimumAmounts(const Workspace& ws) {
     for (int n = std::max(number + 1, 1); n <= 56; ++n) {
         std::vector<Value> row;
         for (const auto& f : t.rows().schema().fields()) row.push_back(Table::blankOf(f));
-        row[nombre] = Value::text("form10" + twoDigits(n));
+        row[nombre] = Value::text("form10" + zeroPadded(n, 2));
         t.append(std::move(row));
     }
     t.save();
@@ -161,11 +160,15 @@ void upgradeLayout(const Workspace& ws, int format) {
 
 }  // namespace
 
-int companyStartYear(const std::filesystem::path& controlTable, const std::string& companyCode) {
+std::optional<int> companyStartYear(const std::filesystem::path& controlTable, const std::string& companyCode) {
     DbfReader reader(controlTable);
     size_t camino = reader.column("camino");
     size_t fecha = reader.column("fecha_ini");
-    std::string_view code = trimBlanks(companyCode);
+    // The code as the table stores it: in the table's code page (AÑO1 is
+    // one byte shorter there than in UTF-8).
+    const auto stored = fromUtf8Exact(trimBlanks(companyCode), codePageOf(reader.layout().textLanguageDriver));
+    if (!stored) return std::nullopt;
+    std::string_view code = *stored;
     int year = 0;
     bool found = false;
     reader.scan([&](const RawRecord& rec) {
@@ -201,7 +204,19 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
         return result;
     }
     Workspace ws;
-    ws.launchFolder = std::filesystem::absolute(launchFolder).lexically_normal();
+    // A launch folder deleted or moved while the program starts (or while
+    // the accounting system waits in it) has no path the system can give.
+    std::error_code ec;
+    if (!launchFolder.empty()) ws.launchFolder = std::filesystem::absolute(launchFolder, ec);
+    if (launchFolder.empty() || ec) {
+        notifier.message(
+            "No se pudo leer la carpeta desde la que se abrió el programa (fue borrada o movida); "
+            "ábralo desde la carpeta de instalación del sistema contable",
+            Icon::Stop);
+        result.outcome = Outcome::Stopped;
+        return result;
+    }
+    ws.launchFolder = ws.launchFolder.lexically_normal();
     if (ws.launchFolder.has_filename() == false) ws.launchFolder = ws.launchFolder.parent_path();
     ws.companyCode = code;
     try {
@@ -213,8 +228,6 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
             result.outcome = Outcome::Stopped;
             return result;
         }
-        ws.startYear = companyStartYear(*control, code);
-
         auto company = findFile(ws.launchFolder, code);
         ws.companyFolder = company ? *company : ws.launchFolder / platform::pathFromUtf8(code);
         if (!company || !std::filesystem::is_directory(*company)) {
@@ -225,6 +238,13 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
         }
         ws.windowsLayout = tableExists(ws.companyFolder, "TRACON00.DBF");
         useCompanyCodePage(ws);
+        // Read once the company's code page is known: an unmarked control
+        // table is in it.
+        if (auto year = companyStartYear(*control, code)) ws.startYear = *year;
+        else
+            notifier.message("El código de empresa \"" + code + "\" tiene caracteres que la tabla de control " +
+                                 platform::pathToUtf8(*control) + " no puede guardar; no se leyó su fecha de inicio",
+                             Icon::Information);
 
         std::vector<Provision> plan;
         if (!planProvisioning(ws, installedTemplates, plan, notifier)) {

@@ -30,7 +30,8 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
 std::filesystem::path installedTemplateFolder();
 
 // The year of the first control-table record whose trimmed `camino` begins
-// with the trimmed company code; 0 when none does.
-int companyStartYear(const std::filesystem::path& controlTable, const std::string& companyCode);
+// with the trimmed company code (compared in the table's code page); 0 when
+// none does, nullopt when the table's code page cannot hold the code.
+std::optional<int> companyStartYear(const std::filesystem::path& controlTable, const std::string& companyCode);
 
 }  // namespace quenara

@@ -1,5 +1,7 @@
 #include "MinimumAmountStore.h"
 
+#include <vector>
+
 #include "Clock.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
@@ -36,13 +38,53 @@ std::string groupedAmount(Decimal amount) {
     return (negative ? "-" : "") + grouped + (point == std::string::npos ? "" : plain.substr(point));
 }
 
+const char* const kAmountForms =
+    "se aceptan 1000000, 1000000.50, 1000000,50, 1.000.000,50 y 1,000,000.50; un punto o una coma seguidos de tres cifras y nada más (1.000, 1,500) se leen de dos maneras";
+
 std::optional<Decimal> parseAmount(const std::string& text) {
-    std::string plain;
-    for (char c : text)
-        if (c != ',' && c != ' ') plain += c;
-    try {
-        return Decimal::parse(plain);
-    } catch (...) { return std::nullopt; }
+    std::string_view s = trimBlanks(text);
+    bool negative = false;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    // The runs of digits and the separators between them; only the last run
+    // may be empty (a decimal point with nothing after it: "5.").
+    std::vector<std::string_view> runs;
+    std::string separators;
+    for (size_t i = 0;;) {
+        const size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        runs.push_back(s.substr(from, i - from));
+        if (runs.back().empty() && (i < s.size() || separators.empty())) return std::nullopt;
+        if (i == s.size()) break;
+        if (s[i] != '.' && s[i] != ',') return std::nullopt;
+        separators += s[i++];
+    }
+    // With one separator it is the decimal one, unless three digits follow
+    // it: 1.000 and 1,500 read as thousands and as decimals alike. With more,
+    // the decimal part is the one after a separator other than the first.
+    bool fraction = false;
+    if (separators.size() == 1) {
+        if (runs[1].size() == 3) return std::nullopt;
+        fraction = true;
+    } else if (!separators.empty()) {
+        fraction = separators.back() != separators.front();
+    }
+    const size_t groups = separators.size() - (fraction ? 1 : 0);
+    std::string plain = negative ? "-" : "";
+    for (size_t g = 0; g <= groups; ++g) {
+        const size_t width = runs[g].size();
+        if (groups > 0 && (g == 0 ? width > 3 : width != 3)) return std::nullopt;
+        if (g > 0 && separators[g - 1] != separators.front()) return std::nullopt;
+        plain += runs[g];
+    }
+    if (fraction) {
+        if (runs.back().size() > 2) return std::nullopt;
+        plain += '.';
+        plain += runs.back();
+    }
+    return Decimal::parse(plain);
 }
 
 Outcome storeMinimumAmounts(const Workspace& ws, int format, Decimal monto1, Decimal monto2, Notifier& notifier) {
@@ -51,9 +93,17 @@ Outcome storeMinimumAmounts(const Workspace& ws, int format, Decimal monto1, Dec
     const Decimal given[2] = {monto1, monto2};
     for (int i = 0; i < (second ? 2 : 1); ++i) {
         const Decimal v = given[i];
-        if (v > limit || v < -limit) {
+        // valormin holds no sign: a negative amount is refused as one above
+        // the limit is, before anything is written.
+        if (v > limit) {
             notifier.message(
                 "El monto " + groupedAmount(v) + " es mayor que el permitido (" + groupedAmount(limit) + ")",
+                Icon::Stop, Title::Application);
+            return Outcome::Stopped;
+        }
+        if (v < Decimal()) {
+            notifier.message(
+                "El monto " + groupedAmount(v) + " es menor que el permitido (" + groupedAmount(Decimal()) + ")",
                 Icon::Stop, Title::Application);
             return Outcome::Stopped;
         }

@@ -16,14 +16,22 @@ Decimal largestMinimumAmount();
 
 // "Aceptar": monto1 and fecha (and for 1001 and 1043 monto2) into every row
 // of the format, then "Con Este Monto Base se generará el Formato nnnn".
-// An amount beyond +/-9,999,999.99 is refused with a message, nothing stored.
+// An amount above 9,999,999.99 or below zero is refused with a message,
+// nothing stored.
 Outcome storeMinimumAmounts(const Workspace& ws, int format, Decimal monto1, Decimal monto2, Notifier& notifier);
 
 // An amount as the prompt shows it: "1234567.5" -> "1,234,567.50".
 std::string groupedAmount(Decimal amount);
 
-// Reads an amount as typed ("1,234.50", "1234.5"); nullopt when it is no number.
+// Reads an amount as typed: plain digits (1000000), a decimal part after one
+// point or comma (1000000.50, 1000000,50), or groups of three that all use one
+// separator, then perhaps a decimal part after the other (1.000.000,50,
+// 1,000,000.50, 1.000.000). Nullopt for anything else, and for a form that
+// reads two ways (1.000, 1,500): never a guess.
 std::optional<Decimal> parseAmount(const std::string& text);
+
+// What the refusal of an amount says about the forms taken.
+extern const char* const kAmountForms;
 
 // The prompt's working table TmpMonto: written when it opens, removed when it closes.
 void writeTmpMonto(const Workspace& ws, int format);

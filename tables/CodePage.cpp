@@ -69,6 +69,10 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
+// Whether the byte above 0x7F of a table names a character: code page
+// 1252 leaves five bytes undefined, kept in its table as C1 controls.
+bool defined(char16_t c) { return c < 0x80 || c > 0x9F; }
+
 // The byte of `cp` that holds `c`, or -1.
 int byteOf(char32_t c, CodePage cp) {
     if (c < 0x80) return static_cast<int>(c);
@@ -78,9 +82,31 @@ int byteOf(char32_t c, CodePage cp) {
     return -1;
 }
 
-// The next character of `s` from `i`, advancing `i`; a malformed sequence
-// (a missing or stray continuation byte, an overlong form, a surrogate)
-// gives U+FFFD and advances by one byte only, so what follows is kept.
+// Byte-for-byte translation between two code pages; -1 where the target
+// lacks the character.
+struct Translation {
+    int16_t to[256];
+};
+
+const Translation& translation(CodePage from, CodePage to) {
+    static const auto tables = [] {
+        std::array<Translation, 9> all{};
+        for (int f = 0; f < 3; ++f)
+            for (int t = 0; t < 3; ++t) {
+                Translation& tr = all[static_cast<size_t>(f * 3 + t)];
+                for (int b = 0; b < 256; ++b)
+                    tr.to[b] = static_cast<int16_t>(
+                        b < 0x80 ? b : byteOf(tableOf(static_cast<CodePage>(f))[b - 0x80], static_cast<CodePage>(t)));
+            }
+        return all;
+    }();
+    return tables[static_cast<size_t>(static_cast<int>(from) * 3 + static_cast<int>(to))];
+}
+
+std::atomic<CodePage> gUnmarked{CodePage::Cp1252};
+
+}  // namespace
+
 char32_t nextUtf8(std::string_view s, size_t& i) {
     const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char b = at(i);
@@ -124,31 +150,6 @@ char32_t nextUtf8(std::string_view s, size_t& i) {
     i += n;
     return c;
 }
-
-// Byte-for-byte translation between two code pages; -1 where the target
-// lacks the character.
-struct Translation {
-    int16_t to[256];
-};
-
-const Translation& translation(CodePage from, CodePage to) {
-    static const auto tables = [] {
-        std::array<Translation, 9> all{};
-        for (int f = 0; f < 3; ++f)
-            for (int t = 0; t < 3; ++t) {
-                Translation& tr = all[static_cast<size_t>(f * 3 + t)];
-                for (int b = 0; b < 256; ++b)
-                    tr.to[b] = static_cast<int16_t>(
-                        b < 0x80 ? b : byteOf(tableOf(static_cast<CodePage>(f))[b - 0x80], static_cast<CodePage>(t)));
-            }
-        return all;
-    }();
-    return tables[static_cast<size_t>(static_cast<int>(from) * 3 + static_cast<int>(to))];
-}
-
-std::atomic<CodePage> gUnmarked{CodePage::Cp1252};
-
-}  // namespace
 
 void setUnmarkedCodePage(CodePage cp) { gUnmarked.store(cp); }
 CodePage unmarkedCodePage() { return gUnmarked.load(); }
@@ -241,6 +242,19 @@ std::optional<std::string> fromUtf8Exact(std::string_view s, CodePage cp) {
         out += static_cast<char>(b);
     }
     return out;
+}
+
+bool definesAll(std::string_view bytes, CodePage cp) {
+    const char16_t* t = tableOf(cp);
+    for (unsigned char b : bytes)
+        if (b >= 0x80 && !defined(t[b - 0x80])) return false;
+    return true;
+}
+
+std::string unheldCharacter(std::string_view field, size_t record, CodePage cp, std::string_view text) {
+    return "el campo " + std::string(field) + " del registro " + std::to_string(record) +
+           " tiene un carácter que el código de página " + std::to_string(codePageNumber(cp)) +
+           " no puede representar: \"" + std::string(text) + "\"";
 }
 
 bool needsConversion(std::string_view bytes, CodePage from, CodePage to) {

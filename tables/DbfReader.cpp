@@ -224,10 +224,8 @@ Value RawRecord::value(size_t i) const {
         if (needsConversion(v.asText(), from, to)) {
             auto converted = convertText(v.asText(), from, to);
             if (!converted)
-                throw TableError(*file_, "el campo " + layout_->schema[i].name + " del registro " +
-                                             std::to_string(number_) + " tiene un carácter que el código de página " +
-                                             std::to_string(codePageNumber(to)) + " no puede representar: \"" +
-                                             toUtf8(v.asText(), from) + "\"");
+                throw TableError(*file_,
+                                 unheldCharacter(layout_->schema[i].name, number_, to, toUtf8(v.asText(), from)));
             v = Value::text(*converted);
         }
     }

@@ -1,12 +1,17 @@
 #pragma once
 // File and table names resolve without regard to letter case on every file
-// system: form1001, FORM1001.DBF and Form1001.dbf name one file.
+// system, as NTFS resolves them: form1001, FORM1001.DBF and Form1001.dbf name
+// one file, and so do AÑO1 and año1.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quenara {
+
+// Whether two UTF-8 names are one without regard to case (ASCII and the
+// accented letters of Latin-1).
+bool sameFileName(std::string_view a, std::string_view b);
 
 // The existing file of `folder` whose name equals `name` without regard to
 // case; nullopt when there is none. Two spellings of the name in the folder

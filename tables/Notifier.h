@@ -24,8 +24,10 @@ public:
     virtual void progress(size_t /*done*/, size_t /*total*/) {}
 };
 
-// The text with its control characters (bytes below 0x20, and 0x7F) written
-// out: \n, \r and \t by name, the others as \x and two hex digits (\x1b).
+// The text with its control characters (bytes below 0x20, 0x7F, and the C1
+// controls U+0080 to U+009F) written out: \n, \r and \t by name, the others
+// as \x and two hex digits (\x1b, \x85); so is each byte that is not part
+// of well-formed UTF-8 (a folder name in another code page: \xe9).
 // Text from tables and arguments reaches messages as it is; written out, it
 // cannot split a line of the batch output nor drive a terminal. The
 // notifiers show every message through it.

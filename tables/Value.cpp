@@ -1,6 +1,5 @@
 #include "Value.h"
 
-#include <cstdio>
 #include <functional>
 
 namespace quenara {
@@ -94,6 +93,18 @@ DateTime Value::asDateTime() const {
     return t;
 }
 
+std::string zeroPadded(long long n, size_t width) {
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+    // string literal added in front of a temporary string.
+    const std::string digits = std::to_string(n < 0 ? -static_cast<unsigned long long>(n)
+                                                    : static_cast<unsigned long long>(n));
+    std::string out;
+    if (n < 0) out += '-';
+    if (digits.size() < width) out.append(width - digits.size(), '0');
+    out += digits;
+    return out;
+}
+
 std::string_view Value::trimmed() const { return trimBlanks(asText()); }
 
 namespace {
@@ -153,19 +164,16 @@ std::string Value::display() const {
             if (asDate().empty()) return {};
             int y, m, d;
             asDate().toYmd(y, m, d);
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-            return buf;
+            return zeroPadded(y, 4) + '-' + zeroPadded(m, 2) + '-' + zeroPadded(d, 2);
         }
         case Kind::DateTime: {
             auto t = asDateTime();
             if (t.empty()) return {};
             int y, m, d;
             quenara::Date{t.julianDay}.toYmd(y, m, d);
-            int s = t.millis / 1000;
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, s / 3600, s / 60 % 60, s % 60);
-            return buf;
+            const int s = t.millis / 1000;
+            return zeroPadded(y, 4) + '-' + zeroPadded(m, 2) + '-' + zeroPadded(d, 2) + ' ' + zeroPadded(s / 3600, 2) +
+                   ':' + zeroPadded(s / 60 % 60, 2) + ':' + zeroPadded(s % 60, 2);
         }
         case Kind::Logical: return std::string(1, asLogical());
     }

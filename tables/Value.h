@@ -159,6 +159,10 @@ private:
 // Blanks trimmed at both ends.
 std::string_view trimBlanks(std::string_view s);
 
+// The number with zeros in front up to `width` digits: (7, 2) -> "07",
+// (-5, 3) -> "-005", (2024, 2) -> "2024".
+std::string zeroPadded(long long n, size_t width);
+
 // Blanks and NULs trimmed at both ends: a stored number or date, which
 // some writers pad with NULs.
 inline std::string_view trimBlanksAndNuls(std::string_view s) {

@@ -284,6 +284,18 @@ void writeWorksheet(const std::filesystem::path& file, const Table& table, std::
     if (table.columnCount() > kWorksheetMaxColumns)
         throw TableError(file, "la hoja admite " + std::to_string(kWorksheetMaxColumns) +
                                    " columnas y la tabla tiene " + std::to_string(table.columnCount()));
+    // Text with a byte the sheet's code page leaves undefined (0x81 in 1252)
+    // makes a sheet the spreadsheets cannot open: refused as a character
+    // the code page cannot hold, naming the field and the record.
+    const CodePage cp = codePageOf(table.languageDriver());
+    for (size_t c = 0; c < table.columnCount(); ++c) {
+        if (table.schema()[c].type != 'C') continue;
+        for (size_t r : rows) {
+            const Value& v = table.at(r, c);
+            if (v.kind() == Value::Kind::Text && !definesAll(v.asText(), cp))
+                throw TableError(file, unheldCharacter(table.schema()[c].name, r + 1, cp, toUtf8(v.asText(), cp)));
+        }
+    }
     try {
         // The whole sheet is built in memory and written in one pass.
         Stream stream(64 + table.columnCount() * 24 * (rows.size() + 1));

@@ -22,6 +22,7 @@
 #include "DbfReader.h"
 #include "DbfWriter.h"
 #include "FolderSnapshot.h"
+#include "MinimumAmountStore.h"
 #include "TempDir.h"
 
 using namespace quenara;
@@ -345,6 +346,22 @@ TEST(TestBadInput, APipeOrFolderInPlaceOfATableEndsTheRunAtOnce) {
         EXPECT_TRUE(temporaryFiles(in.root.path()).empty());
     }
 }
+
+// Started from a folder that has been deleted (the command window still in
+// it), the program says so and ends with a status, without aborting.
+TEST(TestBadInput, StartedFromADeletedFolderSaysSo) {
+    Installation in;
+    const fs::path gone = in.root / "borrada";
+    fs::create_directory(gone);
+    std::string output;
+    const int status = runCommand("cd '" + gone.string() + "' && rmdir '" + gone.string() + "' && '" +
+                                      std::string(QUENARA_BIN_DIR) + "/quenara-cli' EMP01 iniciar 2>&1",
+                                  &output);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_EQ(output,
+              "alto: No se pudo leer la carpeta desde la que se abrió el programa (fue borrada o movida); ábralo "
+              "desde la carpeta de instalación del sistema contable\n");
+}
 #endif
 
 // Control characters from an argument or a table reach the messages written
@@ -376,8 +393,15 @@ TEST(TestBadInput, ControlCharactersAreWrittenOutOnOneLine) {
         {"an amount argument with an escape sequence",
          {"EMP01", "generar", "1001", "--monto1", "5\x1b[2J\x7f"},
          {},
-         "quenara-cli: monto inválido: 5\\x1b[2J\\x7f",
+         std::string("quenara-cli: monto inválido: 5\\x1b[2J\\x7f (") + kAmountForms + ")",
          2},
+        {"a company code with a C1 control and a byte that is not UTF-8",
+         {"EMP\xC2\x85"
+          "01\xE9",
+          "iniciar"},
+         {},
+         "alto: No existe la carpeta de la empresa {inst}/EMP\\x8501\\xe9",
+         1},
         {"a command with a carriage return and a tab",
          {"EMP01", "iniciar\r\t"},
          {},

@@ -6,6 +6,7 @@
 #include "CompanyFixture.h"
 #include "FailingFileSystem.h"
 #include "FolderSnapshot.h"
+#include "MinimumAmountStore.h"
 #include "MinimumAmounts.h"
 
 using namespace quenara;
@@ -41,14 +42,14 @@ TEST(TestCliGenerar, StoresTheAmountsThenGenerates) {
     CompanyFixture c;
     c.writeParameters(1001, {{{"codval", "2.3.65"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
     c.writeMovements({payment("1", "150000"), payment("2", "99999.99")});
-    CliRun r = cli(c, {"generar", "1001", "--monto1", "1,000", "--monto2", "100000"});
+    CliRun r = cli(c, {"generar", "1001", "--monto1", "1.000,50", "--monto2", "100000"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("info: Con Este Monto Base se generará el Formato 1001\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("aviso: Generando form1001 ...\n"), std::string::npos);
     EXPECT_NE(r.out.find("info: Transacción Realizada Con Exito Para Formato 1001 \n"), std::string::npos);
     auto amounts = readMinimumAmounts(c.ws(), 1001);
     ASSERT_TRUE(amounts);
-    EXPECT_EQ(amounts->monto1.toString(), "1000");
+    EXPECT_EQ(amounts->monto1.toString(), "1000.5");
     EXPECT_EQ(amounts->monto2.toString(), "100000");
     Table out = c.readOutput("alltracon1001");
     ASSERT_EQ(out.rowCount(), 2u);
@@ -72,7 +73,12 @@ TEST(TestCliGenerar, ExitStatusTellsHowItEnded) {
         {{"generar", "1001", "--monto1", "10000000"},
          1,
          "alto: El monto 10,000,000.00 es mayor que el permitido (9,999,999.99)\n"},
+        {{"generar", "1001", "--monto1", "-5000000"},
+         1,
+         "alto: El monto -5,000,000.00 es menor que el permitido (0.00)\n"},
         {{"generar", "1001", "--monto1", "12x"}, 2, ""},
+        {{"generar", "1001", "--monto1", "1,2,3"}, 2, ""},
+        {{"generar", "1001", "--monto2", "1.000"}, 2, ""},
         {{"generar", "1099"}, 2, ""},
         {{"generar", "abc"}, 2, ""},
         {{"generar", "1002", "--monto1", "5"}, 2, ""},
@@ -84,6 +90,10 @@ TEST(TestCliGenerar, ExitStatusTellsHowItEnded) {
         CliRun r = cli(c, k.args);
         EXPECT_EQ(r.status, k.status) << r.out << r.err;
         if (!k.line.empty()) { EXPECT_NE(r.out.find(k.line), std::string::npos) << r.out; }
+        if (k.status == 2 && k.args.size() > 3 && k.args[1] == "1001") {
+            EXPECT_EQ(r.err.rfind("quenara-cli: monto inválido: " + k.args[3] + " (" + kAmountForms + ")\n", 0), 0u)
+                << r.err;
+        }
         if (k.status != 0) {
             // Nothing of the company's tables changed (a refused amount stores nothing).
             auto after = CompanyFixture::snapshot(c.company());

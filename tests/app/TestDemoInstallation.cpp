@@ -96,7 +96,7 @@ TEST_F(TestDemoInstallation, WritesEveryTableOfBothLayouts) {
         for (const char* name : {"tmmae", "tmdir", "todos", "todoscxc", "todoscxp", "errores", "valormin"})
             EXPECT_TRUE(findTable(launch() / company, name)) << company << " " << name;
     for (int m = 0; m <= 12; ++m) {
-        std::string mm = (m < 10 ? "0" : "") + std::to_string(m);
+        const std::string mm = zeroPadded(m, 2);
         EXPECT_TRUE(findFile(launch() / "EMP01", "TRACON" + mm + ".DBF")) << mm;
         EXPECT_TRUE(findFile(launch() / "EMP02", "TMTRACON." + mm)) << mm;
         EXPECT_EQ(DbfReader(table(launch() / "EMP02", "TMTRACON." + mm)).layout().version, 0x03);

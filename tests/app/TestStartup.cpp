@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Cli.h"
+#include "CodePage.h"
 #include "DbfBytes.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
@@ -259,6 +260,44 @@ TEST(TestStartup, StartYearComesFromTheFirstRecordBeginningWithTheCode) {
     r = start(f, n);
     ASSERT_EQ(r.outcome, Outcome::Done);
     EXPECT_EQ(r.workspace->startYear, 0);
+}
+
+// A company code with a letter outside ASCII finds its folder and its
+// control record, whose text is in the table's code page; a code the table
+// cannot hold is told, not taken silently for a company without a record.
+TEST(TestStartup, ACompanyCodeWithAnAccentedLetterFindsItsRecordAndItsFolder) {
+    const struct {
+        const char* what;
+        const char* code;    // as given, in UTF-8
+        const char* folder;  // on disk, in UTF-8
+        int year;
+        const char* told;  // an "info" message, or empty
+    } cases[] = {
+        {"the same spelling", "AÑO1", "AÑO1", 2009, ""},
+        {"the folder in lower case", "AÑO1", "año1", 2009, ""},
+        {"a letter the table's code page lacks", "AΩO1", "AΩO1", 0,
+         "El código de empresa \"AΩO1\" tiene caracteres que la tabla de control "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeControlTable(dir / "TMCTL.ORG", {{"EMP00", Date::fromYmd(2001, 1, 1)},
+                                              {fromUtf8("AÑO1", CodePage::Cp1252), Date::fromYmd(2009, 7, 1)}});
+        writeTemplates(dir.path());
+        fs::create_directory(dir / platform::pathFromUtf8(c.folder));
+        RecordingNotifier n;
+        StartupResult r = startUp({c.code}, dir.path(), n);
+        ASSERT_EQ(r.outcome, Outcome::Done) << (n.entries.empty() ? "" : n.entries.back().text);
+        EXPECT_EQ(r.workspace->startYear, c.year);
+        EXPECT_EQ(r.workspace->companyFolder, dir / platform::pathFromUtf8(c.folder));
+        const auto told = n.of("info");
+        if (*c.told) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].text.rfind(c.told, 0), 0u) << told[0].text;
+        } else {
+            EXPECT_TRUE(told.empty()) << told[0].text;
+        }
+    }
 }
 
 TEST(TestStartup, WindowsLayoutIsACompanyFolderHoldingTracon00) {

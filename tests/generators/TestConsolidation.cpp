@@ -386,8 +386,10 @@ void writeLargeCompany(const Company& c, bool damaged) {
     for (int m = 1; m <= 12; ++m) {
         std::vector<MovementLine> lines;
         for (int i = 0; i < 1300; ++i) {
-            MovementLine l{"M" + std::to_string(m) + "-" + std::to_string(i), std::to_string(i * 37 % 1000) + ".5",
-                           "C" + std::to_string((i * 7 + m) % 13)};
+            std::string key(1, 'M'), code(1, 'C');
+            key += std::to_string(m) + "-" + std::to_string(i);
+            code += std::to_string((i * 7 + m) % 13);
+            MovementLine l{key, std::to_string(i * 37 % 1000) + ".5", code};
             if (i % 9 == 0) l.monto = "0.30";
             l.deleted = i % 11 == 0;
             lines.push_back(l);

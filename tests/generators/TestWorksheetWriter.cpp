@@ -88,7 +88,10 @@ Schema oneTextColumn() { return Schema({FieldDef::text("NID", 15)}); }
 
 Table rowsOf(size_t rows, size_t cols) {
     std::vector<FieldDef> fields;
-    for (size_t c = 0; c < cols; ++c) fields.push_back(FieldDef::numeric("C" + std::to_string(c), 10));
+    for (size_t c = 0; c < cols; ++c) {
+        std::string name(1, 'C');
+        fields.push_back(FieldDef::numeric(name += std::to_string(c), 10));
+    }
     Table t{Schema(fields)};
     for (size_t r = 0; r < rows; ++r) t.appendBlankRow();
     return t;
@@ -211,6 +214,37 @@ TEST(TestWorksheetWriter, DeclaresTheTablesCodePage) {
         SheetDump d = readBack(dir, file);
         EXPECT_EQ(d.encoding, c.encoding);
         EXPECT_EQ(d.cells["1,0"], "1 'PE\\xd1A'") << c.encoding;
+    }
+}
+
+// Bytes that code page 1252 leaves undefined make a sheet the spreadsheets
+// cannot open: refused naming the field and the record, the old sheet kept.
+// In code page 850 the same bytes are letters (0x81 is ü) and go through.
+TEST(TestWorksheetWriter, RefusesBytesTheCodePageLeavesUndefined) {
+    TempDir dir;
+    const auto file = dir / "form1001.xls";
+    for (unsigned b : {0x81u, 0x8Du, 0x8Fu, 0x90u, 0x9Du}) {
+        SCOPED_TRACE(b);
+        Table t(Schema({FieldDef::text("NID", 15), FieldDef::text("RAZON", 20)}), languageDriverOf(CodePage::Cp1252));
+        t.appendRow({Value::text("800123456"), Value::text("PE\xD1"
+                                                           "A")});
+        t.appendRow({Value::text("900123456"), Value::text("ACME " + std::string(1, static_cast<char>(b)))});
+        writeBytes(file, "old sheet");
+        try {
+            writeWorksheet(file, t);
+            ADD_FAILURE() << "written";
+        } catch (const TableError& e) {
+            EXPECT_EQ(e.file(), file);
+            EXPECT_NE(e.detail().find("el campo RAZON del registro 2 tiene un carácter que el código de página 1252 "
+                                      "no puede representar"),
+                      std::string::npos)
+                << e.detail();
+        }
+        EXPECT_EQ(fileops::readFile(file), "old sheet");
+
+        Table dos(t.schema(), languageDriverOf(CodePage::Cp850));
+        dos.appendRow({Value::text("900123456"), Value::text("ACME " + std::string(1, static_cast<char>(b)))});
+        EXPECT_NO_THROW(writeWorksheet(file, dos));
     }
 }
 

@@ -32,3 +32,57 @@ TEST(TestMinimumAmounts, StoringStampsTheRowsOfTheFormatWithTheMoment) {
     }
     EXPECT_GT(stamped, 0);
 }
+
+// An amount typed with separators is read only where it reads one way:
+// grouped with points or with commas, the decimals after the other sign; a
+// single separator before three digits (1.000, 1,500) could be either.
+TEST(TestMinimumAmounts, AmountsAreReadOnlyWhereTheyReadOneWay) {
+    const struct {
+        const char* typed;
+        const char* read;  // nullptr: refused
+    } cases[] = {
+        {"1000000", "1000000"},
+        {"1000000.50", "1000000.5"},
+        {"1000000,50", "1000000.5"},
+        {"1.000.000,50", "1000000.5"},
+        {"1,000,000.50", "1000000.5"},
+        {"1.000.000", "1000000"},
+        {"1,000,000", "1000000"},
+        {"1.000,50", "1000.5"},
+        {"1,000.5", "1000.5"},
+        {" 250 ", "250"},
+        {"0,5", "0.5"},
+        {"5.", "5"},
+        {"-5000000", "-5000000"},
+        {"1.000", nullptr},
+        {"1,500", nullptr},
+        {"1,2,3", nullptr},
+        {"1.000.000.50", nullptr},
+        {"1,000,000,50", nullptr},
+        {"1.000,000", nullptr},
+        {"10.000,5.0", nullptr},
+        {"1000.000,50", nullptr},
+        {"1.00.000", nullptr},
+        {"1,00", "1"},
+        {"1.005", nullptr},
+        {"1.5050", nullptr},
+        {",50", nullptr},
+        {"1 000", nullptr},
+        {"12x", nullptr},
+        {"", nullptr},
+        {"-", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto v = parseAmount(c.typed);
+        if (c.read) {
+            ASSERT_TRUE(v);
+            EXPECT_EQ(v->toString(), c.read);
+        } else {
+            EXPECT_FALSE(v) << v->toString();
+        }
+    }
+    // What the prompt shows reads back as the same amount.
+    for (const char* shown : {"1,234,567.50", "0.00", "9,999,999.99"})
+        EXPECT_EQ(groupedAmount(*parseAmount(shown)), shown);
+}

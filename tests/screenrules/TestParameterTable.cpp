@@ -28,7 +28,10 @@ std::vector<std::string> records(const std::filesystem::path& file) {
     std::vector<std::string> out;
     r.scan([&](const RawRecord& rec) {
         std::string line = rec.deleted() ? "*" : " ";
-        for (size_t i = 0; i < r.schema().size(); ++i) line += (i ? "|" : "") + rec.value(i).display();
+        for (size_t i = 0; i < r.schema().size(); ++i) {
+            if (i) line += '|';
+            line += rec.value(i).display();
+        }
         out.push_back(line);
     });
     return out;

@@ -2,6 +2,7 @@
 
 #include "DbfBytes.h"
 #include "FileNames.h"
+#include "Platform.h"
 #include "TableError.h"
 #include "TempDir.h"
 
@@ -27,6 +28,33 @@ TEST(TestFileNames, NamesResolveWithoutRegardToCase) {
     // A folder of that name is no table.
     std::filesystem::create_directory(dir / "TODOS.DBF");
     EXPECT_FALSE(tableExists(dir.path(), "todos"));
+}
+
+// The accented letters fold as NTFS folds them: AÑO1 and año1 are one name
+// to the lookup as they are one file on Windows.
+TEST(TestFileNames, AccentedLettersResolveWithoutRegardToCase) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"AÑO1", "año1", true},
+        {"ÁÉÍÓÚÜ.dbf", "áéíóúü.DBF", true},
+        {"ÿ", "Ÿ", true},
+        {"AÑO1", "ANO1", false},
+        {"año1", "año", false},
+        {"×", "÷", false},
+        {"caf\xe9", "caf\xc9", false},  // bytes that are not UTF-8 stay themselves
+        {"caf\xe9", "caf\xe9", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(sameFileName(c.a, c.b), c.same);
+        EXPECT_EQ(sameFileName(c.b, c.a), c.same);
+    }
+    TempDir dir;
+    writeBytes(dir / platform::pathFromUtf8("Año1.dbf"), "x");
+    EXPECT_EQ(findTable(dir.path(), "AÑO1"), dir / platform::pathFromUtf8("Año1.dbf"));
 }
 
 TEST(TestFileNames, TwoSpellingsInOneFolderAreAnErrorNamingBoth) {

@@ -123,32 +123,35 @@ TEST(TestFuzzRegressions, WrittenTablesReadBackOrAreRefused) {
 TEST(TestFuzzRegressions, TheWriterRefusesWhatTheReaderWouldNotReadBack) {
     struct Case {
         const char* what;
-        FieldDef field;
+        // The field's parts, not a FieldDef: GCC 12 at -O3 warns falsely
+        // (-Wmaybe-uninitialized) on the names of a list of FieldDefs.
+        const char* name;
+        char type;
+        int length, decimals;
         Value value;
     };
     const std::vector<Case> cases = {
-        {"a date one byte wide", {"FECHA", 'D', 1, 0}, Value::date(Date::fromYmd(2012, 5, 29))},
-        {"an integer 19 bytes wide", {"CUENTA", 'I', 19, 0}, Value::number(1)},
-        {"a currency one byte wide", {"VALOR", 'Y', 1, 0}, Value::number(1)},
-        {"a logical 17 bytes wide", {"ACTIVO", 'L', 17, 0}, Value::logical('T')},
-        {"a numeric field 39 wide", {"MONTO", 'N', 39, 0}, Value::number(1)},
-        {"a numeric field with all its width as decimals", {"TASA", 'N', 6, 6}, Value::number(0)},
-        {"a date after 9999", FieldDef::date("fecha"), Value::date(Date::fromYmd(10000, 1, 1))},
-        {"a date before year 1", FieldDef::date("fecha"), Value::date(Date::fromYmd(0, 12, 31))},
-        {"a time beyond its day", FieldDef::dateTime("fecha"), Value::dateTime({2456077, 86400000})},
-        {"a time before its day", FieldDef::dateTime("fecha"), Value::dateTime({2456077, -1})},
-        {"a date-time after 9999", FieldDef::dateTime("fecha"), Value::dateTime({5373485, 0})},
-        {"an integer beyond 64 bits",
-         {"CUENTA", 'I', 4, 0},
+        {"a date one byte wide", "FECHA", 'D', 1, 0, Value::date(Date::fromYmd(2012, 5, 29))},
+        {"an integer 19 bytes wide", "CUENTA", 'I', 19, 0, Value::number(1)},
+        {"a currency one byte wide", "VALOR", 'Y', 1, 0, Value::number(1)},
+        {"a logical 17 bytes wide", "ACTIVO", 'L', 17, 0, Value::logical('T')},
+        {"a numeric field 39 wide", "MONTO", 'N', 39, 0, Value::number(1)},
+        {"a numeric field with all its width as decimals", "TASA", 'N', 6, 6, Value::number(0)},
+        {"a date after 9999", "FECHA", 'D', 8, 0, Value::date(Date::fromYmd(10000, 1, 1))},
+        {"a date before year 1", "FECHA", 'D', 8, 0, Value::date(Date::fromYmd(0, 12, 31))},
+        {"a time beyond its day", "FECHA", 'T', 8, 0, Value::dateTime({2456077, 86400000})},
+        {"a time before its day", "FECHA", 'T', 8, 0, Value::dateTime({2456077, -1})},
+        {"a date-time after 9999", "FECHA", 'T', 8, 0, Value::dateTime({5373485, 0})},
+        {"an integer beyond 64 bits", "CUENTA", 'I', 4, 0,
          Value::number(*Decimal::parse("10000000000000000000000000"))},
-        {"a double beyond any amount",
-         {"TASA", 'B', 8, 0},
+        {"a double beyond any amount", "TASA", 'B', 8, 0,
          Value::number(*Decimal::parse("100000000000000000000000000000"))},
     };
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Table t(Schema({FieldDef::text("nombre", 4), c.field}));
+        const FieldDef field{c.name, c.type, c.length, c.decimals};
+        Table t(Schema({FieldDef::text("nombre", 4), field}));
         t.appendRow({Value::text("a"), c.value});
         const fs::path file = dir / "tabla.dbf";
         try {
@@ -156,7 +159,7 @@ TEST(TestFuzzRegressions, TheWriterRefusesWhatTheReaderWouldNotReadBack) {
             ADD_FAILURE() << "written";
         } catch (const TableError& e) {
             EXPECT_EQ(e.file(), file);
-            EXPECT_NE(std::string(e.what()).find(c.field.name), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(field.name), std::string::npos) << e.what();
         } catch (const std::exception& e) { ADD_FAILURE() << "not a TableError: " << e.what(); }
         EXPECT_FALSE(fs::exists(file));
     }

@@ -101,7 +101,8 @@ TEST(TestValue, CopiesAndMovesKeepWhatTheCellHolds) {
         if (original.kind() != Value::Kind::Text) { EXPECT_EQ(copy, original); }
         assigned = std::move(moved);
         EXPECT_EQ(assigned, original);
-        assigned = assigned;  // NOLINT: self-assignment keeps the cell
+        const Value& same = assigned;  // through a reference: the compilers warn on a plain self-assignment
+        assigned = same;               // self-assignment keeps the cell
         EXPECT_EQ(assigned, original);
     }
     EXPECT_EQ(Value::text(longText + "   ").asText().size(), longText.size());

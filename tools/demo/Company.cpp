@@ -23,14 +23,13 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string cp(const char* utf8) { return fromUtf8(utf8, CodePage::Cp1252); }
-std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // The classified movements: the columns the program reads, in the merge
 // process's widths.
 Schema movementSchema() {
     std::vector<FieldDef> f = {FieldDef::text("cuenta", 10), FieldDef::text("comproba", 10),
                                FieldDef::text("codigo", 24), FieldDef::text("tipo", 2)};
-    for (int format : conceptFormats()) f.push_back(FieldDef::text("cpt" + twoDigits(format % 100), 4));
+    for (int format : conceptFormats()) f.push_back(FieldDef::text("cpt" + zeroPadded(format % 100, 2), 4));
     for (FieldDef d :
          {FieldDef::numeric("tdoc", 2), FieldDef::text("nid", 20), FieldDef::numeric("dv", 1),
           FieldDef::text("regimen", 1), FieldDef::text("apl1", 60), FieldDef::text("apl2", 60),
@@ -751,7 +750,7 @@ private:
     }
 
     std::string monthFile(int m) const {
-        return plan_.windowsLayout ? "TRACON" + twoDigits(m) + ".DBF" : "TMTRACON." + twoDigits(m);
+        return plan_.windowsLayout ? "TRACON" + zeroPadded(m, 2) + ".DBF" : "TMTRACON." + zeroPadded(m, 2);
     }
 
     // --- the vouchers ------------------------------------------------------

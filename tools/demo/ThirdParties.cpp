@@ -122,7 +122,10 @@ public:
     }
 
     std::string nextClave(bool legacy) {
-        if (legacy) return "0" + std::to_string(1000 + legacyKey_++);
+        if (legacy) {
+            std::string key(1, '0');
+            return key += std::to_string(1000 + legacyKey_++);
+        }
         key_ += static_cast<int>(rng_.between(1, 7));
         return std::to_string(key_);
     }
@@ -145,7 +148,8 @@ public:
 
     std::string address() {
         std::string s = cp(rng_.pick(kStreets));
-        s += " " + std::to_string(rng_.between(1, 170));
+        s += ' ';
+        s += std::to_string(rng_.between(1, 170));
         if (rng_.chance(150)) s += std::string(1, static_cast<char>('A' + rng_.below(4)));
         s += rng_.chance(100) ? " N\xBA " : " # ";  // the º of code page 1252
         s += std::to_string(rng_.between(1, 120)) + "-" + std::to_string(rng_.between(1, 99));
@@ -161,7 +165,11 @@ public:
         if (cities()[static_cast<size_t>(p.city)].dpto == 11 && r < 6) return "BOGOTA D.C.";
         if (r < 60) return name;
         if (r < 82) return titleCase(name);
-        if (r < 94) return " " + titleCase(name) + " ";
+        if (r < 94) {
+            std::string spaced(1, ' ');
+            spaced += titleCase(name);
+            return spaced += ' ';
+        }
         std::string lower = titleCase(name);
         lower[0] = static_cast<char>(static_cast<unsigned char>(lower[0]) + 32);
         return lower;
