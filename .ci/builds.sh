@@ -8,13 +8,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
 jobs=$(nproc)
+# A folder configured with another compiler is made anew: CMake would drop
+# the other options with its cache.
 run() {
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" -G Ninja -DQUENARA_CORE_ONLY=ON -DQUENARA_WERROR=ON "$@" >/dev/null
+  local dir=$1 cxx=$2
+  shift 2
+  if [ -f "$dir/CMakeCache.txt" ] &&
+    ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$(command -v "$cxx")" "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
+  fi
+  CXX=$cxx cmake -S . -B "$dir" -G Ninja -DQUENARA_CORE_ONLY=ON -DQUENARA_WERROR=ON "$@" >/dev/null
   ninja -C "$dir"
   ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 }
-run build-release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++
-run build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14
+run build-release g++ -DCMAKE_BUILD_TYPE=Release
+run build-clang clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "builds: Release (GCC) and clang builds passed, warning-free, in $(( $(date +%s) - start )) s"

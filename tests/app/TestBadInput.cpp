@@ -395,13 +395,20 @@ TEST(TestBadInput, ControlCharactersAreWrittenOutOnOneLine) {
          {},
          std::string("quenara-cli: monto inválido: 5\\x1b[2J\\x7f (") + kAmountForms + ")",
          2},
-        {"a company code with a C1 control and a byte that is not UTF-8",
+        {"a company code with a C1 control",
          {"EMP\xC2\x85"
-          "01\xE9",
+          "01",
           "iniciar"},
          {},
-         "alto: No existe la carpeta de la empresa {inst}/EMP\\x8501\\xe9",
+         "alto: No existe la carpeta de la empresa {inst}/EMP\\x8501",
          1},
+#ifndef _WIN32  // names on Windows are UTF-16: no byte outside UTF-8 reaches them
+        {"a company code with a byte that is not UTF-8",
+         {"EMP01\xE9", "iniciar"},
+         {},
+         "alto: No existe la carpeta de la empresa {inst}/EMP01\\xe9",
+         1},
+#endif
         {"a command with a carriage return and a tab",
          {"EMP01", "iniciar\r\t"},
          {},

@@ -284,12 +284,12 @@ TEST(TestStartup, ACompanyCodeWithAnAccentedLetterFindsItsRecordAndItsFolder) {
         writeControlTable(dir / "TMCTL.ORG", {{"EMP00", Date::fromYmd(2001, 1, 1)},
                                               {fromUtf8("AÑO1", CodePage::Cp1252), Date::fromYmd(2009, 7, 1)}});
         writeTemplates(dir.path());
-        fs::create_directory(dir / platform::pathFromUtf8(c.folder));
+        fs::create_directory(dir.path() / platform::pathFromUtf8(c.folder));
         RecordingNotifier n;
         StartupResult r = startUp({c.code}, dir.path(), n);
         ASSERT_EQ(r.outcome, Outcome::Done) << (n.entries.empty() ? "" : n.entries.back().text);
         EXPECT_EQ(r.workspace->startYear, c.year);
-        EXPECT_EQ(r.workspace->companyFolder, dir / platform::pathFromUtf8(c.folder));
+        EXPECT_EQ(r.workspace->companyFolder, dir.path() / platform::pathFromUtf8(c.folder));
         const auto told = n.of("info");
         if (*c.told) {
             ASSERT_EQ(told.size(), 1u);

@@ -53,8 +53,8 @@ TEST(TestFileNames, AccentedLettersResolveWithoutRegardToCase) {
         EXPECT_EQ(sameFileName(c.b, c.a), c.same);
     }
     TempDir dir;
-    writeBytes(dir / platform::pathFromUtf8("Año1.dbf"), "x");
-    EXPECT_EQ(findTable(dir.path(), "AÑO1"), dir / platform::pathFromUtf8("Año1.dbf"));
+    writeBytes(dir.path() / platform::pathFromUtf8("Año1.dbf"), "x");
+    EXPECT_EQ(findTable(dir.path(), "AÑO1"), dir.path() / platform::pathFromUtf8("Año1.dbf"));
 }
 
 TEST(TestFileNames, TwoSpellingsInOneFolderAreAnErrorNamingBoth) {
