@@ -74,8 +74,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    ParameterEditor(const ScreenContext& context, const ParameterMember& member, StoredTable workingCopy,
-                    Table loaded);
+    ParameterEditor(const ScreenContext& context, const ParameterMember& member, StoredTable workingCopy, Table loaded);
 
     void first();
     void previous();

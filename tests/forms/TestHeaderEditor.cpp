@@ -347,9 +347,12 @@ void TestHeaderEditor::tabFollowsTheScreen() {
 void TestHeaderEditor::whatIsNotADateRefusesTheSave_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("day first") << "15/04/2012" << "1504-20-12";
-    QTest::newRow("incomplete") << "2012013" << "2012-01-3_";
-    QTest::newRow("impossible") << "20121340" << "2012-13-40";
+    QTest::newRow("day first") << "15/04/2012"
+                               << "1504-20-12";
+    QTest::newRow("incomplete") << "2012013"
+                                << "2012-01-3_";
+    QTest::newRow("impossible") << "20121340"
+                                << "2012-13-40";
 }
 
 void TestHeaderEditor::whatIsNotADateRefusesTheSave() {
@@ -366,9 +369,10 @@ void TestHeaderEditor::whatIsNotADateRefusesTheSave() {
     // stores nothing and puts the focus back into the box.
     QCOMPARE(fecfinal->displayText(), shown);
     QTest::mouseClick(part<QPushButton>(editor, "guardar"), Qt::LeftButton);
-    QCOMPARE(t.messageTexts(),
-             QStringList{QString::fromUtf8("Fecha Final: «") + shown +
-                         QString::fromUtf8("» no es una fecha válida; digítela como año-mes-día, por ejemplo 2012-04-15")});
+    QCOMPARE(
+        t.messageTexts(),
+        QStringList{QString::fromUtf8("Fecha Final: «") + shown +
+                    QString::fromUtf8("» no es una fecha válida; digítela como año-mes-día, por ejemplo 2012-04-15")});
     QCOMPARE(t.shown[0].icon, QMessageBox::Critical);
     QCOMPARE(rowsOf(headerFile(t, 1010)), std::vector<std::string>{});
     QCOMPARE(t.window->area()->subWindowList().size(), 1);

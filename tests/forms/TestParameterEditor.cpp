@@ -855,9 +855,12 @@ void TestParameterEditor::percentageOutsideZeroToHundredIsRefused_data() {
     QTest::newRow("150 in 1001") << 1001 << "150" << QString();
     QTest::newRow("100.01 in 1001") << 1001 << "100.01" << QString();
     QTest::newRow("-5 in 1043") << 1043 << "-5" << QString();
-    QTest::newRow("100 in 1001") << 1001 << "100" << "100";
-    QTest::newRow("0 in 1043") << 1043 << "0" << "0";
-    QTest::newRow("12.5 in 1001") << 1001 << "12.5" << "12.5";
+    QTest::newRow("100 in 1001") << 1001 << "100"
+                                 << "100";
+    QTest::newRow("0 in 1043") << 1043 << "0"
+                               << "0";
+    QTest::newRow("12.5 in 1001") << 1001 << "12.5"
+                                  << "12.5";
 }
 
 void TestParameterEditor::percentageOutsideZeroToHundredIsRefused() {

@@ -122,8 +122,7 @@ TEST_F(ParameterTable, SaveCarriesTheFieldsTheEditorDoesNotShowOfEveryLoadedRow)
                                    {{"codval", "1.3.05"}, {"tipoval", "Clientes"}, {"montoval", "3"}}});
     markDeleted(1001, "gone");
     Table loaded;
-    StoredTable copy =
-        buildWorkingCopy(company.company(), 1001, {"codval", "cptval", "deducion", "porcenta"}, &loaded);
+    StoredTable copy = buildWorkingCopy(company.company(), 1001, {"codval", "cptval", "deducion", "porcenta"}, &loaded);
     // The first row edited, the second deleted, one row added.
     copy.rows().at(0, 1) = Value::text("5002");
     copy.rows().at(2, 0) = Value::text("1.3.10");
@@ -134,8 +133,7 @@ TEST_F(ParameterTable, SaveCarriesTheFieldsTheEditorDoesNotShowOfEveryLoadedRow)
     saveParameters(table(1001), copy, loaded);
     packTable(table(1001));
     EXPECT_EQ(records(table(1001)), (std::vector<std::string>{" 1.1.05|5002|Caja general|9||0",
-                                                              " 1.3.10||Clientes|3||0",
-                                                              " 2.3.65|5001||0|DED|30"}));
+                                                              " 1.3.10||Clientes|3||0", " 2.3.65|5001||0|DED|30"}));
 }
 
 TEST_F(ParameterTable, SaveReplacesEveryRowByTheWorkingCopyAndPackingDropsTheMarked) {
