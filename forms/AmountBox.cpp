@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QValidator>
 
-#include "MinimumAmountStore.h"
+#include "MinimumAmountStore.h"  // groupedAmount
 
 namespace quenara {
 namespace {
@@ -38,8 +38,13 @@ QString AmountBox::format(Decimal amount) { return QString::fromStdString(groupe
 void AmountBox::setAmount(std::optional<Decimal> amount) { setText(amount ? format(*amount) : QString()); }
 
 Decimal AmountBox::amount() const {
-    if (text().trimmed().isEmpty()) return Decimal();
-    return parseAmount(text().toStdString()).value_or(Decimal());
+    // The picture reads one way: commas group thousands and the point
+    // starts the decimals, so "1,500" is 1500 here, whatever other forms
+    // an amount typed elsewhere may take.
+    QString plain = text();
+    plain.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+    if (plain.isEmpty()) return Decimal();
+    return Decimal::parse(plain.toStdString()).value_or(Decimal());
 }
 
 void AmountBox::focusInEvent(QFocusEvent* event) {

@@ -57,9 +57,9 @@ void DateBox::mousePressEvent(QMouseEvent* event) {
     if (!displayText().contains(QRegularExpression(QStringLiteral("[0-9]")))) setCursorPosition(0);
 }
 
-void DateBox::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
-    if (!readShown(displayText())) display(taken_);
+std::optional<QString> DateBox::untaken() const {
+    if (readShown(displayText())) return std::nullopt;
+    return displayText();
 }
 
 }  // namespace quenara

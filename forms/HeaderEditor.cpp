@@ -291,6 +291,18 @@ void HeaderEditor::edit() {
 
 void HeaderEditor::save() {
     if (state_ == State::Viewing) return;
+    // A date box holding what is not a date refuses the save, as an amount
+    // out of range does: nothing is stored and the box keeps what was typed.
+    const std::pair<const char*, DateBox*> dates[] = {
+        {"Fecha de envio", fecenvio_}, {"Fecha Inicial", fecinicial_}, {"Fecha Final", fecfinal_}};
+    for (const auto& [label, box] : dates)
+        if (std::optional<QString> typed = box->untaken()) {
+            notifier().message(std::string(label) + ": «" + typed->toStdString() +
+                                   "» no es una fecha válida; digítela como año-mes-día, por ejemplo 2012-04-15",
+                               Icon::Stop, Title::Application);
+            box->setFocus();
+            return;
+        }
     try {
         store();
     } catch (const std::exception& e) {

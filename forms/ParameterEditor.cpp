@@ -34,16 +34,18 @@ QString ParameterEditor::referenceName(int format) { return QStringLiteral("para
 ParameterEditor* ParameterEditor::open(const ScreenContext& context, const ParameterMember& member) {
     std::vector<std::string> fields(member.fields.begin(), member.fields.end());
     try {
-        StoredTable copy = buildWorkingCopy(context.workspace.companyFolder, member.format, fields);
-        return new ParameterEditor(context, member, std::move(copy));
+        Table loaded;
+        StoredTable copy = buildWorkingCopy(context.workspace.companyFolder, member.format, fields, &loaded);
+        return new ParameterEditor(context, member, std::move(copy), std::move(loaded));
     } catch (const std::exception& e) {
         tellFailure(context.notifier, e);
         return nullptr;
     }
 }
 
-ParameterEditor::ParameterEditor(const ScreenContext& context, const ParameterMember& member, StoredTable workingCopy)
-    : Screen(context), member_(member) {
+ParameterEditor::ParameterEditor(const ScreenContext& context, const ParameterMember& member, StoredTable workingCopy,
+                                 Table loaded)
+    : Screen(context), member_(member), loaded_(std::move(loaded)) {
     setObjectName(referenceName(member.format));
     setWindowTitle(QString::fromUtf8(member.caption));
     if (hasDeduction(member.kind)) {
@@ -218,22 +220,21 @@ void ParameterEditor::storeCell(int row, int column, const QString& typed) {
     if (refusedText(cell)) refused_.reset();
     // A cell passed through without typing keeps what it holds untested.
     if (typed == model_->text(row, column)) return;
+    if (std::optional<std::string> why = refusalOf(column, typed)) {
+        // Nothing is stored; the cell shows the text as typed until it is
+        // corrected.
+        refused_ = Refused{cell, typed};
+        tellLater(std::move(*why), Icon::Stop, Title::Application);
+        keepInCell(cell);
+        return;
+    }
     const FieldDef& f = model_->field(column);
     const uint8_t ld = model_->languageDriver();
     Value value;
     if (f.isNumeric()) {
         value = numberFor(f, numberFromText(typed));
     } else {
-        std::optional<std::string> exact = textToTableExact(typed, ld);
-        if (!exact) {
-            // Nothing is stored; the cell shows the text as typed until it is
-            // corrected.
-            refused_ = Refused{cell, typed};
-            tellLater(unstorableTextMessage(typed), Icon::Stop, Title::Application);
-            keepInCell(cell);
-            return;
-        }
-        std::string bytes = std::move(*exact);
+        std::string bytes = *textToTableExact(typed, ld);
         if (column == 0 && member_.accountTest && !trimBlanks(bytes).empty()) {
             bool exists = false;
             try {
@@ -248,21 +249,28 @@ void ParameterEditor::storeCell(int row, int column, const QString& typed) {
     saveWorkingCopy();
 }
 
+std::optional<std::string> ParameterEditor::refusalOf(int column, const QString& text) const {
+    const FieldDef& f = model_->field(column);
+    if (!f.isNumeric()) {
+        if (textToTableExact(text, model_->languageDriver())) return std::nullopt;
+        return unstorableTextMessage(text);
+    }
+    // The share of an amount that goes to one side: 0 to 100 per cent.
+    if (FieldDef::upper(f.name) != "PORCENTA") return std::nullopt;
+    const Decimal share = numberFromText(text);
+    if (share >= Decimal() && share <= Decimal::fromInt(100)) return std::nullopt;
+    return "El porcentaje " + text.trimmed().toStdString() + " no está entre 0 y 100";
+}
+
 bool ParameterEditor::mayLeaveCell() {
     const QModelIndex current = grid_->currentIndex();
     if (!current.isValid()) return true;
     const bool open = delegate_->openIndex() == current;
     const QString text = open ? delegate_->openText() : model_->text(current.row(), current.column());
-    // A text the table cannot store keeps the cell until it is corrected.
-    std::optional<QString> unstorable;
-    if (open) {
-        if (!model_->field(current.column()).isNumeric() && !textToTableExact(text, model_->languageDriver()))
-            unstorable = text;
-    } else {
-        unstorable = refusedText(current);
-    }
-    if (unstorable) {
-        tellLater(unstorableTextMessage(*unstorable), Icon::Stop, Title::Application);
+    // A refused text keeps the cell until it is corrected.
+    const std::optional<QString> typed = open ? std::optional(text) : refusedText(current);
+    if (std::optional<std::string> why = typed ? refusalOf(current.column(), *typed) : std::nullopt) {
+        tellLater(std::move(*why), Icon::Stop, Title::Application);
         keepInCell(current);
         return false;
     }
@@ -407,7 +415,7 @@ void ParameterEditor::save() {
             case EditorKind::Plain:
             case EditorKind::Format1044: break;
         }
-        saveParameters(tablePath(), copy);
+        saveParameters(tablePath(), copy, loaded_);
     } catch (const std::exception& e) {
         tellFailure(notifier(), e);
         return;

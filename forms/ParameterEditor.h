@@ -74,7 +74,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    ParameterEditor(const ScreenContext& context, const ParameterMember& member, StoredTable workingCopy);
+    ParameterEditor(const ScreenContext& context, const ParameterMember& member, StoredTable workingCopy, Table loaded);
 
     void first();
     void previous();
@@ -102,12 +102,18 @@ private:
     // Messages of a cell being left wait until the grid is done with it.
     void tellLater(std::string text, Icon icon, Title title);
     void tellPending();
+    // Why `text` cannot stand in a cell of `column`: a text the table's code
+    // page cannot hold, a percentage outside 0 to 100; nullopt when it can.
+    std::optional<std::string> refusalOf(int column, const QString& text) const;
     // The closing steps: compacting, then the window goes.
     void closeWindow();
     // A closed editor is no longer reached by the picker or the menu.
     void forget();
 
     ParameterMember member_;
+    // The parameter table's rows at opening, every field: a save carries
+    // the fields the grid does not show from them.
+    Table loaded_;
     std::unique_ptr<WorkingCopyModel> model_;
     ParameterGrid* grid_;
     CellDelegate* delegate_;

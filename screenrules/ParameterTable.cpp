@@ -32,14 +32,16 @@ std::filesystem::path workingCopyPath(const std::filesystem::path& companyFolder
 }
 
 StoredTable buildWorkingCopy(const std::filesystem::path& companyFolder, int format,
-                             const std::vector<std::string>& fields) {
+                             const std::vector<std::string>& fields, Table* loaded) {
     const StoredTable parameters = StoredTable::load(parameterTablePath(companyFolder, format));
     for (const std::string& f : fields) columnOf(parameters, f);
     StoredTable copy = StoredTable::create(workingCopyPath(companyFolder, format), Schema(),
                                            parameters.rows().languageDriver());
-    copy.rows() = project(parameters.visible(), fields);
+    Table visible = parameters.visible();
+    copy.rows() = project(visible, fields);
     copy.deleted().assign(copy.rows().rowCount(), false);
     copy.save();
+    if (loaded) *loaded = std::move(visible);
     return copy;
 }
 
@@ -75,13 +77,17 @@ size_t deleteAccountRows(const std::filesystem::path& table, std::string_view co
     return marked;
 }
 
-void saveParameters(const std::filesystem::path& table, const StoredTable& workingCopy) {
+void saveParameters(const std::filesystem::path& table, const StoredTable& workingCopy, const Table& loaded) {
     StoredTable stored = StoredTable::load(table);
     const Schema& schema = stored.rows().schema();
     const Schema& source = workingCopy.rows().schema();
-    // Where each of the table's fields comes from in the working copy.
-    std::vector<std::optional<size_t>> from;
-    for (const FieldDef& f : schema.fields()) from.push_back(source.find(f.name));
+    // Where each of the table's fields comes from in the working copy, and
+    // for the others in the loaded rows.
+    std::vector<std::optional<size_t>> from, carried;
+    for (const FieldDef& f : schema.fields()) {
+        from.push_back(source.find(f.name));
+        carried.push_back(loaded.schema().find(f.name));
+    }
     for (const FieldDef& f : source.fields())
         if (!schema.has(f.name)) throw TableError(table, "falta el campo " + f.name);
 
@@ -90,8 +96,11 @@ void saveParameters(const std::filesystem::path& table, const StoredTable& worki
         if (workingCopy.deleted()[r]) continue;
         std::vector<Value> row;
         row.reserve(schema.size());
+        const bool wasLoaded = r < loaded.rowCount();
         for (size_t c = 0; c < schema.size(); ++c)
-            row.push_back(from[c] ? workingCopy.rows().at(r, *from[c]) : Table::blankOf(schema[c]));
+            row.push_back(from[c]                   ? workingCopy.rows().at(r, *from[c])
+                          : wasLoaded && carried[c] ? loaded.at(r, *carried[c])
+                                                    : Table::blankOf(schema[c]));
         stored.append(std::move(row));
     }
     stored.save();

@@ -24,10 +24,12 @@ std::filesystem::path workingCopyPath(const std::filesystem::path& companyFolder
 // Builds the working copy afresh, replacing any earlier file of its name:
 // the `fields` of every visible row of the parameter table, in the table's
 // order, with the table's field types and code page. `fields` start with the
-// account code. Throws TableError naming the file that cannot be read or
-// written, or the table that lacks one of the fields.
+// account code. `loaded`, when given, receives those rows whole, every field
+// of the table: what a save carries into the fields the editor does not show.
+// Throws TableError naming the file that cannot be read or written, or the
+// table that lacks one of the fields.
 StoredTable buildWorkingCopy(const std::filesystem::path& companyFolder, int format,
-                             const std::vector<std::string>& fields);
+                             const std::vector<std::string>& fields, Table* loaded = nullptr);
 
 // True when a visible row of `table` holds nothing but blanks in `field`.
 bool anyBlank(const StoredTable& table, std::string_view field);
@@ -45,8 +47,11 @@ size_t deleteAccountRows(const std::filesystem::path& table, std::string_view co
 
 // The save: every row of the parameter table is marked deleted and every
 // visible row of the working copy appended after them, in its order, by
-// field name; the table's other fields are left blank or zero.
-void saveParameters(const std::filesystem::path& table, const StoredTable& workingCopy);
+// field name. The table's other fields (the account descriptions `tipoval`
+// of 1001, its `montoval`, ...) come from `loaded`, the rows the copy was
+// built from: row r of the copy is row r of `loaded` while r is below its
+// count, and rows appended since, past them, have those fields blank or zero.
+void saveParameters(const std::filesystem::path& table, const StoredTable& workingCopy, const Table& loaded = {});
 
 // Removes the marked rows from the file; a table without any is left as it
 // is.

@@ -12,6 +12,12 @@
 # BUILD_DIR defaults to ./build, OUTPUT_DIR to docs/screenshots. The window
 # manager icewm (Debian package icewm) is used when installed, so that the
 # windows carry their frames and captions; without it they have none.
+#
+# The pictures show the installation's folder (the print's file, the output
+# folder): where user namespaces are allowed, the demo is seen at
+# /srv/contab, as a real installation would be, instead of the temporary
+# folder it is written to. XVFB_DISPLAY picks the virtual server's display
+# number (default: the first free one).
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,7 +26,19 @@ OUT=${2:-$ROOT/docs/screenshots}
 PY=/usr/bin/python3
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-INSTALL=$WORK/install
+# The temporary folder is bound over /srv inside a namespace of the session's
+# own, so that the installation reads /srv/contab; elsewhere it is shown as it is.
+SEEN=$WORK/srv
+mkdir -p "$SEEN"
+if [ -d /srv ] && unshare -rm sh -c "mount --bind '$SEEN' /srv" 2>/dev/null; then
+    INSTALL=$SEEN/contab
+    SHOWN=/srv/contab
+    ISOLATE="unshare -rm"
+else
+    INSTALL=$WORK/install
+    SHOWN=$INSTALL
+    ISOLATE=""
+fi
 
 if [ -x "$BUILD/bin/quenara-demo" ]; then
     "$BUILD/bin/quenara-demo" "$INSTALL" >/dev/null
@@ -54,10 +72,19 @@ if command -v icewm >/dev/null 2>&1; then
     mkdir -p "$WORK/icewm" && printf 'ShowTaskBar=0\n' > "$WORK/icewm/preferences"
     ICEWM_PRIVCFG="$WORK/icewm" icewm >/dev/null 2>&1 & sleep 1
 fi
-cd "$INSTALL" && "$BUILD/bin/quenara-screenshots" "$SHOTS" "$COMPANY" 1 2 3 4
+cd "$SHOWN" && "$BUILD/bin/quenara-screenshots" "$SHOTS" "$COMPANY" 1 2 3 4
 EOF2
 chmod +x "$WORK/session.sh"
-xvfb-run -a -s "-screen 0 1366x768x24" "$WORK/session.sh"
+if [ -n "$ISOLATE" ]; then
+    printf '#!/bin/sh\nmount --bind "%s" /srv && exec "%s"\n' "$SEEN" "$WORK/session.sh" > "$WORK/bound.sh"
+    chmod +x "$WORK/bound.sh"
+    SESSION="$ISOLATE $WORK/bound.sh"
+else
+    SESSION=$WORK/session.sh
+fi
+if [ -n "${XVFB_DISPLAY:-}" ]; then SERVER="-n $XVFB_DISPLAY"; else SERVER=-a; fi
+# shellcheck disable=SC2086
+xvfb-run $SERVER -s "-screen 0 1366x768x24" $SESSION
 
 mkdir -p "$OUT"
 for f in "$SHOTS"/*.png; do

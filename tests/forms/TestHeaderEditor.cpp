@@ -115,6 +115,8 @@ private slots:
     void tableInCodePage850KeepsItsMark();
     void figuresFollowTheFormatsGenerator();
     void tabFollowsTheScreen();
+    void whatIsNotADateRefusesTheSave_data();
+    void whatIsNotADateRefusesTheSave();
     void clickIntoAnEmptyDateBoxTypesFromItsStart_data();
     void clickIntoAnEmptyDateBoxTypesFromItsStart();
     void captionsOfTheTwelve();
@@ -194,16 +196,6 @@ void TestHeaderEditor::entryStateTakesTypedTextAndCompleteDates() {
     auto* fecinicial = part<DateBox>(editor, "fecinicial");
     fecinicial->setFocus();
     QTest::keyClicks(fecinicial, "20120101");
-    // An incomplete or impossible date is not taken: the box goes back to empty.
-    auto* fecfinal = part<DateBox>(editor, "fecfinal");
-    fecfinal->setFocus();
-    QTest::keyClicks(fecfinal, "2012013");
-    fecinicial->setFocus();
-    QCOMPARE(fecfinal->text().remove('-'), QString());
-    fecfinal->setFocus();
-    QTest::keyClicks(fecfinal, "20121340");
-    fecinicial->setFocus();
-    QCOMPARE(fecfinal->text().remove('-'), QString());
 
     QTest::mouseClick(part<QPushButton>(editor, "guardar"), Qt::LeftButton);
     QCOMPARE(rowsOf(headerFile(t, 1010)),
@@ -350,6 +342,49 @@ void TestHeaderEditor::tabFollowsTheScreen() {
     }
     QCOMPARE(order,
              (QStringList{"ano", "insercion", "version", "numenvio", "fecenvio", "fecinicial", "fecfinal", "guardar"}));
+}
+
+void TestHeaderEditor::whatIsNotADateRefusesTheSave_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("day first") << "15/04/2012"
+                               << "1504-20-12";
+    QTest::newRow("incomplete") << "2012013"
+                                << "2012-01-3_";
+    QTest::newRow("impossible") << "20121340"
+                                << "2012-13-40";
+}
+
+void TestHeaderEditor::whatIsNotADateRefusesTheSave() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    WindowTest t;
+    HeaderEditor* editor = openEditor(t, 1010);
+    QTest::keyClicks(part<QLineEdit>(editor, "ano"), "2012");
+    auto* fecfinal = part<DateBox>(editor, "fecfinal");
+    fecfinal->setFocus();
+    QTest::keyClicks(fecfinal, typed);
+    part<QLineEdit>(editor, "ano")->setFocus();
+    // Left, the box keeps what was typed; "Guardar" refuses it, naming it,
+    // stores nothing and puts the focus back into the box.
+    QCOMPARE(fecfinal->displayText(), shown);
+    QTest::mouseClick(part<QPushButton>(editor, "guardar"), Qt::LeftButton);
+    QCOMPARE(
+        t.messageTexts(),
+        QStringList{QString::fromUtf8("Fecha Final: «") + shown +
+                    QString::fromUtf8("» no es una fecha válida; digítela como año-mes-día, por ejemplo 2012-04-15")});
+    QCOMPARE(t.shown[0].icon, QMessageBox::Critical);
+    QCOMPARE(rowsOf(headerFile(t, 1010)), std::vector<std::string>{});
+    QCOMPARE(t.window->area()->subWindowList().size(), 1);
+    QVERIFY(fecfinal->hasFocus());
+    QCOMPARE(fecfinal->displayText(), shown);
+
+    // Typed again year first, it is taken and saved.
+    t.shown.clear();
+    retype(fecfinal, "20120415");
+    QTest::mouseClick(part<QPushButton>(editor, "guardar"), Qt::LeftButton);
+    QVERIFY(t.shown.empty());
+    QCOMPARE(rowsOf(headerFile(t, 1010)), std::vector<std::string>{"2012|1|1010|0|0|||2012-04-15|0|0"});
 }
 
 void TestHeaderEditor::clickIntoAnEmptyDateBoxTypesFromItsStart_data() {

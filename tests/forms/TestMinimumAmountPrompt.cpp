@@ -115,6 +115,12 @@ void TestMinimumAmountPrompt::focusSelectsTheWholeAmount() {
     QTest::keyClick(first, Qt::Key_Return);
     QVERIFY(second->hasFocus());
     QCOMPARE(first->text(), QStringLiteral("123,456,789.12"));
+    // A comma in the box groups thousands, whatever it is followed by.
+    first->setFocus();
+    first->selectAll();
+    QTest::keyClicks(first, "1,500");
+    QTest::keyClick(first, Qt::Key_Return);
+    QCOMPARE(first->text(), QStringLiteral("1,500.00"));
     QTest::mouseClick(prompt->findChild<QPushButton*>("cancelar"), Qt::LeftButton);
 }
 

@@ -127,6 +127,8 @@ private slots:
     void company850KeepsItsLettersThroughSavePrintAndReopening();
     void textTheTableCannotHoldIsRefusedAndKeptAsTyped_data();
     void textTheTableCannotHoldIsRefusedAndKeptAsTyped();
+    void percentageOutsideZeroToHundredIsRefused_data();
+    void percentageOutsideZeroToHundredIsRefused();
     void unreadableTablesAreNamed();
     void format1001EndToEndFromTheMenu();
 };
@@ -375,8 +377,12 @@ void TestParameterEditor::f4FillsTheAccountCellThroughThePicker() {
 void TestParameterEditor::format1001RefusesBlankDeductionsAndLeavingWithoutThem() {
     WindowTest t;
     chart(t);
-    t.company.writeParameters(1001,
-                              {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
+    t.company.writeParameters(1001, {{{"codval", "2.3.65"},
+                                      {"cptval", "5002"},
+                                      {"tipoval", "RETENCION EN LA FUENTE"},
+                                      {"montoval", "7"},
+                                      {"deducion", "PAG"},
+                                      {"porcenta", "100"}}});
     ParameterEditor* editor = openEditor(t, 1001);
     QVERIFY(editor);
     QCOMPARE(gridRows(editor), QStringList{"2.3.65|5002|PAG|100.00"});
@@ -420,8 +426,10 @@ void TestParameterEditor::format1001RefusesBlankDeductionsAndLeavingWithoutThem(
     QCOMPARE(t.messageTexts(), QStringList{kBlankDeductions});
     QCOMPARE(visibleRows(formTable(t, 1001), kDeduction),
              (QStringList{"2.3.65|5002|PAG|100", "5.1.05|5001|DED|40", "|5005||0"}));
-    // The fields the editor does not keep hold blanks and zeros.
-    QCOMPARE(visibleRows(formTable(t, 1001), {"tipoval", "montoval"}), (QStringList{"|0", "|0", "|0"}));
+    // The fields the editor does not show: the loaded row keeps its own,
+    // the new rows hold blanks and zeros.
+    QCOMPARE(visibleRows(formTable(t, 1001), {"tipoval", "montoval"}),
+             (QStringList{"RETENCION EN LA FUENTE|7", "|0", "|0"}));
     t.shown.clear();
     // Its two lines are shown as two, not wrapped into more.
     int lines = 0;
@@ -838,6 +846,51 @@ void TestParameterEditor::textTheTableCannotHoldIsRefusedAndKeptAsTyped() {
     click(editor, "cmdGuardar");
     QVERIFY(t.shown.empty());
     QCOMPARE(readTable(formTable(t, 1017)).at(0, 2).asText(), fromUtf8("AÑO 2012", CodePage(codePage)));
+}
+
+void TestParameterEditor::percentageOutsideZeroToHundredIsRefused_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");  // empty: refused
+    QTest::newRow("150 in 1001") << 1001 << "150" << QString();
+    QTest::newRow("100.01 in 1001") << 1001 << "100.01" << QString();
+    QTest::newRow("-5 in 1043") << 1043 << "-5" << QString();
+    QTest::newRow("100 in 1001") << 1001 << "100"
+                                 << "100";
+    QTest::newRow("0 in 1043") << 1043 << "0"
+                               << "0";
+    QTest::newRow("12.5 in 1001") << 1001 << "12.5"
+                                  << "12.5";
+}
+
+void TestParameterEditor::percentageOutsideZeroToHundredIsRefused() {
+    QFETCH(int, format);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    WindowTest t;
+    t.company.writeParameters(format, {{{"codval", "a"}, {"cptval", "1"}, {"deducion", "DED"}, {"porcenta", "30"}}});
+    ParameterEditor* editor = openEditor(t, format);
+    fillCell(editor, 0, 3, typed);
+    if (!stored.isEmpty()) {
+        click(editor, "cmdGuardar");
+        QVERIFY(t.shown.empty());
+        QCOMPARE(visibleRows(formTable(t, format), kDeduction), QStringList{"a|1|DED|" + stored});
+        return;
+    }
+    // Refused as a text the table cannot hold is: the cell keeps it and the
+    // focus, and neither table takes it, whichever way the cell is left.
+    const QString refusal = "El porcentaje " + typed + QString::fromUtf8(" no está entre 0 y 100");
+    QTRY_COMPARE(t.messageTexts(), QStringList{refusal});
+    QCOMPARE(t.shown[0].icon, QMessageBox::Critical);
+    for (const char* way : {"cmdPrimero", "cmdGuardar"}) {
+        t.shown.clear();
+        click(editor, way);
+        QTRY_COMPARE(t.messageTexts(), QStringList{refusal});
+        QTRY_VERIFY2(cellBox(editor) && cellBox(editor)->hasFocus(), way);
+        QCOMPARE(cellBox(editor)->text(), typed);
+    }
+    QCOMPARE(records(workingCopy(t, format), kDeduction), QStringList{"a|1|DED|30"});
+    QCOMPARE(records(formTable(t, format), kDeduction), QStringList{"a|1|DED|30"});
 }
 
 void TestParameterEditor::unreadableTablesAreNamed() {

@@ -118,6 +118,27 @@ TEST_F(ParameterTable, DeletingAnAccountTakesOnlyRowsWithExactlyThatTrimmedCode)
     EXPECT_EQ(deleteAccountRows(table(1002), "codvret", "9.9"), 0u);
 }
 
+TEST_F(ParameterTable, SaveCarriesTheFieldsTheEditorDoesNotShowOfEveryLoadedRow) {
+    company.writeParameters(1001, {{{"codval", "1.1.05"}, {"tipoval", "Caja general"}, {"montoval", "9"}},
+                                   {{"codval", "gone"}, {"tipoval", "Borrada"}},
+                                   {{"codval", "1.1.10"}, {"tipoval", "Bancos"}},
+                                   {{"codval", "1.3.05"}, {"tipoval", "Clientes"}, {"montoval", "3"}}});
+    markDeleted(1001, "gone");
+    Table loaded;
+    StoredTable copy = buildWorkingCopy(company.company(), 1001, {"codval", "cptval", "deducion", "porcenta"}, &loaded);
+    // The first row edited, the second deleted, one row added.
+    copy.rows().at(0, 1) = Value::text("5002");
+    copy.rows().at(2, 0) = Value::text("1.3.10");
+    copy.deleted()[1] = true;
+    copy.append({Value::text("2.3.65"), Value::text("5001"), Value::text("DED"), Value::number(30)});
+    copy.save();
+
+    saveParameters(table(1001), copy, loaded);
+    packTable(table(1001));
+    EXPECT_EQ(records(table(1001)), (std::vector<std::string>{" 1.1.05|5002|Caja general|9||0",
+                                                              " 1.3.10||Clientes|3||0", " 2.3.65|5001||0|DED|30"}));
+}
+
 TEST_F(ParameterTable, SaveReplacesEveryRowByTheWorkingCopyAndPackingDropsTheMarked) {
     company.writeParameters(1001, {{{"codval", "OLD"},
                                     {"cptval", "1"},

@@ -148,12 +148,13 @@ void startScreenshotTour(MainWindow& window, const QString& folder) {
          }},
         {800, [&t] { t.shoot(QStringLiteral("account-picker.png")); }},
         {100, [] { pressKey(Qt::Key_Escape); }},
-        // The editor of 1043 beside it, then its print.
+        // The editor of 1043 beside it, then the print of 1001, the one the
+        // manual follows.
         {400, [&t] { t.window.openParameterEditor(1043); }},
         {800, [&t] { t.shoot(QStringLiteral("parameter-editor-1043.png")); }},
         {100,
          [&t] {
-             if (auto* e = found<ParameterEditor>(t.window, ParameterEditor::referenceName(1043)))
+             if (auto* e = found<ParameterEditor>(t.window, ParameterEditor::referenceName(1001)))
                  if (auto* b = e->findChild<QPushButton*>(QStringLiteral("cmdImprimir"))) b->click();
          }},
         {800, [] { pressKey(Qt::Key_Return); }},
