@@ -31,7 +31,7 @@ TEST(TestMessageCatalogue, EveryMessageOfTheProgramIsInTheCatalogue) {
     for (const char* known : {"«Formato No Desarrollado»", "«Debe Parametrizar Primero El Formato»",
                               "«El monto … es mayor que el permitido (…)»", "«no es un archivo de tabla…»",
                               "«el formato … tiene un solo monto mínimo»", "«falta el código de la empresa»",
-                              "«monto inválido: …»", "«formato inválido: …»"})
+                              "«monto inválido: … (…)»", "«formato inválido: …»"})
         EXPECT_NE(out.find(known), std::string::npos) << known;
     EXPECT_GT(std::count(out.begin(), out.end(), '\n'), 100);
 
