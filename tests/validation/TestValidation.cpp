@@ -608,3 +608,40 @@ TEST(Validation, AccountsFollowTheRunThatWroteTheWorkingTable) {
         EXPECT_EQ(accountsOf(g.company.ws()), "");
     }
 }
+
+// The demo company of 300,000 movements with every 1001 account split at
+// 33.33 %: more fractions of a peso than an Excel 2.x sheet holds, every
+// one in the report.
+TEST(Validation, DemoOfThreeHundredThousandMovementsReportsEveryWarning) {
+    TempDir dir;
+    const std::string bin = QUENARA_BIN_DIR;
+    std::string out;
+    ASSERT_EQ(runCommand("'" + bin + "/quenara-demo' '" + dir.path().string() + "' --movimientos 300000 2>&1", &out),
+              0)
+        << out;
+    StoredTable parameters = StoredTable::load(resolveTable(dir.path() / "EMP01", "FORM1001.DBF"));
+    for (size_t r = 0; r < parameters.rows().rowCount(); ++r)
+        parameters.rows().at(r, parameters.column("porcenta")) = numberValue("33.33");
+    parameters.save();
+    const std::string cli = "cd '" + dir.path().string() + "' && '" + bin + "/quenara-cli' EMP01 ";
+    ASSERT_EQ(runCommand(cli + "generar 1001 2>&1", &out), 0) << out;
+    ASSERT_EQ(runCommand(cli + "validar 1001 2>&1", &out), 0) << out;
+    const std::string told = "info: Validación Formato 1001: 0 errores, ";
+    const size_t at = out.find(told);
+    ASSERT_NE(at, std::string::npos) << out;
+    const size_t warnings = std::stoul(out.substr(at + told.size()));
+    EXPECT_GT(warnings, 16383u) << out;
+    ASSERT_EQ(runPython(dir.path() / "EMP01" / "exogena", "rows.py", R"(
+import glob, xlrd
+for f in sorted(glob.glob('validacion1001*.xls'), key=lambda f: int(f[15:-4] or 0)):
+    print(f, xlrd.open_workbook(f).sheet_by_index(0).nrows - 1)
+)",
+                        out),
+              0)
+        << out;
+    std::string expected;
+    for (size_t first = 0; first < warnings; first += kProblemsPerSheet)
+        expected += "validacion1001-" + std::to_string(first) + ".xls " +
+                    std::to_string(std::min(kProblemsPerSheet, warnings - first)) + "\n";
+    EXPECT_EQ(out, expected);
+}
