@@ -106,8 +106,13 @@ public:
     bool has(const char* c) const { return cols_.count(c) > 0; }
     const Value& at(size_t r, const char* c) const { return t_.at(r, cols_.at(c)); }
     std::string_view textAt(size_t r, const char* c) const { return has(c) ? at(r, c).trimmed() : std::string_view(); }
-    // A code; 0 where the column is absent, -1 where it holds no code.
-    int number(size_t r, const char* c) const { return has(c) ? codeOf(at(r, c), -1) : 0; }
+    // A code; 0 where the column is absent or the text blank (as a blank
+    // number reads), -1 where it holds no code.
+    int number(size_t r, const char* c) const {
+        if (!has(c)) return 0;
+        const Value& v = at(r, c);
+        return v.kind() != Value::Kind::Number && v.trimmed().empty() ? 0 : codeOf(v, -1);
+    }
     std::string code(size_t r, const char* c) const { return has(c) ? codeText(at(r, c)) : std::string(); }
     bool blank(size_t r, const char* c) const { return textAt(r, c).empty(); }
     const std::vector<size_t>& amounts() const { return amounts_; }

@@ -489,7 +489,16 @@ TEST(Validation, WhatCannotBeReadIsToldOrReported) {
             EXPECT_EQ(out.find(english), std::string::npos) << c.what << "\n" << out;
     }
 
-    // The problems named: the header's field, the types as written, the missing column.
+    {
+        // Every format: the one whose output cannot be told apart is told, as alone.
+        Generated1001 g;
+        cases[0].change(g);
+        std::string out;
+        EXPECT_EQ(cli(g.company, {"validar", "todos"}, out), 3) << out;
+        EXPECT_NE(out.find("el nombre existe con dos escrituras"), std::string::npos) << out;
+    }
+
+    // The problems named: the header's field, the missing column.
     Generated1001 g;
     dropColumn(g.company.company() / "ENCA1001.DBF", "CANTREG");
     dropColumn(g.output(), "NID");
