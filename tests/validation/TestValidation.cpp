@@ -14,6 +14,7 @@
 #include "DbfReader.h"
 #include "DbfWriter.h"
 #include "FileNames.h"
+#include "FormatRegistry.h"
 #include "Generators.h"
 #include "Layouts.h"
 #include "Pipeline.h"
@@ -255,6 +256,7 @@ TEST(Validation, HeaderAgainstItsOutput) {
         bool unsignedTotal;
     };
     const Date jan = Date::fromYmd(2011, 1, 1), dec = Date::fromYmd(2011, 12, 31);
+    const bool of1006 = findFormat(1006)->headerTotalUnsigned;
     for (const Case& c : {Case{"agrees", 1, 2011, 2, "1500", jan, dec, 0, &output, false},
                           Case{"no row", 0, 0, 0, "0", {}, {}, 1, &output, false},
                           Case{"another count", 1, 2011, 3, "1500", jan, dec, 1, &output, false},
@@ -262,8 +264,8 @@ TEST(Validation, HeaderAgainstItsOutput) {
                           Case{"dates reversed", 1, 2011, 2, "1500", dec, jan, 1, &output, false},
                           Case{"another year", 1, 2010, 2, "1500", jan, dec, 1, &output, false},
                           // A total that keeps its sign (1006's vimp), and one told as its magnitude.
-                          Case{"signed total kept", 1, 2011, 2, "-500", jan, dec, 0, &negative, false},
-                          Case{"signed total as magnitude", 1, 2011, 2, "500", jan, dec, 1, &negative, false},
+                          Case{"signed total kept", 1, 2011, 2, "-500", jan, dec, 0, &negative, of1006},
+                          Case{"signed total as magnitude", 1, 2011, 2, "500", jan, dec, 1, &negative, of1006},
                           Case{"magnitude kept", 1, 2011, 2, "500", jan, dec, 0, &negative, true},
                           Case{"magnitude with its sign", 1, 2011, 2, "-500", jan, dec, 1, &negative, true}}) {
         HeaderCheck h{Table(headerTableSchema()), "pag", c.unsignedTotal};
