@@ -8,6 +8,7 @@
 #include "FormatRegistry.h"
 #include "Generators.h"
 #include "MinimumAmountStore.h"
+#include "TableError.h"
 #include "Validation.h"
 
 namespace quenara {
@@ -112,7 +113,7 @@ int generateCommand(const CliCommand& command, const Workspace& ws, Notifier& no
 }
 
 // "validar": one format, or every generated format ("todos"), one line each;
-// 1 when any holds an error or was not generated.
+// 1 when any holds an error, was not generated or has no generator.
 int validateCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err) {
     if (command.format) {
         if (!findFormat(command.format)) {
@@ -121,10 +122,16 @@ int validateCommand(const CliCommand& command, const Workspace& ws, Notifier& no
         }
         return static_cast<int>(validateFormat(ws, command.format, notifier));
     }
+    // An output whose name cannot be told apart is the check's to report.
+    auto generated = [&](const FormatEntry& f) {
+        try {
+            return findTable(ws.outputFolder, f.outputTable).has_value();
+        } catch (const TableError&) { return true; }
+    };
     int status = 0;
     bool any = false;
     for (const FormatEntry& f : formats()) {
-        if (!f.developed() || !findTable(ws.outputFolder, f.outputTable)) continue;
+        if (!f.developed() || !generated(f)) continue;
         any = true;
         status = std::max(status, static_cast<int>(validateFormat(ws, f.number, notifier)));
     }

@@ -2,8 +2,12 @@
 # The check before submission of format 1001 beside the run that generates
 # it, through the batch program on the demo company of 1,000,000 movements:
 # best of three of each (taken alternately), side by side, with the ratio
-# validate/generate (the aim is at most 0.5) and each one's peak memory.
+# validate/generate (the aim is at most 0.5) and each one's peak memory,
+# then the report's files and the problems each holds.
 # Usage: bench/run_validate1001.sh [SCRATCH_DIR]   (needs the build in build/)
+#   MOVEMENTS=N   movements of the demo (1000000)
+#   SPLIT=P       every account of FORM1001 split at P per cent (33.33 gives
+#                 fractions of a peso: more problems than one sheet holds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN="$PWD/build/bin"
@@ -11,10 +15,21 @@ SCRATCH="${1:-$(mktemp -d /tmp/quenara-bench-XXXXXX)}"
 mkdir -p "$SCRATCH"
 seconds() { /usr/bin/time -f "%e %M" "$@" 2>&1 >/dev/null | tail -1; }
 
-n=1000000
+n="${MOVEMENTS:-1000000}"
 dir="$SCRATCH/demo-$n"
 rm -rf "$dir"
 "$BIN/quenara-demo" "$dir" --movimientos "$n" >/dev/null
+if [ -n "${SPLIT:-}" ]; then
+  /usr/bin/python3 - "$dir/EMP01/FORM1001.DBF" "$SPLIT" <<'PY'
+import sys, dbf
+t = dbf.Table(sys.argv[1])
+t.open(dbf.READ_WRITE)
+for r in t:
+    with r:
+        r.porcenta = float(sys.argv[2])
+t.close()
+PY
+fi
 todos="$dir/EMP01/todos.dbf"
 (cd "$dir" && "$BIN/quenara-cli" EMP01 iniciar >/dev/null)
 sync; cat "$todos" >/dev/null  # a warm page cache, nothing left to write back
@@ -38,3 +53,12 @@ awk -v gw="$gen_wall" -v gk="$gen_kb" -v vw="$val_wall" -v vk="$val_kb" 'BEGIN {
   printf "%-16s %10.2f %10.0f\n", "generar 1001", gw, gk/1024
   printf "%-16s %10.2f %10.0f\n", "validar 1001", vw, vk/1024
   printf "validate/generate: %.2f\n", (gw > 0 ? vw/gw : 0) }'
+(cd "$dir/EMP01/exogena" && /usr/bin/python3 - <<'PY'
+import glob, xlrd
+files = sorted(glob.glob('validacion1001*.xls'), key=lambda f: int(f[15:-4] or 0))
+rows = [xlrd.open_workbook(f).sheet_by_index(0).nrows - 1 for f in files]
+for f, r in zip(files, rows):
+    print("%-26s %6d problems" % (f, r))
+print("%-26s %6d problems" % ("report", sum(rows)))
+PY
+)

@@ -1,8 +1,12 @@
 #include "Pipeline.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <utility>
 
 #include "CodePage.h"
@@ -13,13 +17,87 @@
 #include "Layouts.h"
 #include "RecordRuns.h"
 #include "SortKeys.h"
+#include "TableError.h"
 #include "TableOps.h"
 #include "WorksheetWriter.h"
 
 namespace quenara {
+namespace {
+
+constexpr const char* kRunRecord = "QUENARA.RUN";
+
+// The record's keys: the working table's name, or the output's under "exogena/".
+std::string workingKey(std::string_view name) { return FieldDef::upper(name); }
+std::string outputKey(std::string_view name) { return "exogena/" + FieldDef::upper(name); }
+
+// Table key -> id of the run that wrote it, one "KEY ID" line each.
+using RunRecord = std::map<std::string, std::string>;
+
+// The record; nullopt when it cannot be read.
+std::optional<RunRecord> readRunRecord(const Workspace& ws) {
+    RunRecord record;
+    std::string text;
+    try {
+        auto file = findFile(ws.companyFolder, kRunRecord);
+        if (!file) return record;
+        text = fileops::readFile(*file);
+    } catch (const TableError&) {
+        return std::nullopt;
+    }
+    std::istringstream in(text);
+    std::string key, id;
+    while (in >> key >> id) record[key] = id;
+    return record;
+}
+
+void writeRunRecord(const Workspace& ws, const RunRecord& record) {
+    std::string text;
+    for (const auto& [key, id] : record) text += key + ' ' + id + '\n';
+    AtomicFile file(resolveFile(ws.companyFolder, kRunRecord), Durability::Working);
+    file.write(text);
+    file.commit();
+}
+
+std::optional<std::string> writerOf(const Workspace& ws, const std::string& key) {
+    const auto record = readRunRecord(ws);
+    if (!record) return std::nullopt;
+    auto it = record->find(key);
+    if (it == record->end()) return std::nullopt;
+    return it->second;
+}
+
+// Unique among the runs of every machine sharing the company: the time and a random number.
+std::string newRunId() {
+    std::random_device random;
+    std::ostringstream id;
+    id << std::hex << std::chrono::system_clock::now().time_since_epoch().count() << '-' << random() << random();
+    return id.str();
+}
+
+}  // namespace
+
+std::optional<std::string> workingTableWriter(const Workspace& ws, std::string_view name) {
+    return writerOf(ws, workingKey(name));
+}
+
+std::optional<std::string> outputTableWriter(const Workspace& ws, std::string_view name) {
+    return writerOf(ws, outputKey(name));
+}
 
 FormatRun::FormatRun(const Workspace& ws, Notifier& notifier, int format)
-    : ws_(ws), notifier_(notifier), format_(format) {}
+    : ws_(ws), notifier_(notifier), format_(format), runId_(newRunId()) {}
+
+void FormatRun::forgetWriter(const std::string& key) const {
+    std::lock_guard<std::mutex> hold(recordMutex_);
+    written_.push_back(key);
+    auto record = readRunRecord(ws_);
+    if (!record) {
+        // A record that cannot be read goes whole: no writer is known.
+        fileops::removeFile(resolveFile(ws_.companyFolder, kRunRecord));
+        return;
+    }
+    if (record->erase(key)) writeRunRecord(ws_, *record);
+}
 
 FormatRun::~FormatRun() {
     // A run stopped by a failure still lets the output's commit end.
@@ -83,15 +161,18 @@ bool FormatRun::requireRows(size_t rows, const std::string& message) {
 }
 
 void FormatRun::writeWorkingTable(std::string_view name, const Table& rows) const {
+    forgetWriter(workingKey(name));
     writeDbf(companyTable(name), rows, nullptr, kWorkingTable);
 }
 
 DbfAppender FormatRun::workingAppender(std::string_view name, Schema schema, uint8_t languageDriver) const {
+    forgetWriter(workingKey(name));
     return DbfAppender(companyTable(name), std::move(schema), languageDriver, kWorkingTable);
 }
 
 void FormatRun::writeOutput(const Table& output) {
     awaitOutput();
+    forgetWriter(outputKey("alltracon" + formatText()));
     std::shared_ptr<AtomicFile> written = writeDbfUncommitted(outputTable("alltracon" + formatText()), output);
     try {
         outputCommitted_ = std::async(std::launch::async, [written] { written->commit(); }).share();
@@ -190,6 +271,15 @@ void FormatRun::removeCompanyTable(std::string_view name) {
 
 void FormatRun::finish(const std::string& message) {
     awaitOutput();
+    {
+        // Unreadable now, the record keeps the run's tables unknown.
+        std::lock_guard<std::mutex> hold(recordMutex_);
+        auto record = readRunRecord(ws_);
+        if (record && !written_.empty()) {
+            for (const std::string& key : written_) (*record)[key] = runId_;
+            writeRunRecord(ws_, *record);
+        }
+    }
     notifier_.message(message, Icon::Information);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,15 @@ namespace quenara {
 constexpr size_t kRowsPerWorksheet = 5000;
 // The country every report writes.
 constexpr int kColombia = 169;
+
+// Which run last wrote a table, as the runs record it in the company folder's
+// QUENARA.RUN: an id of the run, or nullopt when no run that ended well wrote
+// the table since the record began (or the record cannot be read). The record
+// travels with the company (a copy, a restored backup) and needs no file
+// times: a run forgets each table's line before it writes the table, and
+// records its own id for every table it wrote once it ends well.
+std::optional<std::string> workingTableWriter(const Workspace& ws, std::string_view name);
+std::optional<std::string> outputTableWriter(const Workspace& ws, std::string_view name);
 
 class FormatRun {
 public:
@@ -85,17 +95,22 @@ public:
     void exportHeader();
     // Clean-up of a working table of the company folder.
     void removeCompanyTable(std::string_view name);
-    // Final message (information icon).
+    // Final message (information icon); the run's tables recorded as its own.
     void finish(const std::string& message);
 
 private:
     // The output put in place, or its failure thrown, before the next commit.
     void awaitOutput();
     void exportWorksheetFiles(const Table& output, const Columns& sortKeys);
+    // The line of a table about to be written taken out of the run record.
+    void forgetWriter(const std::string& key) const;
     const Workspace& ws_;
     Notifier& notifier_;
     int format_;
     std::shared_future<void> outputCommitted_;
+    std::string runId_;
+    mutable std::mutex recordMutex_;  // tables are written from several threads
+    mutable std::vector<std::string> written_;
 };
 
 }  // namespace quenara

@@ -1,6 +1,7 @@
 #include "Validation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
@@ -9,8 +10,11 @@
 #include "CompanyCodePage.h"
 #include "DbfReader.h"
 #include "FileNames.h"
+#include "FileOps.h"
 #include "FormatRegistry.h"
 #include "Layouts.h"
+#include "Pipeline.h"
+#include "Platform.h"
 #include "TableError.h"
 #include "WorksheetWriter.h"
 
@@ -31,6 +35,31 @@ const std::vector<ValidationRule> kRules = {
     {"NEGATIVO", Severity::Warning, "Valor negativo"},
     {"DECIMALES", Severity::Warning, "Valor con fracción de peso (la DIAN recibe pesos enteros)"},
     {"ENCABEZADO", Severity::Error, "El encabezado no corresponde al formato generado"},
+    {"COLUMNA", Severity::Error, "Falta en la tabla del formato una columna que las reglas revisan"},
+};
+
+// The columns of each format's output that the rules read (its amounts are
+// checked whatever their names): a column missing is a problem of its own,
+// since the rules it feeds could not be applied.
+using Columns = std::vector<const char*>;
+const Columns kThirdParty = {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dpto", "mun", "pais"};
+const Columns kPerson = {"tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz"};
+const std::map<int, Columns> kRuleColumns = {
+    {1001, kThirdParty},
+    {1002, kThirdParty},
+    {1003, kThirdParty},
+    {1004, {"cpt", "nid"}},
+    {1005, kPerson},
+    {1006, kPerson},
+    {1007, {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "pais"}},
+    {1008, kThirdParty},
+    {1009, kThirdParty},
+    {1010, {"tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dpto", "mun", "pais"}},
+    {1011, {"cpt"}},
+    {1012, {"cpt", "tdoc", "nid", "apl1", "apl2", "nom1", "nom2", "raz", "pais"}},
+    {1043, kThirdParty},
+    {1044, {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dpto", "mun"}},
+    {1045, {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dpto", "mun"}},
 };
 
 // Columns that describe the third party, not amounts.
@@ -44,11 +73,22 @@ bool allDigits(std::string_view s) {
 
 bool oneOf(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
 
-// A code held as a number or as digits (tdoc, dpto, a city's codigo); `otherwise` when it is neither.
+// A code held as a number or as digits (tdoc, dpto, a city's codigo);
+// `otherwise` when it is neither, or has a fraction, a sign or more digits
+// than any code (4294967309 is no 13).
 int codeOf(const Value& v, int otherwise) {
-    if (v.kind() == Value::Kind::Number) return static_cast<int>(v.asNumber().toInt64Rounded());
+    if (v.kind() == Value::Kind::Number) {
+        const Decimal d = v.asNumber();
+        if (d.isNegative() || d.rounded(0) != d || Decimal::fromInt(99999999) < d) return otherwise;
+        return static_cast<int>(d.toInt64Rounded());
+    }
     const std::string s(v.trimmed());
     return allDigits(s) && s.size() < 9 ? std::stoi(s) : otherwise;
+}
+
+// A code as the accountant reads it in the table.
+std::string codeText(const Value& v) {
+    return v.kind() == Value::Kind::Number ? v.asNumber().toString() : std::string(v.trimmed());
 }
 
 std::string text(std::string_view bytes, uint8_t languageDriver) { return toUtf8(bytes, codePageOf(languageDriver)); }
@@ -66,7 +106,14 @@ public:
     bool has(const char* c) const { return cols_.count(c) > 0; }
     const Value& at(size_t r, const char* c) const { return t_.at(r, cols_.at(c)); }
     std::string_view textAt(size_t r, const char* c) const { return has(c) ? at(r, c).trimmed() : std::string_view(); }
-    int number(size_t r, const char* c) const { return has(c) ? codeOf(at(r, c), 0) : 0; }
+    // A code; 0 where the column is absent or the text blank (as a blank
+    // number reads), -1 where it holds no code.
+    int number(size_t r, const char* c) const {
+        if (!has(c)) return 0;
+        const Value& v = at(r, c);
+        return v.kind() != Value::Kind::Number && v.trimmed().empty() ? 0 : codeOf(v, -1);
+    }
+    std::string code(size_t r, const char* c) const { return has(c) ? codeText(at(r, c)) : std::string(); }
     bool blank(size_t r, const char* c) const { return textAt(r, c).empty(); }
     const std::vector<size_t>& amounts() const { return amounts_; }
 
@@ -115,7 +162,7 @@ std::vector<Problem> checkOutput(const Table& output, const Cities& cities, cons
         Problem p;
         p.row = r + 1;
         p.cpt = text(row.textAt(r, "cpt"), ld);
-        p.tdoc = row.has("tdoc") ? std::to_string(row.number(r, "tdoc")) : "";
+        p.tdoc = row.code(r, "tdoc");
         p.nid = text(row.textAt(r, "nid"), ld);
         p.rule = rule;
         p.severity = validationRule(rule).severity;
@@ -132,7 +179,12 @@ std::vector<Problem> checkOutput(const Table& output, const Cities& cities, cons
             p.detail = std::move(detail);
             problems.push_back(std::move(p));
         };
-        if (h.empty()) {
+        std::vector<std::string> missing;
+        for (const char* f : {"ano", "cantreg", "valortotal", "fecinicial", "fecfinal"})
+            if (!h.schema().find(f)) missing.push_back(FieldDef::upper(f));
+        if (!missing.empty()) {
+            for (const std::string& f : missing) add("La tabla " + header->table + " no tiene el campo " + f);
+        } else if (h.empty()) {
             add("El encabezado no tiene ninguna fila");
         } else {
             Decimal total;
@@ -170,7 +222,7 @@ std::vector<Problem> checkOutput(const Table& output, const Cities& cities, cons
 
         if (!smallAmounts) {
             if (row.has("tdoc") && !oneOf(tdoc, {11, 12, 13, 21, 22, 31, 41, 42, 43, 44}))
-                tell(r, "TDOC", "Tipo de documento " + std::to_string(tdoc));
+                tell(r, "TDOC", "Tipo de documento " + row.code(r, "tdoc"));
             if (row.has("nid")) {
                 const bool numeric = !row.has("tdoc") || oneOf(tdoc, {11, 12, 13, 21, 22, 31});
                 if (nid.empty()) tell(r, "NID", "Número de identificación vacío");
@@ -182,7 +234,7 @@ std::vector<Problem> checkOutput(const Table& output, const Cities& cities, cons
                     const int dv = row.number(r, "dv"), expected = nitCheckDigit(nid);
                     if (dv != expected)
                         tell(r, "DV",
-                             "NIT " + nidText + " con dígito de verificación " + std::to_string(dv) +
+                             "NIT " + nidText + " con dígito de verificación " + row.code(r, "dv") +
                                  "; le corresponde " + std::to_string(expected));
                 }
                 if (nid.size() == 10 && nitCheckDigit(nid.substr(0, 9)) == nid[9] - '0')
@@ -216,7 +268,7 @@ std::vector<Problem> checkOutput(const Table& output, const Cities& cities, cons
                 const int dpto = row.number(r, "dpto"), mun = row.number(r, "mun");
                 if (!cities.count({dpto, mun}))
                     tell(r, "LUGAR",
-                         "Departamento " + std::to_string(dpto) + " y municipio " + std::to_string(mun) +
+                         "Departamento " + row.code(r, "dpto") + " y municipio " + row.code(r, "mun") +
                              " no son una ciudad de tmciudad");
             }
             if (row.has("pais") && oneOf(tdoc, {42, 44}) && pais == 169)
@@ -224,8 +276,9 @@ std::vector<Problem> checkOutput(const Table& output, const Cities& cities, cons
             if (row.has("pais") && pais == 0) tell(r, "PAIS", "País vacío o 0");
         }
 
-        if (row.has("nid")) {
-            const std::string key = std::string(row.textAt(r, "cpt")) + '\x1f' + std::to_string(tdoc) + '\x1f' +
+        // A blank identification is no third party to repeat: NID tells it.
+        if (row.has("nid") && !nid.empty()) {
+            const std::string key = std::string(row.textAt(r, "cpt")) + '\x1f' + row.code(r, "tdoc") + '\x1f' +
                                     std::string(nid);
             auto [it, first] = seen.emplace(key, r);
             if (!first)
@@ -291,53 +344,152 @@ Table problemTable(const std::vector<Problem>& problems, uint8_t languageDriver)
     return t;
 }
 
-Outcome validateFormat(const Workspace& ws, int format, Notifier& notifier, ValidationSummary* summary) {
+std::vector<Problem> missingColumns(const Table& output, int format, const std::string& table) {
+    std::vector<Problem> problems;
+    auto it = kRuleColumns.find(format);
+    if (it == kRuleColumns.end()) return problems;
+    for (const char* c : it->second) {
+        if (output.schema().find(c)) continue;
+        Problem p;
+        p.rule = "COLUMNA";
+        p.severity = validationRule(p.rule).severity;
+        p.detail = "La tabla " + table + " no tiene la columna " + FieldDef::upper(c);
+        problems.push_back(std::move(p));
+    }
+    return problems;
+}
+
+std::vector<std::filesystem::path> reportFiles(const std::filesystem::path& folder, int format) {
+    std::vector<std::filesystem::path> names, found;
+    if (!platform::listFolder(folder, names)) return found;
+    const std::string base = "validacion" + std::to_string(format);
+    for (const auto& entry : names) {
+        std::string name = platform::pathToUtf8(entry.filename());
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (name.size() < base.size() + 4 || name.compare(0, base.size(), base) != 0 ||
+            name.compare(name.size() - 4, 4, ".xls") != 0)
+            continue;
+        const std::string rest = name.substr(base.size(), name.size() - base.size() - 4);
+        if (rest.empty() || (rest[0] == '-' && allDigits(std::string_view(rest).substr(1))))
+            found.push_back(folder / entry.filename());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::vector<std::filesystem::path> writeReport(const std::filesystem::path& folder, int format,
+                                               const std::vector<Problem>& problems, uint8_t languageDriver,
+                                               size_t perSheet) {
+    const Table table = problemTable(problems, languageDriver);
+    const std::string base = "validacion" + std::to_string(format);
+    std::vector<std::filesystem::path> written;
+    if (problems.size() <= perSheet) {
+        written.push_back(exportWorksheet(folder, base, table));
+        return written;
+    }
+    // A report in parts is whole or not there: the parts written before a
+    // failure go with it.
+    try {
+        for (size_t first = 0; first < problems.size(); first += perSheet) {
+            std::vector<size_t> rows(std::min(perSheet, problems.size() - first));
+            for (size_t i = 0; i < rows.size(); ++i) rows[i] = first + i;
+            written.push_back(exportWorksheet(folder, base + "-" + std::to_string(first), table, rows));
+        }
+    } catch (...) {
+        for (const auto& f : written) {
+            try {
+                fileops::removeFile(f);
+            } catch (const TableError&) {
+                // the first failure is the one told
+            }
+        }
+        throw;
+    }
+    return written;
+}
+
+namespace {
+
+// The accounts of the working table that fed the problem rows, where the
+// run that wrote the output also wrote that table and no later run has
+// rewritten it (several formats share a working table).
+void traceWhereCurrent(const Workspace& ws, const FormatEntry& entry, std::vector<Problem>& problems) {
+    if (entry.workingTables.empty()) return;
+    const std::string& table = entry.workingTables.front();
+    const auto workingRun = workingTableWriter(ws, table), outputRun = outputTableWriter(ws, entry.outputTable);
+    if (!workingRun || workingRun != outputRun) return;
+    if (auto working = findTable(ws.companyFolder, table)) traceAccounts(problems, *working);
+}
+
+}  // namespace
+
+Outcome validateFormat(const Workspace& ws, int format, Notifier& notifier, ValidationSummary* summary,
+                       size_t problemsPerSheet) {
     const FormatEntry* entry = findFormat(format);
     if (!entry) {
         notifier.message("El Formato " + std::to_string(format) + " no está disponible todavía", Icon::Information);
         return Outcome::Stopped;
     }
     if (!entry->developed()) {
+        // Nothing was checked: not an answer "without errors".
         notifier.message("Formato No Desarrollado", Icon::Information);
-        return Outcome::Done;
-    }
-    const std::string number = std::to_string(format);
-    auto outputFile = findTable(ws.outputFolder, entry->outputTable);
-    if (!outputFile) {
-        notifier.message("Debe Generar el Formato " + number + " Primero", Icon::Information);
         return Outcome::Stopped;
     }
+    const std::string number = std::to_string(format);
     try {
+        // Whatever becomes of this check, no report of an earlier one is
+        // left to be taken for its own.
+        for (const auto& f : reportFiles(ws.outputFolder, format)) fileops::removeFile(f);
+        auto outputFile = findTable(ws.outputFolder, entry->outputTable);
+        if (!outputFile) {
+            notifier.message("Debe Generar el Formato " + number + " Primero", Icon::Information);
+            return Outcome::Stopped;
+        }
         useCompanyCodePage(ws);
         const Table output = readTable(*outputFile);
         std::optional<HeaderCheck> header;
         if (entry->hasHeader()) {
             HeaderCheck h;
-            if (auto file = findTable(ws.companyFolder, headerTableName(format))) h.rows = readTable(*file);
-            else h.rows = Table(headerTableSchema());
+            h.table = headerTableName(format);
+            if (auto file = findTable(ws.companyFolder, h.table)) {
+                h.rows = readTable(*file);
+                h.table = platform::pathToUtf8(file->filename());
+            } else {
+                h.rows = Table(headerTableSchema());
+            }
             h.totalColumn = entry->headerTotal ? entry->headerTotal : "";
             h.unsignedTotal = entry->headerTotalUnsigned;
             header = std::move(h);
         }
-        std::vector<Problem> problems = checkOutput(output, readCities(ws.launchFolder), header);
-        // The working table is shared by several formats: it holds this
-        // format's movements only while no later run has written it (a run
-        // writes it before its output).
-        if (!entry->workingTables.empty())
-            if (auto working = findTable(ws.companyFolder, entry->workingTables.front()))
-                if (std::filesystem::last_write_time(*working) <= std::filesystem::last_write_time(*outputFile))
-                    traceAccounts(problems, *working);
+        std::vector<Problem> problems = missingColumns(output, format, platform::pathToUtf8(outputFile->filename()));
+        // The places are checked, and tmciudad needed, only where the format reports them.
+        Cities cities;
+        if (output.schema().find("dpto") && output.schema().find("mun")) cities = readCities(ws.launchFolder);
+        std::vector<Problem> rows = checkOutput(output, cities, header);
+        problems.insert(problems.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+
+        // What goes wrong after the check is told after its counts.
+        std::optional<std::string> failure;
+        try {
+            traceWhereCurrent(ws, *entry, problems);
+        } catch (const TableError& e) { failure = e.message(); }
         ValidationSummary s;
         s.format = format;
         for (const Problem& p : problems) (p.severity == Severity::Error ? s.errors : s.warnings) += 1;
-        s.worksheet = exportWorksheet(ws.outputFolder, "validacion" + number,
-                                      problemTable(problems, markOf(output.languageDriver())));
-        s.problems = std::move(problems);
+        try {
+            s.worksheets = writeReport(ws.outputFolder, format, problems, markOf(output.languageDriver()),
+                                       problemsPerSheet);
+            s.worksheet = s.worksheets.front();
+        } catch (const TableError& e) {
+            if (!failure) failure = e.message();
+        }
         notifier.message("Validación Formato " + number + ": " + std::to_string(s.errors) + " errores, " +
                              std::to_string(s.warnings) + " advertencias",
                          Icon::Information);
-        const Outcome outcome = s.errors ? Outcome::Stopped : Outcome::Done;
-        if (summary) *summary = std::move(s);
+        if (failure) notifier.message(*failure, Icon::Stop);
+        const Outcome outcome = failure ? Outcome::Failed : s.errors ? Outcome::Stopped : Outcome::Done;
+        s.problems = std::move(problems);
+        if (summary && !s.worksheets.empty()) *summary = std::move(s);
         return outcome;
     } catch (const TableError& e) { notifier.message(e.message(), Icon::Stop); } catch (const std::exception& e) {
         notifier.message("Error al validar el Formato " + number + ": " + e.what(), Icon::Stop);

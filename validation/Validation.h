@@ -52,6 +52,7 @@ struct HeaderCheck {
     Table rows;                  // the visible rows of ENCAnnnn
     std::string totalColumn;     // the output's column summed into valortotal
     bool unsignedTotal = false;  // valortotal is the total's magnitude
+    std::string table = "ENCAnnnn";  // the header table's file, as the problems name it
 };
 
 // The problems of the rows of `output`, in row order (then rule order); the
@@ -62,20 +63,45 @@ std::vector<Problem> checkOutput(const Table& output, const Cities& cities, cons
 // each problem row, by concept (where both have it) and identification.
 void traceAccounts(std::vector<Problem>& problems, const std::filesystem::path& working);
 
+// The problems of the format's output that are columns the rules read and
+// it lacks (`table` the output's file name, for the problems' detail).
+std::vector<Problem> missingColumns(const Table& output, int format, const std::string& table);
+
+// Problems a sheet of the report holds (an Excel 2.x sheet takes 16,383
+// rows under its header).
+constexpr size_t kProblemsPerSheet = 16000;
+
+// The report's files of a format in `folder`: validacionNNNN.xls and its
+// parts validacionNNNN-N.xls, whatever their case.
+std::vector<std::filesystem::path> reportFiles(const std::filesystem::path& folder, int format);
+
+// Writes every problem: validacionNNNN.xls when they fit one sheet
+// (`perSheet`), else validacionNNNN-0.xls, validacionNNNN-16000.xls, ... as
+// the format's worksheets are parted. Returns the files in order; on a
+// failure none of its parts is left.
+std::vector<std::filesystem::path> writeReport(const std::filesystem::path& folder, int format,
+                                               const std::vector<Problem>& problems, uint8_t languageDriver,
+                                               size_t perSheet = kProblemsPerSheet);
+
 struct ValidationSummary {
     int format = 0;
     size_t errors = 0, warnings = 0;
-    std::filesystem::path worksheet;  // validacionNNNN.xls
+    std::filesystem::path worksheet;                // the report's first file
+    std::vector<std::filesystem::path> worksheets;  // every file of the report, in order
     std::vector<Problem> problems;
 };
 
 // The check of one generated format: reads exogena/alltraconNNNN.dbf, writes
-// exogena/validacionNNNN.xls and tells "Validación Formato NNNN: E errores,
-// A advertencias". Outcome: Done without errors, Stopped with errors or when
-// the format has not been generated ("Debe Generar el Formato NNNN
-// Primero"), Failed when a table cannot be read or written. A format without
-// a generator answers "Formato No Desarrollado" (Done).
-Outcome validateFormat(const Workspace& ws, int format, Notifier& notifier, ValidationSummary* summary = nullptr);
+// its report (writeReport) and tells "Validación Formato NNNN: E errores,
+// A advertencias", the counts told even when the report or the accounts
+// cannot be written or read. Each check first removes the format's earlier
+// report. Outcome: Done without errors, Stopped with errors, when the format
+// has not been generated ("Debe Generar el Formato NNNN Primero") or has no
+// generator ("Formato No Desarrollado"), Failed when a table cannot be read
+// or written (told naming the file). `summary` is filled once the report is
+// written.
+Outcome validateFormat(const Workspace& ws, int format, Notifier& notifier, ValidationSummary* summary = nullptr,
+                       size_t problemsPerSheet = kProblemsPerSheet);
 
 // The problems as the worksheet holds them: fila, cpt, tdoc, nid, regla,
 // gravedad, detalle, cuentas.

@@ -124,6 +124,27 @@ bool readsWhole(const fs::path& file) {
     } catch (const TableError&) { return false; }
 }
 
+// The lines of the runs' record of which run wrote each table.
+std::set<std::string> recordLines(const std::map<std::string, std::string>& files, const std::string& name,
+                                  bool keysOnly) {
+    std::set<std::string> lines;
+    auto f = files.find(name);
+    if (f == files.end()) return lines;
+    std::istringstream in(f->second);
+    std::string key, id;
+    while (in >> key >> id) lines.insert(keysOnly ? key : key + ' ' + id);
+    return lines;
+}
+
+// The record after a failed run: each run has an id of its own, and one that
+// fails has at most forgotten the writers of the tables it began to write.
+bool recordKept(const std::string& name, const std::map<std::string, std::string>& before,
+                const std::map<std::string, std::string>& after, const std::map<std::string, std::string>& now) {
+    const auto kept = recordLines(now, name, false), was = recordLines(before, name, false);
+    return std::includes(was.begin(), was.end(), kept.begin(), kept.end()) ||
+           recordLines(now, name, true) == recordLines(after, name, true);
+}
+
 // What the failed run cost: the files that are neither as before nor as
 // after, and the temporary files left behind.
 std::vector<std::string> losses(const fs::path& root, const std::map<std::string, std::string>& before,
@@ -139,6 +160,10 @@ std::vector<std::string> losses(const fs::path& root, const std::map<std::string
     for (const auto& name : names) {
         auto b = before.find(name), a = after.find(name), n = now.find(name);
         const bool wasThere = b != before.end(), isThere = n != now.end(), shouldBe = a != after.end();
+        if (fs::path(name).filename() == "QUENARA.RUN") {
+            if (!recordKept(name, before, after, now)) lost.push_back(name + ": holds a writer the run did not record");
+            continue;
+        }
         if (wasThere) {
             if (isThere && same(name, n->second, b->second)) continue;
             if (shouldBe ? isThere && same(name, n->second, a->second) : !isThere) continue;
@@ -414,7 +439,8 @@ TEST(TestFailedWrites, OnlyWorkingTablesAreCommittedUnsynced) {
         mismatched = commits.mismatched();
     }
     EXPECT_TRUE(mismatched.empty()) << ::testing::PrintToString(mismatched);
-    EXPECT_EQ(working, (std::set<std::string>{"ALLTRACON1.dbf", "alltracon1001.dbf"}));
+    // The record of the run that wrote them is as much a hint as they are.
+    EXPECT_EQ(working, (std::set<std::string>{"ALLTRACON1.dbf", "QUENARA.RUN", "alltracon1001.dbf"}));
     EXPECT_TRUE(synced.count("ENCA1001.DBF")) << ::testing::PrintToString(synced);
     EXPECT_TRUE(synced.count("exogena/alltracon1001.dbf")) << ::testing::PrintToString(synced);
     EXPECT_TRUE(synced.count("exogena/form1001.xls")) << ::testing::PrintToString(synced);

@@ -1,8 +1,12 @@
 // The check before submission: each rule at its boundary on a small output
-// table, the header against its output, and the batch program's command with
-// its exit codes and the accounts that fed a problem row.
+// table, the header against its output, the report at any size, and the
+// batch program's command with its exit codes, its failures told in Spanish
+// and the accounts that fed a problem row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <sstream>
 
 #include "Cli.h"
@@ -10,9 +14,12 @@
 #include "DbfReader.h"
 #include "DbfWriter.h"
 #include "FileNames.h"
+#include "FormatRegistry.h"
 #include "Generators.h"
 #include "Layouts.h"
+#include "Pipeline.h"
 #include "Python.h"
+#include "TempDir.h"
 #include "Validation.h"
 
 using namespace quenara;
@@ -72,7 +79,8 @@ TEST(Validation, CheckDigitOfTheAuthority) {
         int digit;
     };
     for (auto c :
-         {Case{"800191045", 1}, Case{"890321567", 0}, Case{"900373923", 8}, Case{"860069804", 2}, Case{"800197268", 4}})
+         {Case{"800191045", 1}, Case{"890321567", 0}, Case{"900373923", 8}, Case{"860069804", 2}, Case{"800197268", 4},
+          Case{"800000001", 1} /* remainder 1 */})
         EXPECT_EQ(nitCheckDigit(c.nid), c.digit) << c.nid;
 }
 
@@ -167,6 +175,23 @@ TEST(Validation, EachRuleAtItsBoundary) {
                   r.pag = "-0.25";
               }),
          {"NEGATIVO", "DECIMALES"}},
+        // Only the row the small amounts make is exempt: type 43 and 222222222 together.
+        {"type 43 with an empty identification",
+         with(nit,
+              [](Row& r) {
+                  r.tdoc = 43;
+                  r.nid = "";
+                  r.dv = 0;
+                  r.raz = "CUANTIAS MENORES";
+              }),
+         {"NID"}},
+        {"the small-amounts identification under type 13",
+         with(person(13, "222222222"),
+              [](Row& r) {
+                  r.apl1 = r.nom1 = "";
+                  r.raz = "CUANTIAS MENORES";
+              }),
+         {"NOMBRE"}},
     };
     for (const Case& c : cases) EXPECT_EQ(rulesOf(c.row), c.rules) << c.what;
 
@@ -185,17 +210,41 @@ TEST(Validation, EachRuleAtItsBoundary) {
     EXPECT_NE(problems[0].detail.find("fila 1"), std::string::npos) << problems[0].detail;
     EXPECT_EQ(problems[1].row, 5u);
     EXPECT_EQ(validationRule("DUPLICADO").severity, Severity::Error);
+
+    // Rows with no identification (1012's, by its rule) are told once each, not as duplicates.
+    const Row blank = with(nit, [](Row& r) { r.nid = ""; });
+    std::vector<std::string> rules;
+    for (const Problem& p : checkOutput(outputOf({blank, blank, blank}), kCities, std::nullopt))
+        rules.push_back(p.rule);
+    EXPECT_EQ(rules, (V{"NID", "NID", "NID"}));
+}
+
+// A document type is read as the table holds it, however wide its column.
+TEST(Validation, DocumentTypeAsWritten) {
+    for (const char* tdoc : {"4294967309", "99999999999999999999", "13.5", "-13"}) {
+        Table t = outputOf({person(13, "52123456")});
+        t.at(0, t.column("tdoc")) = numberValue(tdoc);
+        const auto problems = checkOutput(t, kCities, std::nullopt);
+        ASSERT_FALSE(problems.empty()) << tdoc;
+        EXPECT_EQ(problems[0].rule, "TDOC") << tdoc;
+        EXPECT_EQ(problems[0].tdoc, tdoc);
+        EXPECT_NE(problems[0].detail.find(tdoc), std::string::npos) << problems[0].detail;
+    }
     EXPECT_EQ(validationRule("EXTRANJERO").severity, Severity::Warning);
 }
 
 TEST(Validation, HeaderAgainstItsOutput) {
-    const Table output = outputOf({Row{}, [] {
-                                       Row r;
-                                       r.nid = "890321567";
-                                       r.dv = 0;
-                                       r.pag = "500";
-                                       return r;
-                                   }()});
+    auto outputTotalling = [](const char* second) {
+        return outputOf({Row{}, [&] {
+                             Row r;
+                             r.nid = "890321567";
+                             r.dv = 0;
+                             r.pag = second;
+                             return r;
+                         }()});
+    };
+    const Table output = outputTotalling("500");    // 1500
+    const Table negative = outputTotalling("-1500");  // -500
     struct Case {
         const char* what;
         int rows;  // 0: none
@@ -203,14 +252,23 @@ TEST(Validation, HeaderAgainstItsOutput) {
         const char* valortotal;
         Date from, to;
         size_t problems;
+        const Table* output;
+        bool unsignedTotal;
     };
     const Date jan = Date::fromYmd(2011, 1, 1), dec = Date::fromYmd(2011, 12, 31);
-    for (const Case& c : {Case{"agrees", 1, 2011, 2, "1500", jan, dec, 0}, Case{"no row", 0, 0, 0, "0", {}, {}, 1},
-                          Case{"another count", 1, 2011, 3, "1500", jan, dec, 1},
-                          Case{"another total", 1, 2011, 2, "1499", jan, dec, 1},
-                          Case{"dates reversed", 1, 2011, 2, "1500", dec, jan, 1},
-                          Case{"another year", 1, 2010, 2, "1500", jan, dec, 1}}) {
-        HeaderCheck h{Table(headerTableSchema()), "pag", false};
+    const bool of1006 = findFormat(1006)->headerTotalUnsigned;
+    for (const Case& c : {Case{"agrees", 1, 2011, 2, "1500", jan, dec, 0, &output, false},
+                          Case{"no row", 0, 0, 0, "0", {}, {}, 1, &output, false},
+                          Case{"another count", 1, 2011, 3, "1500", jan, dec, 1, &output, false},
+                          Case{"another total", 1, 2011, 2, "1499", jan, dec, 1, &output, false},
+                          Case{"dates reversed", 1, 2011, 2, "1500", dec, jan, 1, &output, false},
+                          Case{"another year", 1, 2010, 2, "1500", jan, dec, 1, &output, false},
+                          // A total that keeps its sign (1006's vimp), and one told as its magnitude.
+                          Case{"signed total kept", 1, 2011, 2, "-500", jan, dec, 0, &negative, of1006},
+                          Case{"signed total as magnitude", 1, 2011, 2, "500", jan, dec, 1, &negative, of1006},
+                          Case{"magnitude kept", 1, 2011, 2, "500", jan, dec, 0, &negative, true},
+                          Case{"magnitude with its sign", 1, 2011, 2, "-500", jan, dec, 1, &negative, true}}) {
+        HeaderCheck h{Table(headerTableSchema()), "pag", c.unsignedTotal};
         for (int i = 0; i < c.rows; ++i) {
             h.rows.appendBlankRow();
             h.rows.at(0, h.rows.column("ano")) = Value::number(c.ano);
@@ -219,10 +277,20 @@ TEST(Validation, HeaderAgainstItsOutput) {
             h.rows.at(0, h.rows.column("fecinicial")) = Value::date(c.from);
             h.rows.at(0, h.rows.column("fecfinal")) = Value::date(c.to);
         }
-        const auto problems = checkOutput(output, kCities, h);
-        EXPECT_EQ(problems.size(), c.problems) << c.what;
-        for (const Problem& p : problems) EXPECT_EQ(p.rule, "ENCABEZADO") << c.what;
+        size_t problems = 0;
+        for (const Problem& p : checkOutput(*c.output, kCities, h)) problems += p.rule == "ENCABEZADO";
+        EXPECT_EQ(problems, c.problems) << c.what;
     }
+
+    // A header table without a field the check compares: told, naming the table and the field.
+    std::vector<FieldDef> fields = headerTableSchema().fields();
+    std::erase_if(fields, [](const FieldDef& f) { return f.name == "CANTREG"; });
+    HeaderCheck h{Table(Schema(fields)), "pag", false, "ENCA1001.DBF"};
+    h.rows.appendBlankRow();
+    const auto problems = checkOutput(output, kCities, h);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rule, "ENCABEZADO");
+    EXPECT_EQ(problems[0].detail, "La tabla ENCA1001.DBF no tiene el campo CANTREG");
 }
 
 namespace {
@@ -306,9 +374,285 @@ for i in range(sheet.nrows): print('|'.join(str(c.value) for c in sheet.row(i)))
               "2.3.65.20, 2.3.65.25\n"
               "2.0|5002|31|890321567|DECIMALES|ADVERTENCIA|PAG 10.5 tiene fracción de peso|2.3.65.20, 2.3.65.25\n");
 
-    EXPECT_EQ(cli(company, {"validar", "1013"}, out), 0);
+    // Nothing checked is no answer "without errors".
+    EXPECT_EQ(cli(company, {"validar", "1013"}, out), 1);
     EXPECT_NE(out.find("info: Formato No Desarrollado\n"), std::string::npos) << out;
     EXPECT_EQ(cli(company, {"validar", "todos"}, out), 1);
     EXPECT_NE(out.find("info: Validación Formato 1001: 1 errores, 1 advertencias\n"), std::string::npos) << out;
     EXPECT_EQ(cli(company, {"validar", "1099"}, out), 2) << out;
+}
+
+namespace {
+
+// A company whose 1001 output has a row with an error and one with a
+// warning, fed by accounts 2.3.65.20 and 2.3.65.25.
+struct Generated1001 {
+    CompanyFixture company;
+    Generated1001() {
+        writeCities(company);
+        fillHeader(company);
+        company.writeParameters(
+            1001, {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
+        company.setMinimum(1001, "0", "0");
+        company.writeMovements({payment("2.3.65.15", "800191045", 1, "1000"),
+                                payment("2.3.65.20", "890321567", 3, "10"),
+                                payment("2.3.65.25", "890321567", 3, "0.5")});
+        Recorder notes;
+        if (generate(1001, company.ws(), notes) != Outcome::Done) throw std::runtime_error("1001 not generated");
+    }
+    std::filesystem::path output() const { return company.output() / "alltracon1001.dbf"; }
+    std::filesystem::path working() const { return company.company() / "ALLTRACON1.dbf"; }
+};
+
+// A table written again with its fields and rows changed.
+void rewrite(const std::filesystem::path& file,
+             const std::function<void(std::vector<FieldDef>&, std::vector<std::vector<Value>>&)>& change) {
+    const Table t = readTable(file);
+    std::vector<FieldDef> fields = t.schema().fields();
+    std::vector<std::vector<Value>> rows(t.rowCount());
+    for (size_t r = 0; r < t.rowCount(); ++r)
+        for (size_t c = 0; c < t.columnCount(); ++c) rows[r].push_back(t.at(r, c));
+    change(fields, rows);
+    Table out{Schema(fields), t.languageDriver()};
+    for (auto& row : rows) out.appendRow(std::move(row));
+    std::filesystem::remove(file);
+    writeDbf(file, out);
+}
+
+void dropColumn(const std::filesystem::path& file, const std::string& name) {
+    rewrite(file, [&](std::vector<FieldDef>& fields, std::vector<std::vector<Value>>& rows) {
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].name == name) {
+                fields.erase(fields.begin() + long(i));
+                for (auto& row : rows) row.erase(row.begin() + long(i));
+                return;
+            }
+    });
+}
+
+std::vector<std::string> filesOf(const std::filesystem::path& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// Every way the check met a table it could not use: a Spanish message naming
+// the file (exit 3), or a problem reported (exit 1); never an abort, an
+// English text or "0 errores" for what was not checked.
+TEST(Validation, WhatCannotBeReadIsToldOrReported) {
+    struct Case {
+        const char* what;
+        std::function<void(const Generated1001&)> change;
+        int status;
+        std::vector<std::string> told;  // lines of the batch program's output
+    };
+    const std::vector<Case> cases = {
+        {"the output under two spellings",
+         [](const Generated1001& g) { std::filesystem::copy_file(g.output(), g.company.output() / "ALLTRACON1001.DBF"); },
+         3,
+         {"el nombre existe con dos escrituras"}},
+        {"a header table without a field",
+         [](const Generated1001& g) { dropColumn(g.company.company() / "ENCA1001.DBF", "CANTREG"); },
+         1,
+         {"info: Validación Formato 1001: 2 errores, 1 advertencias"}},
+        {"a wide document type",
+         [](const Generated1001& g) {
+             rewrite(g.output(), [](std::vector<FieldDef>& fields, std::vector<std::vector<Value>>& rows) {
+                 fields[1] = FieldDef::numeric("tdoc", 20);
+                 rows[0][1] = numberValue("99999999999999999999");
+                 rows[1][1] = numberValue("4294967309");
+             });
+         },
+         1,
+         {"info: Validación Formato 1001: 2 errores, 1 advertencias"}},
+        {"an output without its identification",
+         [](const Generated1001& g) { dropColumn(g.output(), "NID"); },
+         1,
+         {"info: Validación Formato 1001: 1 errores, 1 advertencias"}},
+        {"a dangling link for the working table",
+         [](const Generated1001& g) {
+             std::filesystem::remove(g.working());
+             std::filesystem::create_symlink(g.company.company() / "gone.dbf", g.working());
+         },
+         3,
+         {"info: Validación Formato 1001: 1 errores, 1 advertencias", "alto: Error en el archivo", "ALLTRACON1.dbf"}},
+    };
+    for (const Case& c : cases) {
+        Generated1001 g;
+        c.change(g);
+        std::string out;
+        EXPECT_EQ(cli(g.company, {"validar", "1001"}, out), c.status) << c.what << "\n" << out;
+        for (const std::string& t : c.told) EXPECT_NE(out.find(t), std::string::npos) << c.what << "\n" << out;
+        for (const char* english : {"no field named", "number too large", "filesystem error", "terminate"})
+            EXPECT_EQ(out.find(english), std::string::npos) << c.what << "\n" << out;
+    }
+
+    {
+        // Every format: the one whose output cannot be told apart is told, as alone.
+        Generated1001 g;
+        cases[0].change(g);
+        std::string out;
+        EXPECT_EQ(cli(g.company, {"validar", "todos"}, out), 3) << out;
+        EXPECT_NE(out.find("el nombre existe con dos escrituras"), std::string::npos) << out;
+    }
+
+    // The problems named: the header's field, the missing column.
+    Generated1001 g;
+    dropColumn(g.company.company() / "ENCA1001.DBF", "CANTREG");
+    dropColumn(g.output(), "NID");
+    Recorder notes;
+    ValidationSummary summary;
+    EXPECT_EQ(validateFormat(g.company.ws(), 1001, notes, &summary), Outcome::Stopped);
+    std::vector<std::string> details;
+    for (const Problem& p : summary.problems) details.push_back(p.rule + ": " + p.detail);
+    EXPECT_EQ(details, (std::vector<std::string>{"COLUMNA: La tabla alltracon1001.dbf no tiene la columna NID",
+                                                 "ENCABEZADO: La tabla ENCA1001.DBF no tiene el campo CANTREG",
+                                                 "DECIMALES: PAG 10.5 tiene fracción de peso"}));
+
+    // 1011 reports no place: its check needs no tmciudad.
+    CompanyFixture company;
+    Table t(Schema({FieldDef::text("cpt", 4), FieldDef::numeric("sal", 20, 2)}), 0x03);
+    t.appendRow({Value::text("8301"), numberValue("1000.5")});
+    writeDbf(company.output() / "alltracon1011.dbf", t);
+    std::string out;
+    EXPECT_EQ(cli(company, {"validar", "1011"}, out), 1) << out;
+    EXPECT_NE(out.find("info: Validación Formato 1011: 1 errores, 1 advertencias"), std::string::npos) << out;
+}
+
+// The report holds every problem: one sheet, or parts of a sheet's size
+// named as the format's worksheets are; a check removes the earlier report,
+// parts and all, also when it stops.
+TEST(Validation, ReportHoldsEveryProblemAndNothingOlder) {
+    Generated1001 g;
+    const std::filesystem::path folder = g.company.output();
+    auto sheetRows = [&](const std::string& file) {
+        std::string out;
+        EXPECT_EQ(runPython(folder, "rows.py",
+                            "import xlrd\nprint(xlrd.open_workbook('" + file + "').sheet_by_index(0).nrows - 1)\n", out),
+                  0)
+            << out;
+        return std::stoi(out);
+    };
+
+    // More problems than an Excel 2.x sheet has rows.
+    std::vector<Problem> many(20000);
+    for (size_t i = 0; i < many.size(); ++i) {
+        many[i].row = i + 1;
+        many[i].rule = "DECIMALES";
+        many[i].severity = Severity::Warning;
+        many[i].detail = "PAG 0.5 tiene fracción de peso";
+    }
+    EXPECT_EQ(writeReport(folder, 1001, many, 0x03).size(), 2u);
+    EXPECT_EQ(filesOf(folder, "validacion"),
+              (std::vector<std::string>{"validacion1001-0.xls", "validacion1001-16000.xls"}));
+    EXPECT_EQ(sheetRows("validacion1001-0.xls"), 16000);
+    EXPECT_EQ(sheetRows("validacion1001-16000.xls"), 4000);
+
+    // The check of the format in sheets of one problem: both of its problems, in order.
+    Recorder notes;
+    ValidationSummary summary;
+    EXPECT_EQ(validateFormat(g.company.ws(), 1001, notes, &summary, 1), Outcome::Stopped);
+    EXPECT_EQ(notes.lines().back(), "info: Validación Formato 1001: 1 errores, 1 advertencias");
+    EXPECT_EQ(filesOf(folder, "validacion"),
+              (std::vector<std::string>{"validacion1001-0.xls", "validacion1001-1.xls"}));
+    EXPECT_EQ(summary.worksheets.size(), 2u);
+    EXPECT_EQ(summary.worksheet, folder / "validacion1001-0.xls");
+    EXPECT_EQ(sheetRows("validacion1001-1.xls"), 1);
+
+    // The whole report fits one sheet again.
+    EXPECT_EQ(validateFormat(g.company.ws(), 1001, notes), Outcome::Stopped);
+    EXPECT_EQ(filesOf(folder, "validacion"), std::vector<std::string>{"validacion1001.xls"});
+    EXPECT_EQ(sheetRows("validacion1001.xls"), 2);
+
+    // A check that cannot run leaves no report of an earlier one.
+    std::filesystem::copy_file(g.output(), folder / "ALLTRACON1001.DBF");
+    EXPECT_EQ(validateFormat(g.company.ws(), 1001, notes), Outcome::Failed);
+    EXPECT_TRUE(filesOf(folder, "validacion").empty());
+    EXPECT_EQ(validateFormat(g.company.ws(), 1001, notes, &summary, 1), Outcome::Failed);
+    std::filesystem::remove(folder / "ALLTRACON1001.DBF");
+    EXPECT_EQ(validateFormat(g.company.ws(), 1001, notes, &summary, 1), Outcome::Stopped);
+    std::filesystem::remove(g.output());
+    EXPECT_EQ(validateFormat(g.company.ws(), 1001, notes), Outcome::Stopped);
+    EXPECT_EQ(notes.lines().back(), "info: Debe Generar el Formato 1001 Primero");
+    EXPECT_TRUE(filesOf(folder, "validacion").empty());
+}
+
+// The accounts are traced where the run that wrote the output wrote the
+// working table, whatever the files' times say: a copy of the company, file
+// times of two seconds, a later run of another format on the same table.
+TEST(Validation, AccountsFollowTheRunThatWroteTheWorkingTable) {
+    auto accountsOf = [](const Workspace& ws) {
+        Recorder notes;
+        ValidationSummary summary;
+        EXPECT_EQ(validateFormat(ws, 1001, notes, &summary), Outcome::Stopped);
+        return summary.problems.empty() ? std::string("-") : summary.problems[0].accounts;
+    };
+    const std::string fed = "2.3.65.20, 2.3.65.25";
+    {
+        // Copied in another order: the output older than its working table.
+        Generated1001 g;
+        const auto t = std::filesystem::last_write_time(g.working());
+        std::filesystem::last_write_time(g.output(), t - std::chrono::seconds(5));
+        EXPECT_EQ(accountsOf(g.company.ws()), fed);
+
+        // A copy of the whole company folder.
+        TempDir copy;
+        std::filesystem::copy(g.company.company(), copy.path() / "EMP01", std::filesystem::copy_options::recursive);
+        Workspace ws = g.company.ws();
+        ws.companyFolder = copy.path() / "EMP01";
+        ws.outputFolder = ws.companyFolder / "exogena";
+        EXPECT_EQ(accountsOf(ws), fed);
+    }
+    {
+        // Another format's run rewrites the working table within the same two seconds.
+        Generated1001 g;
+        const auto t = std::filesystem::last_write_time(g.output());
+        Recorder notes;
+        FormatRun other(g.company.ws(), notes, 1010);
+        other.writeWorkingTable("ALLTRACON1", readTable(g.working()));
+        other.finish("hecho");
+        std::filesystem::last_write_time(g.working(), t);
+        EXPECT_EQ(accountsOf(g.company.ws()), "");
+    }
+}
+
+// The demo company of 300,000 movements with every 1001 account split at
+// 33.33 %: more fractions of a peso than an Excel 2.x sheet holds, every
+// one in the report.
+TEST(Validation, DemoOfThreeHundredThousandMovementsReportsEveryWarning) {
+    TempDir dir;
+    const std::string bin = QUENARA_BIN_DIR;
+    std::string out;
+    ASSERT_EQ(runCommand("'" + bin + "/quenara-demo' '" + dir.path().string() + "' --movimientos 300000 2>&1", &out),
+              0)
+        << out;
+    StoredTable parameters = StoredTable::load(resolveTable(dir.path() / "EMP01", "FORM1001.DBF"));
+    for (size_t r = 0; r < parameters.rows().rowCount(); ++r)
+        parameters.rows().at(r, parameters.column("porcenta")) = numberValue("33.33");
+    parameters.save();
+    const std::string cli = "cd '" + dir.path().string() + "' && '" + bin + "/quenara-cli' EMP01 ";
+    ASSERT_EQ(runCommand(cli + "generar 1001 2>&1", &out), 0) << out;
+    ASSERT_EQ(runCommand(cli + "validar 1001 2>&1", &out), 0) << out;
+    const std::string told = "info: Validación Formato 1001: 0 errores, ";
+    const size_t at = out.find(told);
+    ASSERT_NE(at, std::string::npos) << out;
+    const size_t warnings = std::stoul(out.substr(at + told.size()));
+    EXPECT_GT(warnings, 16383u) << out;
+    ASSERT_EQ(runPython(dir.path() / "EMP01" / "exogena", "rows.py", R"(
+import glob, xlrd
+for f in sorted(glob.glob('validacion1001*.xls'), key=lambda f: int(f[15:-4] or 0)):
+    print(f, xlrd.open_workbook(f).sheet_by_index(0).nrows - 1)
+)",
+                        out),
+              0)
+        << out;
+    std::string expected;
+    for (size_t first = 0; first < warnings; first += kProblemsPerSheet)
+        expected += "validacion1001-" + std::to_string(first) + ".xls " +
+                    std::to_string(std::min(kProblemsPerSheet, warnings - first)) + "\n";
+    EXPECT_EQ(out, expected);
 }
