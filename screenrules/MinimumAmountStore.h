@@ -21,6 +21,9 @@ Outcome storeMinimumAmounts(const Workspace& ws, int format, Decimal monto1, Dec
 
 // An amount as the prompt shows it: "1234567.5" -> "1,234,567.50".
 std::string groupedAmount(Decimal amount);
+// A plain number's whole part grouped as the prompt groups it, its decimals
+// kept: "-1234567.125" -> "-1,234,567.125", "38187" -> "38,187".
+std::string groupedNumber(std::string plain);
 
 // Reads an amount as typed ("1,234.50", "1234.5"); nullopt when it is no number.
 std::optional<Decimal> parseAmount(const std::string& text);

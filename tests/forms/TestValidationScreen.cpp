@@ -137,7 +137,7 @@ void TestValidationScreen::theProblemsFilteredAndSorted() {
     QCOMPARE(t.window->area()->subWindowList()[0]->windowTitle(), QString::fromUtf8("Validación Formato 1001"));
     // It keeps the size its columns ask for in the window's area.
     QVERIFY(t.window->area()->subWindowList()[0]->width() >= 560);
-    QCOMPARE(screen->findChild<QLabel*>("resumen")->text(), QStringLiteral("12 errores, 1 advertencias"));
+    QCOMPARE(screen->findChild<QLabel*>("resumen")->text(), QStringLiteral("12 errores, 1 advertencia"));
 
     auto* grid = screen->findChild<QTableView*>("problemas");
     QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
