@@ -91,10 +91,10 @@ QWidget* WindowNotifier::boxParent() const {
 void WindowNotifier::showMessage(const QString& text, Icon icon, Title title) {
     if (stopped_) return;
     QMessageBox box(boxParent());
-    build(box, text, title);
     box.setIcon(icon == Icon::Information ? QMessageBox::Information
                 : icon == Icon::Stop      ? QMessageBox::Critical
                                           : QMessageBox::NoIcon);
+    build(box, text, title);
     box.setStandardButtons(QMessageBox::Ok);
     if (hook_) hook_(box);
     else box.exec();
@@ -112,8 +112,8 @@ bool WindowNotifier::ask(const std::string& question) {
 bool WindowNotifier::showQuestion(const QString& text) {
     if (stopped_) return false;
     QMessageBox box(boxParent());
-    build(box, text, Title::MainCaption);
     box.setIcon(QMessageBox::Question);
+    build(box, text, Title::MainCaption);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
@@ -136,18 +136,24 @@ void WindowNotifier::build(QMessageBox& box, const QString& text, Title title) c
     }
     // Each line of a message is as wide as it runs, as far as the screen
     // allows, rather than wrapped to the box's usual narrow width: a long
-    // path reads on one line. (Control characters of the text are shown
-    // escaped; the program's own line breaks are line separators.)
+    // path reads on one line. The box is never wider than its own limit for
+    // the screen, so the text takes what the icon and margins leave of that.
+    // (Control characters of the text are shown escaped; the program's own
+    // line breaks are line separators.)
     static const QRegularExpression breaks(QStringLiteral("[\n\u2028]"));
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        int widest = 0;
-        for (const QString& line : text.split(breaks))
-            widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
-        const QWidget* parent = box.parentWidget();
-        const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-        const int room = screen ? screen->availableGeometry().width() - 200 : widest;
-        label->setMinimumWidth(std::min(widest + 2, room));
-    }
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QWidget* parent = box.parentWidget();
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!label || !screen) return;
+    int widest = 0;
+    for (const QString& line : text.split(breaks))
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    const int across = screen->availableGeometry().width();
+    const int boxLimit = across <= 1024 ? across : std::min(across - 480, 1000);
+    const QMargins margins = box.layout()->contentsMargins();
+    const auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
+    const int room = boxLimit - margins.left() - margins.right() - (icon ? icon->sizeHint().width() : 0) - 40;
+    label->setMinimumWidth(std::min(widest + 2, room));
 }
 
 }  // namespace quenara

@@ -183,22 +183,26 @@ void TestWindowNotifier::theProgramsOwnLineBreakBreaksTheLine() {
 }
 
 // A message of one long line (a file's path and its failure) is as wide as
-// the screen allows before it wraps.
+// the box may be on the screen before it wraps, and is shown whole.
 void TestWindowNotifier::aLongMessageTakesTheScreensWidth() {
     WindowTest t;
-    const std::string text = "Error en el archivo /home/contabilidad/empresas/EMP01/exogena/" + std::string(120, 'x') +
-                             "/alltracon1001.dbf: el archivo está en uso por otro programa o no se puede leer";
+    const std::string text = "Error en el archivo /home/contabilidad/empresas/EMP01/exogena/alltracon1001.dbf: el "
+                             "archivo está en uso por otro programa o no se puede leer; ciérrelo en la hoja de "
+                             "cálculo y vuelva a generar el formato 1001 desde el menú Formatos";
     QVERIFY(text.size() >= 230);
-    int minimum = 0, needed = 0, room = 0;
+    int lines = 0;
+    bool whole = false;
     t.onMessage = [&](QMessageBox& box) {
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
         auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        minimum = label->minimumWidth();
-        needed = label->fontMetrics().horizontalAdvance(label->text());
-        room = box.screen()->availableGeometry().width() - 200;
+        lines = label->height() / label->fontMetrics().lineSpacing();
+        whole = box.rect().contains(label->geometry()) && label->heightForWidth(label->width()) <= label->height();
+        box.hide();
     };
     t.notifier.message(text, Icon::Stop);
-    QVERIFY2(minimum >= std::min(needed, room) && minimum > 0, qPrintable(QStringLiteral("%1").arg(minimum)));
-    QVERIFY(minimum <= room);
+    QVERIFY(whole);
+    QVERIFY2(lines <= 3, qPrintable(QString::number(lines)));
 }
 
 // Qt's own texts in Spanish: the buttons of the boxes and the text boxes' menu.
