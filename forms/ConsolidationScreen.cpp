@@ -71,6 +71,11 @@ ConsolidationScreen::ConsolidationScreen(const ScreenContext& context, Workspace
     combo1_->setFocus();
 }
 
+bool ConsolidationScreen::escape() {
+    closeScreen();
+    return true;
+}
+
 void ConsolidationScreen::generate() {
     // A list without a choice gives month 0, which the range check refuses.
     const int first = combo1_->currentIndex() + 1;

@@ -17,6 +17,9 @@ public:
     // `workspace` is the run's own: each run stores the layout it detects there.
     ConsolidationScreen(const ScreenContext& context, Workspace& workspace, QWidget* parent = nullptr);
 
+protected:
+    bool escape() override;  // Esc: closing before "Generar" writes nothing
+
 private:
     void generate();
 

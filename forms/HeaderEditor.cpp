@@ -278,11 +278,27 @@ void HeaderEditor::enterState(State state) {
     guardar_->setEnabled(open);
     if (open) ano_->setFocus();
     else editar_->setFocus();
+    shownOnEntry_ = entered();
     // The style sheet's read-only rule is applied anew.
     for (QLineEdit* box : findChildren<QLineEdit*>()) {
         box->style()->unpolish(box);
         box->style()->polish(box);
     }
+}
+
+QString HeaderEditor::entered() const {
+    QStringList texts;
+    for (const QLineEdit* box :
+         std::initializer_list<const QLineEdit*>{ano_, version_, numenvio_, fecenvio_, fecinicial_, fecfinal_})
+        texts << box->text();
+    texts << QString::number(selector_->checkedId());
+    return texts.join(QChar(0));
+}
+
+bool HeaderEditor::escape() {
+    if (state_ != State::Viewing && entered() != shownOnEntry_ && !notifier().ask(kCloseUnsaved)) return true;
+    closeScreen();
+    return true;
 }
 
 void HeaderEditor::edit() {

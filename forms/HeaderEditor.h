@@ -55,6 +55,15 @@ public:
     int format() const { return member_.format; }
     State state() const { return state_; }
 
+    // Asked on Esc when the open boxes hold what "Guardar" has not stored.
+    static constexpr char kCloseUnsaved[] =
+        "Los cambios de este encabezado no se han guardado. ¿Cerrar sin guardarlos?";
+
+protected:
+    // Esc: as the close box, which stores nothing; asks first when the open
+    // boxes were changed.
+    bool escape() override;
+
 private:
     HeaderEditor(const ScreenContext& context, const HeaderMember& member, std::filesystem::path table,
                  const StoredTable& stored);
@@ -65,12 +74,15 @@ private:
     void edit();
     void save();
     void store();
+    // What the open boxes and the option group hold, to tell a change.
+    QString entered() const;
 
     HeaderMember member_;
     std::filesystem::path table_;
     State state_ = State::Entry;
     Value loadedConcept_;
     Value loadedFormat_;
+    QString shownOnEntry_;  // entered() as the last state began
 
     QLineEdit* ano_;
     QButtonGroup* selector_;

@@ -123,6 +123,7 @@ void MinimumAmountPrompt::cancel() {
 void MinimumAmountPrompt::reject() { finish(Rejected); }
 
 void MinimumAmountPrompt::keyPressEvent(QKeyEvent* event) {
+    if (pressOnEnter(this, event)) return;
     // Esc is taken as "Cancelar", not as the close box that would generate.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         cancel();

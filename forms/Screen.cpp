@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
 #include "CodePage.h"
 
@@ -37,6 +39,24 @@ Screen::Screen(const ScreenContext& context, QWidget* parent) : QWidget(parent),
     setAttribute(Qt::WA_DeleteOnClose);
     // A locked box reads as locked: the window's colour instead of the box's.
     setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: palette(window); }"));
+}
+
+bool pressOnEnter(QWidget* window, QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    auto* button = qobject_cast<QPushButton*>(window->focusWidget());
+    if (!button || !window->isAncestorOf(button))
+        for (QPushButton* b : window->findChildren<QPushButton*>())
+            if (b->isDefault() && b->isVisible()) button = b;
+    if (!button || !button->isEnabled() || !button->isVisible()) return false;
+    button->click();
+    return true;
+}
+
+void Screen::keyPressEvent(QKeyEvent* event) {
+    if (pressOnEnter(this, event)) return;
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && escape()) return;
+    QWidget::keyPressEvent(event);
 }
 
 void Screen::closeScreen() {

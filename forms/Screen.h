@@ -17,6 +17,8 @@
 #include "Notifier.h"
 #include "Workspace.h"
 
+class QKeyEvent;
+
 namespace quenara {
 
 // What happens elsewhere in the run that open screens follow.
@@ -47,6 +49,9 @@ struct ScreenContext {
     // Runs a format's generator to its end, the window kept responsive but
     // closed to other input meanwhile.
     std::function<void(int format)> runGenerator;
+    // Runs the check before submission of a generated format and shows its
+    // problems (an open screen of the format shows the new ones).
+    std::function<void(int format)> runValidation;
     // One for the run: every copy of the context shares it.
     std::shared_ptr<ScreenRunState> run = std::make_shared<ScreenRunState>();
 };
@@ -71,8 +76,14 @@ QString qtPath(const std::filesystem::path& file);
 // Tells a failed read or write (naming the file) with a stop message.
 void tellFailure(Notifier& notifier, const std::exception& error);
 
+// Enter on a focused push button presses it, as Space does; elsewhere in
+// `window` it presses the button drawn as the default. True when pressed.
+bool pressOnEnter(QWidget* window, QKeyEvent* event);
+
 // Base of the modeless screens that open as child windows of the main
-// window: deleted when closed, locked boxes drawn as such.
+// window: deleted when closed, locked boxes drawn as such. Enter presses the
+// focused button (or the default one); Esc leaves the screen where its
+// escape() says how.
 class Screen : public QWidget {
     Q_OBJECT
 public:
@@ -84,6 +95,11 @@ public:
 
     // Closes the screen together with the child window that holds it.
     void closeScreen();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // Esc: false (the key passed on) where the screen has no way out by key.
+    virtual bool escape() { return false; }
 
 private:
     ScreenContext context_;

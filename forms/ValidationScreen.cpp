@@ -5,10 +5,14 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
 #include <QUrl>
@@ -17,6 +21,7 @@
 #include "DbfReader.h"
 #include "FileNames.h"
 #include "FormatRegistry.h"
+#include "MinimumAmountStore.h"
 #include "TableError.h"
 
 namespace quenara {
@@ -25,9 +30,16 @@ namespace {
 enum Column { Fila, Cpt, Tdoc, Nid, Regla, Gravedad, Detalle, Cuentas, ColumnCount };
 const char* const kHeaders[ColumnCount] = {"fila", "cpt", "tdoc", "nid", "regla", "gravedad", "detalle", "cuentas"};
 
+// The outputs' amount columns are the wide numbers; codes (tdoc, dv, dpto,
+// mun, pais) are short.
+constexpr uint8_t kAmountWidth = 10;
+
 QString cellText(const Value& v, const FieldDef& f, uint8_t languageDriver) {
     if (v.isNull()) return {};
-    if (f.isNumeric()) return QString::fromStdString(v.asNumber().toString());
+    if (f.isNumeric()) {
+        const std::string plain = v.asNumber().toString();
+        return QString::fromStdString(f.length >= kAmountWidth ? groupedNumber(plain) : plain);
+    }
     if (f.isText()) {
         // The field's padding is no part of the value.
         std::string_view t = v.asText();
@@ -37,21 +49,133 @@ QString cellText(const Value& v, const FieldDef& f, uint8_t languageDriver) {
     return QString::fromStdString(v.display());
 }
 
+QString countOf(size_t n, const char* one, const char* many) {
+    return QString::fromStdString(groupedNumber(std::to_string(n)) + " " + (n == 1 ? one : many));
+}
+
 QString summaryLine(const ValidationSummary& s) {
-    return QStringLiteral("%1 errores, %2 advertencias").arg(s.errors).arg(s.warnings);
+    return countOf(s.errors, "error", "errores") + QStringLiteral(", ") +
+           countOf(s.warnings, "advertencia", "advertencias");
+}
+
+// Where files are opened through xdg-open, the opener starts whether or not
+// an application takes the file's type, and says nothing when none does:
+// its own table of applications is asked first. Elsewhere the desktop's
+// answer to the opening tells.
+bool hasApplicationFor(const QString& file) {
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty()) return true;
+    const QString type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name();
+    QProcess asked;
+    asked.start(query, {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!asked.waitForFinished(5000)) return true;
+    return !asked.readAllStandardOutput().trimmed().isEmpty();
 }
 
 }  // namespace
 
 QString ValidationScreen::nameOf(int format) { return QStringLiteral("validacion%1").arg(format); }
 
-ValidationScreen::ValidationScreen(const ScreenContext& context, ValidationSummary summary, QWidget* parent)
-    : Screen(context, parent), summary_(std::move(summary)) {
+OutputStamp ValidationScreen::outputStamp(const Workspace& workspace, int format) {
+    OutputStamp stamp;
+    const FormatEntry* entry = findFormat(format);
+    if (!entry) return stamp;
+    try {
+        if (auto file = findTable(workspace.outputFolder, entry->outputTable)) {
+            std::error_code ec;
+            const auto written = std::filesystem::last_write_time(*file, ec);
+            if (!ec) stamp.written = written;
+            stamp.size = std::filesystem::file_size(*file, ec);
+        }
+    } catch (const std::exception&) {}
+    return stamp;
+}
+
+ValidationScreen::ValidationScreen(const ScreenContext& context, ValidationSummary summary, OutputStamp stamp,
+                                   QWidget* parent)
+    : Screen(context, parent), summary_(std::move(summary)), stamp_(stamp) {
     setObjectName(nameOf(summary_.format));
     setWindowTitle(QString::fromUtf8("Validación Formato %1").arg(summary_.format));
 
     model_ = new QStandardItemModel(0, ColumnCount, this);
     for (int c = 0; c < ColumnCount; ++c) model_->setHeaderData(c, Qt::Horizontal, QString::fromLatin1(kHeaders[c]));
+    shown_ = new QSortFilterProxyModel(this);
+    shown_->setSourceModel(model_);
+    shown_->setFilterKeyColumn(Gravedad);
+
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("problemas"));
+    grid_->setModel(shown_);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab goes on to the next control; the arrows move in the grid.
+    grid_->setTabKeyNavigation(false);
+    grid_->verticalHeader()->hide();
+    grid_->setWordWrap(false);
+    // Sorted by row until a header is clicked.
+    grid_->horizontalHeader()->setSortIndicator(Fila, Qt::AscendingOrder);
+    grid_->setSortingEnabled(true);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    connect(grid_, &QTableView::doubleClicked, this, &ValidationScreen::openProblem);
+    grid_->installEventFilter(this);
+
+    severity_ = new QComboBox(this);
+    severity_->setObjectName(QStringLiteral("gravedad"));
+    severity_->addItems({QStringLiteral("Todos"), QStringLiteral("Errores"), QStringLiteral("Advertencias")});
+    connect(severity_, &QComboBox::currentIndexChanged, this, &ValidationScreen::filter);
+    auto* severityLabel = new QLabel(QStringLiteral("&Gravedad"), this);
+    severityLabel->setBuddy(severity_);
+
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("resumen"));
+
+    // Access keys apart from the main menu's (C, F, O, S, V).
+    auto* abrir = new QPushButton(QString::fromUtf8("&Abrir en la hoja de cálculo"), this);
+    abrir->setObjectName(QStringLiteral("abrir"));
+    connect(abrir, &QPushButton::clicked, this, &ValidationScreen::openWorksheet);
+    auto* cerrar = new QPushButton(QStringLiteral("Ce&rrar"), this);
+    cerrar->setObjectName(QStringLiteral("cerrar"));
+    connect(cerrar, &QPushButton::clicked, this, &Screen::closeScreen);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(count_);
+    top->addStretch();
+    top->addWidget(severityLabel);
+    top->addWidget(severity_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(abrir);
+    buttons->addWidget(cerrar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grid_, 1);
+    layout->addLayout(buttons);
+    setTabOrder(grid_, severity_);
+    setTabOrder(severity_, abrir);
+    setTabOrder(abrir, cerrar);
+
+    fill();
+    grid_->resizeColumnsToContents();
+    grid_->setColumnWidth(Detalle, std::min(grid_->columnWidth(Detalle), 460));
+    int width = 2 * grid_->frameWidth() + 40;
+    for (int c = 0; c < ColumnCount; ++c) width += grid_->columnWidth(c);
+    const int high = grid_->horizontalHeader()->sizeHint().height() +
+                     grid_->verticalHeader()->defaultSectionSize() * std::clamp(model_->rowCount(), 3, 14);
+    preferred_ = QSize(std::clamp(width, 560, 980), high + 110);
+    resize(preferred_);
+    grid_->setFocus();
+
+    // A new output of the format is checked again at once: the problems
+    // shown are always those of the output a double-click opens.
+    connect(&context.run->events, &ScreenEvents::generatorEnded, this, [this](int format) {
+        if (format == summary_.format && outputStamp(workspace(), format) != stamp_ && this->context().runValidation)
+            this->context().runValidation(format);
+    });
+}
+
+void ValidationScreen::fill() {
+    model_->setRowCount(0);
     for (const Problem& p : summary_.problems) {
         QList<QStandardItem*> items;
         auto* fila = new QStandardItem;
@@ -73,68 +197,46 @@ ValidationScreen::ValidationScreen(const ScreenContext& context, ValidationSumma
         for (QStandardItem* i : items) i->setEditable(false);
         model_->appendRow(items);
     }
-    shown_ = new QSortFilterProxyModel(this);
-    shown_->setSourceModel(model_);
-    shown_->setFilterKeyColumn(Gravedad);
+    count_->setText(summaryLine(summary_));
+}
 
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("problemas"));
-    grid_->setModel(shown_);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->verticalHeader()->hide();
-    grid_->setWordWrap(false);
-    // Sorted by row until a header is clicked.
-    grid_->horizontalHeader()->setSortIndicator(Fila, Qt::AscendingOrder);
-    grid_->setSortingEnabled(true);
-    grid_->horizontalHeader()->setStretchLastSection(true);
-    grid_->resizeColumnsToContents();
-    grid_->setColumnWidth(Detalle, std::min(grid_->columnWidth(Detalle), 460));
-    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        const QModelIndex fila = model_->index(shown_->mapToSource(index).row(), Fila);
-        if (const qulonglong row = fila.data().toULongLong()) showOutputRow(row);
-    });
+void ValidationScreen::reload(ValidationSummary summary, OutputStamp stamp) {
+    summary_ = std::move(summary);
+    stamp_ = stamp;
+    // The rows of the old problems are gone with them.
+    for (auto* view : findChildren<QDialog*>(QStringLiteral("filaSalida"))) view->close();
+    fill();
+}
 
-    severity_ = new QComboBox(this);
-    severity_->setObjectName(QStringLiteral("gravedad"));
-    severity_->addItems({QStringLiteral("Todos"), QStringLiteral("Errores"), QStringLiteral("Advertencias")});
-    connect(severity_, &QComboBox::currentIndexChanged, this, &ValidationScreen::filter);
-    auto* severityLabel = new QLabel(QStringLiteral("&Gravedad"), this);
-    severityLabel->setBuddy(severity_);
+bool ValidationScreen::escape() {
+    closeScreen();
+    return true;
+}
 
-    count_ = new QLabel(summaryLine(summary_), this);
-    count_->setObjectName(QStringLiteral("resumen"));
+bool ValidationScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            openProblem(grid_->currentIndex());
+            return true;
+        }
+    }
+    return Screen::eventFilter(watched, event);
+}
 
-    auto* abrir = new QPushButton(QString::fromUtf8("Abrir en la hoja de cálculo"), this);
-    abrir->setObjectName(QStringLiteral("abrir"));
-    abrir->setAutoDefault(false);
-    connect(abrir, &QPushButton::clicked, this, &ValidationScreen::openWorksheet);
-    auto* cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
-    cerrar->setObjectName(QStringLiteral("cerrar"));
-    connect(cerrar, &QPushButton::clicked, this, &Screen::closeScreen);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(count_);
-    top->addStretch();
-    top->addWidget(severityLabel);
-    top->addWidget(severity_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(abrir);
-    buttons->addWidget(cerrar);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(grid_, 1);
-    layout->addLayout(buttons);
-
-    int width = 2 * grid_->frameWidth() + 40;
-    for (int c = 0; c < ColumnCount; ++c) width += grid_->columnWidth(c);
-    const int high = grid_->horizontalHeader()->sizeHint().height() +
-                     grid_->verticalHeader()->defaultSectionSize() * std::clamp(model_->rowCount(), 3, 14);
-    preferred_ = QSize(std::clamp(width, 560, 980), high + 110);
-    resize(preferred_);
-    grid_->setFocus();
+void ValidationScreen::openProblem(const QModelIndex& index) {
+    if (!index.isValid()) return;
+    const QModelIndex fila = model_->index(shown_->mapToSource(index).row(), Fila);
+    const qulonglong row = fila.data().toULongLong();
+    if (!row) return;
+    // Generated again since this check (by the batch program, say): the
+    // row of that number is no longer the one of the problem.
+    if (outputStamp(workspace(), summary_.format) != stamp_) {
+        if (context().runValidation) context().runValidation(summary_.format);
+        return;
+    }
+    showOutputRow(row);
 }
 
 void ValidationScreen::filter(int choice) {
@@ -143,8 +245,8 @@ void ValidationScreen::filter(int choice) {
 }
 
 void ValidationScreen::openWorksheet() {
-    const QUrl url = QUrl::fromLocalFile(qtPath(summary_.worksheet));
-    if (!QDesktopServices::openUrl(url))
+    const QString file = qtPath(summary_.worksheet);
+    if (!hasApplicationFor(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
         notifier().message("No hay en este equipo una aplicación que abra " + summary_.worksheet.filename().string(),
                            Icon::Information, Title::Application);
 }

@@ -24,8 +24,9 @@ DateTime now() {
 
 Decimal largestMinimumAmount() { return *Decimal::parse("9999999.99"); }
 
-std::string groupedAmount(Decimal amount) {
-    std::string plain = amount.toString(2);
+std::string groupedAmount(Decimal amount) { return groupedNumber(amount.toString(2)); }
+
+std::string groupedNumber(std::string plain) {
     const bool negative = !plain.empty() && plain[0] == '-';
     if (negative) plain.erase(0, 1);
     const size_t point = plain.find('.');

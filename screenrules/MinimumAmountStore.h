@@ -22,6 +22,9 @@ Outcome storeMinimumAmounts(const Workspace& ws, int format, Decimal monto1, Dec
 
 // An amount as the prompt shows it: "1234567.5" -> "1,234,567.50".
 std::string groupedAmount(Decimal amount);
+// A plain number's whole part grouped as the prompt groups it, its decimals
+// kept: "-1234567.125" -> "-1,234,567.125", "38187" -> "38,187".
+std::string groupedNumber(std::string plain);
 
 // Reads an amount as typed: plain digits (1000000), a decimal part after one
 // point or comma (1000000.50, 1000000,50), or groups of three that all use one

@@ -22,6 +22,9 @@ public:
     virtual void message(const std::string& text, Icon icon, Title title = Title::MainCaption) = 0;
     // Rows done of a long step, where known (0 of 0 when unknown).
     virtual void progress(size_t /*done*/, size_t /*total*/) {}
+    // A question answered "Sí" (true) or "No". Where no one is there to
+    // answer, the work goes on as asked.
+    virtual bool ask(const std::string& /*question*/) { return true; }
 };
 
 // The text with its control characters (bytes below 0x20, 0x7F, and the C1

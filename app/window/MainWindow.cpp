@@ -46,7 +46,8 @@ MainWindow::MainWindow(const Workspace& workspace, WindowNotifier& notifier, QWi
       workspace_(workspace),
       notifier_(notifier),
       runner_(this, workspace, notifier),
-      context_{workspace, notifier, [this](int format) { runGenerator(format); }} {
+      context_{workspace, notifier, [this](int format) { runGenerator(format); },
+               [this](int format) { openValidation(format); }} {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QString::fromUtf8(texts::kMainCaption));
     QApplication::setWindowIcon(programIcon());
@@ -125,18 +126,30 @@ void MainWindow::runGenerator(int format) {
 
 void MainWindow::openValidation(int format) {
     ValidationSummary summary;
+    // Taken before the check reads the output: an output written meanwhile
+    // reads as newer than the problems shown.
+    const OutputStamp stamp = ValidationScreen::outputStamp(workspace_, format);
     runner_.run(
         format, [&summary](int f, const Workspace& ws, Notifier& n) { return validateFormat(ws, f, n, &summary); },
         QString::fromUtf8("Validación Formato %1 ...").arg(format));
     // No screen where the check did not run to its end (a format not
-    // generated, a table that cannot be read); a screen of an earlier check
-    // of the format gives way to the new one.
-    if (!summary.format) return;
-    for (auto* open : area_->findChildren<ValidationScreen*>(ValidationScreen::nameOf(format))) {
-        open->setObjectName(QString());
-        open->closeScreen();
+    // generated, a table that cannot be read): one still open no longer
+    // tells the output's problems. An open screen of the format shows the
+    // new check.
+    auto* open = area_->findChild<ValidationScreen*>(ValidationScreen::nameOf(format));
+    if (!summary.format) {
+        if (open) {
+            open->setObjectName(QString());
+            open->closeScreen();
+        }
+        return;
     }
-    addScreen(new ValidationScreen(context_, std::move(summary)));
+    if (open) {
+        open->reload(std::move(summary), stamp);
+        if (auto* holder = qobject_cast<QMdiSubWindow*>(open->parentWidget())) area_->setActiveSubWindow(holder);
+        return;
+    }
+    addScreen(new ValidationScreen(context_, std::move(summary), stamp));
 }
 
 void MainWindow::quit() { QCoreApplication::exit(0); }

@@ -83,17 +83,48 @@ void WindowNotifier::showNotice(const QString& text) {
     QTimer::singleShot(kNoticeMillis, label, &QLabel::close);
 }
 
+QWidget* WindowNotifier::boxParent() const {
+    QWidget* parent = QApplication::activeModalWidget();
+    return parent ? parent : window_.data();
+}
+
 void WindowNotifier::showMessage(const QString& text, Icon icon, Title title) {
     if (stopped_) return;
-    QWidget* parent = QApplication::activeModalWidget();
-    if (!parent) parent = window_;
-    QMessageBox box(parent);
-    box.setWindowTitle(QString::fromUtf8(title == Title::Application ? texts::kApplicationTitle : texts::kMainCaption));
-    box.setText(text);
+    QMessageBox box(boxParent());
     box.setIcon(icon == Icon::Information ? QMessageBox::Information
                 : icon == Icon::Stop      ? QMessageBox::Critical
                                           : QMessageBox::NoIcon);
+    build(box, text, title);
     box.setStandardButtons(QMessageBox::Ok);
+    if (hook_) hook_(box);
+    else box.exec();
+}
+
+bool WindowNotifier::ask(const std::string& question) {
+    const QString t = QString::fromStdString(escapeControls(question));
+    if (onWindowThread()) return showQuestion(t);
+    bool answer = false;
+    QMetaObject::invokeMethod(
+        context_.get(), [this, t, &answer] { answer = showQuestion(t); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+bool WindowNotifier::showQuestion(const QString& text) {
+    if (stopped_) return false;
+    QMessageBox box(boxParent());
+    box.setIcon(QMessageBox::Question);
+    build(box, text, Title::MainCaption);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    if (hook_) hook_(box);
+    else box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+void WindowNotifier::build(QMessageBox& box, const QString& text, Title title) const {
+    box.setWindowTitle(QString::fromUtf8(title == Title::Application ? texts::kApplicationTitle : texts::kMainCaption));
+    box.setText(text);
     // Wide enough that the window manager shows the whole caption, which is
     // longer than most messages.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
@@ -103,22 +134,26 @@ void WindowNotifier::showMessage(const QString& text, Icon icon, Title title) {
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
     }
-    // A message told in lines keeps them: each is as wide as it runs, as
-    // far as the screen allows, rather than wrapped to the box's usual width.
+    // Each line of a message is as wide as it runs, as far as the screen
+    // allows, rather than wrapped to the box's usual narrow width: a long
+    // path reads on one line. The box is never wider than its own limit for
+    // the screen, so the text takes what the icon and margins leave of that.
     // (Control characters of the text are shown escaped; the program's own
     // line breaks are line separators.)
     static const QRegularExpression breaks(QStringLiteral("[\n\u2028]"));
-    if (text.contains(breaks))
-        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-            int widest = 0;
-            for (const QString& line : text.split(breaks))
-                widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
-            const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-            const int room = screen ? screen->availableGeometry().width() - 200 : widest;
-            label->setMinimumWidth(std::min(widest + 2, room));
-        }
-    if (hook_) hook_(box);
-    else box.exec();
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QWidget* parent = box.parentWidget();
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!label || !screen) return;
+    int widest = 0;
+    for (const QString& line : text.split(breaks))
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    const int across = screen->availableGeometry().width();
+    const int boxLimit = across <= 1024 ? across : std::min(across - 480, 1000);
+    const QMargins margins = box.layout()->contentsMargins();
+    const auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
+    const int room = boxLimit - margins.left() - margins.right() - (icon ? icon->sizeHint().width() : 0) - 40;
+    label->setMinimumWidth(std::min(widest + 2, room));
 }
 
 }  // namespace quenara

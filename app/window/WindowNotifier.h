@@ -30,9 +30,12 @@ public:
     void notice(const std::string& text) override;
     void message(const std::string& text, Icon icon, Title title = Title::MainCaption) override;
     void progress(size_t done, size_t total) override;
+    // A box with "Sí" and "No", "No" the default.
+    bool ask(const std::string& question) override;
 
     // Tests answer message boxes themselves: the hook receives each box, built
-    // as it would be shown, in place of running it.
+    // as it would be shown, in place of running it (a question is answered
+    // by clicking one of its buttons; none clicked is "No").
     using MessageHook = std::function<void(QMessageBox& box)>;
     void setMessageHook(MessageHook hook) { hook_ = std::move(hook); }
 
@@ -53,6 +56,10 @@ private:
     bool onWindowThread() const;
     void showNotice(const QString& text);
     void showMessage(const QString& text, Icon icon, Title title);
+    bool showQuestion(const QString& text);
+    // The box's parent, its title and the width its text runs in.
+    void build(QMessageBox& box, const QString& text, Title title) const;
+    QWidget* boxParent() const;
     void passProgress();
 
     QPointer<QWidget> window_;

@@ -9,6 +9,7 @@
 #include "ConsolidationScreen.h"
 #include "MainWindow.h"
 #include "Platform.h"
+#include "StandardTexts.h"
 #include "Startup.h"
 #include "Version.h"
 #include "WindowNotifier.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenara"));
     QApplication::setWindowIcon(quenara::applicationIcon());
+    quenara::installStandardTexts();
 
     quenara::WindowNotifier notifier;
     // Qt's arguments, in UTF-8: on Windows they come from the UTF-16 command

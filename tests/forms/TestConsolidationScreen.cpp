@@ -55,6 +55,7 @@ private slots:
     void opensWithTwoEmptyListsAndGenerar();
     void staysOpenUntilARunCompletes();
     void closingFirstWritesNothing();
+    void enterGeneratesAndEscapeCloses();
 };
 
 void TestConsolidationScreen::opensWithTwoEmptyListsAndGenerar() {
@@ -131,6 +132,29 @@ void TestConsolidationScreen::closingFirstWritesNothing() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(o.screen.isNull());
     QVERIFY(t.shown.empty());
+    QCOMPARE(CompanyFixture::snapshot(t.company.launch()), before);
+}
+
+// "Generar" is drawn as the default: Enter on a list presses it. Esc closes
+// the screen as its close box does.
+void TestConsolidationScreen::enterGeneratesAndEscapeCloses() {
+    WindowTest t;
+    writeConsolidationTables(t.company, false);
+    Workspace ws = t.company.ws();
+    Opened o = openScreen(t, ws);
+    QVERIFY(o.generar->isDefault());
+    o.first->setFocus();
+    QTest::keyClick(o.first, Qt::Key_Return);
+    QCOMPARE(t.messageTexts(), QStringList{"Debe Escojer Un Rango Correcto"});
+    QVERIFY(o.screen && o.screen->isVisible());
+
+    const auto before = CompanyFixture::snapshot(t.company.launch());
+    choose(o, 1, 12);
+    QTest::keyClick(o.last, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(o.screen.isNull());
+    QVERIFY(t.window->area()->subWindowList().isEmpty());
+    QCOMPARE(t.shown.size(), size_t(1));
     QCOMPARE(CompanyFixture::snapshot(t.company.launch()), before);
 }
 

@@ -112,6 +112,8 @@ private slots:
     void unknownConceptShowsNeitherAndIsKept();
     void rowAppearedAfterOpeningIsOverwrittenKeepingTheGeneratorsFigures();
     void closeBoxStoresNothing();
+    void enterPressesTheFocusedButton();
+    void escapeClosesAskingWhenChanged();
     void tableInCodePage850KeepsItsMark();
     void figuresFollowTheFormatsGenerator();
     void tabFollowsTheScreen();
@@ -281,6 +283,68 @@ void TestHeaderEditor::closeBoxStoresNothing() {
     QTRY_VERIFY(!t.window->findChild<HeaderEditor*>());
     QCOMPARE(rowsOf(headerFile(t, 1012)), std::vector<std::string>{});
     QVERIFY(!std::filesystem::exists(copyOf(t, 1012)));
+}
+
+void TestHeaderEditor::enterPressesTheFocusedButton() {
+    WindowTest t;
+    writeHeader(t, 1003, {HeaderRow{2011, 1, 1003, 1, 3, {}, {}, {}, "0", 0}});
+    HeaderEditor* editor = openEditor(t, 1003);
+    auto* editar = part<QPushButton>(editor, "editar");
+    QVERIFY(editar->hasFocus());
+    QTest::keyClick(editar, Qt::Key_Return);
+    QCOMPARE(editor->state(), HeaderEditor::State::Editing);
+    retype(part<QLineEdit>(editor, "ano"), "2013");
+    // Enter in a box presses nothing.
+    QTest::keyClick(part<QLineEdit>(editor, "ano"), Qt::Key_Return);
+    QCOMPARE(rowsOf(headerFile(t, 1003)).front().substr(0, 4), std::string("2011"));
+    auto* guardar = part<QPushButton>(editor, "guardar");
+    guardar->setFocus();
+    QTest::keyClick(guardar, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(rowsOf(headerFile(t, 1003)).front().substr(0, 4), std::string("2013"));
+    QTRY_COMPARE(t.window->area()->subWindowList().size(), 0);
+}
+
+// Esc is the close box, which stores nothing; over boxes changed since the
+// state began it asks first.
+void TestHeaderEditor::escapeClosesAskingWhenChanged() {
+    WindowTest t;
+    writeHeader(t, 1004, {HeaderRow{2011, 1, 1004, 1, 3, {}, {}, {}, "0", 0}});
+    const auto before = rowsOf(headerFile(t, 1004));
+    const QString question = QString::fromUtf8(HeaderEditor::kCloseUnsaved);
+
+    // Viewing, and editing without a change: closed at once.
+    HeaderEditor* editor = openEditor(t, 1004);
+    QTest::keyClick(part<QPushButton>(editor, "editar"), Qt::Key_Escape);
+    QTRY_VERIFY(!t.window->findChild<HeaderEditor*>());
+    editor = openEditor(t, 1004);
+    QTest::mouseClick(part<QPushButton>(editor, "editar"), Qt::LeftButton);
+    QTest::keyClick(part<QLineEdit>(editor, "version"), Qt::Key_Escape);
+    QTRY_VERIFY(!t.window->findChild<HeaderEditor*>());
+    QVERIFY(t.shown.empty());
+
+    // Changed: "No" keeps it open with what was typed, "Sí" closes it.
+    editor = openEditor(t, 1004);
+    QTest::mouseClick(part<QPushButton>(editor, "editar"), Qt::LeftButton);
+    retype(part<QLineEdit>(editor, "ano"), "2015");
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    QStringList buttons;
+    t.onMessage = [&](QMessageBox& box) {
+        buttons.clear();
+        for (QAbstractButton* b : box.buttons()) buttons << b->text();
+        box.button(answer)->click();
+    };
+    QTest::keyClick(part<QLineEdit>(editor, "ano"), Qt::Key_Escape);
+    QCOMPARE(t.messageTexts(), QStringList{question});
+    QCOMPARE(t.shown[0].icon, QMessageBox::Question);
+    QCOMPARE(buttons.size(), 2);
+    QVERIFY(buttons.contains(QString::fromUtf8("&Sí")) && buttons.contains(QStringLiteral("&No")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(t.window->findChild<HeaderEditor*>(), editor);
+    QCOMPARE(part<QLineEdit>(editor, "ano")->text(), QStringLiteral("2015"));
+    answer = QMessageBox::Yes;
+    QTest::keyClick(part<QLineEdit>(editor, "ano"), Qt::Key_Escape);
+    QTRY_VERIFY(!t.window->findChild<HeaderEditor*>());
+    QCOMPARE(rowsOf(headerFile(t, 1004)), before);
 }
 
 void TestHeaderEditor::tableInCodePage850KeepsItsMark() {

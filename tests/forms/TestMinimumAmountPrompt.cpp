@@ -54,6 +54,7 @@ private slots:
     void cancelarStoresNothingAndGeneratesNothing();
     void closeBoxGeneratesWithTheStoredAmounts();
     void escapeIsCancelar();
+    void enterOnAButtonPressesIt();
     void tooLargeAnAmountKeepsThePromptOpen();
     void format1001RunsThroughThePrompt();
 };
@@ -205,6 +206,31 @@ void TestMinimumAmountPrompt::escapeIsCancelar() {
     QTest::keyClick(box(prompt, "txtMonto1"), Qt::Key_Escape);
     QVERIFY(t.generated.empty());
     QVERIFY(!tmpMontoExists(t));
+}
+
+// Enter on a box moves on; on a button it presses that button.
+void TestMinimumAmountPrompt::enterOnAButtonPressesIt() {
+    WindowTest t;
+    t.useFakeGenerator();
+    t.company.setMinimum(1009, "100", "0");
+    auto* prompt = openPrompt(t, 1009);
+    typeInto(box(prompt, "txtMonto1"), "250");
+    QTest::keyClick(box(prompt, "txtMonto1"), Qt::Key_Return);
+    auto* aceptar = prompt->findChild<QPushButton*>("aceptar");
+    QTRY_VERIFY(aceptar->hasFocus());
+    QVERIFY(t.generated.empty());
+    QTest::keyClick(aceptar, Qt::Key_Return);
+    QCOMPARE(minimumOf(t.company, 1009, "monto1"), std::string("250"));
+    QCOMPARE(t.generated, std::vector<int>{1009});
+
+    // Cancelar by Enter on the keypad.
+    prompt = openPrompt(t, 1009);
+    auto* cancelar = prompt->findChild<QPushButton*>("cancelar");
+    cancelar->setFocus();
+    QTest::keyClick(cancelar, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(t.generated, std::vector<int>{1009});
+    QVERIFY(!tmpMontoExists(t));
+    QTRY_VERIFY(!t.window->findChild<MinimumAmountPrompt*>());
 }
 
 void TestMinimumAmountPrompt::tooLargeAnAmountKeepsThePromptOpen() {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "DbfWriter.h"
@@ -50,7 +51,7 @@ const std::string kAccented =
     "PE\xA5"
     "A LTDA";  // PEÑA LTDA in 850
 
-void generateFaulty1001(const CompanyFixture& c) {
+void generateFaulty1001(const CompanyFixture& c, long long nids = 900000000) {
     Table cities(Schema({FieldDef::text("dpto", 2), FieldDef::text("ciudad", 30), FieldDef::text("codigo", 3)}), 0x02);
     cities.appendRow({Value::text("11"), Value::text("BOGOTA"), Value::text("001")});
     writeDbf(c.launch() / "tmciudad.dbf", cities);
@@ -62,7 +63,7 @@ void generateFaulty1001(const CompanyFixture& c) {
         m.codigo = "2.3.65." + std::to_string(10 + i);
         m.grupo = "01";
         m.cpt["01"] = "5002";
-        m.nid = std::to_string(900000000 + i);
+        m.nid = std::to_string(nids + i);
         m.dv = (nitCheckDigit(m.nid) + (i < 12 ? 1 : 0)) % 10;
         m.raz = i < 12 ? "PROVEEDOR" : kAccented;
         m.monto = i < 12 ? "1000" : "10.5";
@@ -71,6 +72,39 @@ void generateFaulty1001(const CompanyFixture& c) {
     c.writeMovements(ms, "todos", 0x02);
     Recorder notes;
     if (generate(1001, c.ws(), notes) != Outcome::Done) QFAIL("1001 not generated");
+}
+
+// A desktop whose xdg-mime names `application` (none: empty) for a file's
+// type; gone with the object.
+class FakeDesktop {
+public:
+    explicit FakeDesktop(const char* application) : path_(qgetenv("PATH")) {
+        QFile script(dir_.filePath("xdg-mime"));
+        script.open(QIODevice::WriteOnly);
+        script.write(QByteArray("#!/bin/sh\necho '") + application + "'\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", dir_.path().toUtf8() + ":" + path_);
+    }
+    ~FakeDesktop() { qputenv("PATH", path_); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray path_;
+};
+
+void doubleClick(QTableView* grid, int row) {
+    const QPoint at = grid->visualRect(grid->model()->index(row, 6)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The nid of the output row a view shows.
+QString shownNid(QDialog* view) {
+    auto* fields = view->findChild<QTableWidget*>("campos");
+    for (int r = 0; r < fields->rowCount(); ++r)
+        if (fields->item(r, 0)->text().toLower() == "nid") return fields->item(r, 1)->text();
+    return {};
 }
 
 ValidationScreen* screenOf(WindowTest& t, int format) {
@@ -97,6 +131,9 @@ private slots:
     void aFormatNotGeneratedOpensNothing();
     void theProblemsFilteredAndSorted();
     void aDoubleClickShowsTheOutputRow();
+    void countsInTheSingularAndGrouped();
+    void theScreenByKey();
+    void aNewOutputIsCheckedAgain();
 };
 
 void TestValidationScreen::aFormatNotGeneratedOpensNothing() {
@@ -137,7 +174,7 @@ void TestValidationScreen::theProblemsFilteredAndSorted() {
     QCOMPARE(t.window->area()->subWindowList()[0]->windowTitle(), QString::fromUtf8("Validación Formato 1001"));
     // It keeps the size its columns ask for in the window's area.
     QVERIFY(t.window->area()->subWindowList()[0]->width() >= 560);
-    QCOMPARE(screen->findChild<QLabel*>("resumen")->text(), QStringLiteral("12 errores, 1 advertencias"));
+    QCOMPARE(screen->findChild<QLabel*>("resumen")->text(), QStringLiteral("12 errores, 1 advertencia"));
 
     auto* grid = screen->findChild<QTableView*>("problemas");
     QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -176,13 +213,25 @@ void TestValidationScreen::theProblemsFilteredAndSorted() {
     clickHeader(grid, 5);
     QCOMPARE(column(grid, 5).first(), QStringLiteral("ERROR"));
 
-    // The button hands the worksheet to the desktop.
+    // The button hands the worksheet to the desktop; where no application
+    // takes it, that is told.
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "take");
-    QTest::mouseClick(screen->findChild<QPushButton*>("abrir"), Qt::LeftButton);
+    {
+        FakeDesktop none("");
+        QTest::mouseClick(screen->findChild<QPushButton*>("abrir"), Qt::LeftButton);
+    }
+    QCOMPARE(catcher.url, QUrl());
+    QCOMPARE(t.messageTexts().last(),
+             QString::fromUtf8("No hay en este equipo una aplicación que abra validacion1001.xls"));
+    {
+        FakeDesktop calc("calc.desktop");
+        QTest::mouseClick(screen->findChild<QPushButton*>("abrir"), Qt::LeftButton);
+    }
     QDesktopServices::unsetUrlHandler("file");
     QCOMPARE(catcher.url,
              QUrl::fromLocalFile(QString::fromStdString((t.company.output() / "validacion1001.xls").string())));
+    QCOMPARE(t.shown.size(), size_t(2));
 
     // A second check replaces the screen.
     triggerValidar(t, 1001);
@@ -198,15 +247,10 @@ void TestValidationScreen::aDoubleClickShowsTheOutputRow() {
     ValidationScreen* screen = screenOf(t, 1001);
     QVERIFY(screen);
     auto* grid = screen->findChild<QTableView*>("problemas");
-    auto doubleClick = [grid](int row) {
-        const QPoint at = grid->visualRect(grid->model()->index(row, 6)).center();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-    };
     // The header's problem has no output row.
-    doubleClick(0);
+    doubleClick(grid, 0);
     QVERIFY(!screen->findChild<QDialog*>("filaSalida"));
-    doubleClick(12);
+    doubleClick(grid, 12);
     auto* view = screen->findChild<QDialog*>("filaSalida");
     QVERIFY(view && view->isVisible());
     QCOMPARE(view->windowTitle(), QStringLiteral("alltracon1001 - fila 12"));
@@ -222,6 +266,127 @@ void TestValidationScreen::aDoubleClickShowsTheOutputRow() {
     QCOMPARE(shown.value("nid"), QStringLiteral("900000012"));
     QCOMPARE(shown.value("raz"), QString::fromUtf8("PEÑA LTDA"));
     QCOMPARE(shown.value("pag"), QString::fromStdString(output.at(11, output.column("pag")).asNumber().toString()));
+
+    // Amounts grouped as the prompt groups them; codes as they are.
+    doubleClick(grid, 1);
+    const auto views = screen->findChildren<QDialog*>("filaSalida");
+    auto* first = views.last();
+    QCOMPARE(first->windowTitle(), QStringLiteral("alltracon1001 - fila 1"));
+    auto* firstFields = first->findChild<QTableWidget*>("campos");
+    for (int r = 0; r < firstFields->rowCount(); ++r) {
+        const QString name = firstFields->item(r, 0)->text().toLower();
+        if (name == "pag") QVERIFY2(firstFields->item(r, 1)->text().startsWith("1,000"), qPrintable(name));
+        if (name == "pais") QCOMPARE(firstFields->item(r, 1)->text(), QStringLiteral("169"));
+    }
+}
+
+void TestValidationScreen::countsInTheSingularAndGrouped() {
+    WindowTest t;
+    struct Case {
+        size_t errors, warnings;
+        const char* line;
+    };
+    for (const Case& c : {Case{1, 0, "1 error, 0 advertencias"}, Case{0, 1, "0 errores, 1 advertencia"},
+                          Case{1234, 38187, "1,234 errores, 38,187 advertencias"}}) {
+        ValidationSummary s;
+        s.format = 1001;
+        s.errors = c.errors;
+        s.warnings = c.warnings;
+        ValidationScreen screen(t.window->context(), s, {});
+        QCOMPARE(screen.findChild<QLabel*>("resumen")->text(), QString::fromLatin1(c.line));
+    }
+}
+
+void TestValidationScreen::theScreenByKey() {
+    WindowTest t;
+    generateFaulty1001(t.company);
+    triggerValidar(t, 1001);
+    ValidationScreen* screen = screenOf(t, 1001);
+    QVERIFY(screen);
+    auto* grid = screen->findChild<QTableView*>("problemas");
+
+    // Enter on a row opens it.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(12, 0));
+    QTest::keyClick(grid, Qt::Key_Return);
+    auto* view = screen->findChild<QDialog*>("filaSalida");
+    QVERIFY(view && view->isVisible());
+    QCOMPARE(view->windowTitle(), QStringLiteral("alltracon1001 - fila 12"));
+    view->close();
+    t.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
+
+    // Tab leaves the grid for the controls after it.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), screen->findChild<QComboBox*>("gravedad"));
+
+    // Access keys on the buttons, none taken by the main menu.
+    QStringList menuKeys;
+    for (QAction* a : t.window->menuBar()->actions()) menuKeys << QKeySequence::mnemonic(a->text()).toString();
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "take");
+    {
+        FakeDesktop calc("calc.desktop");
+        for (const char* name : {"abrir", "cerrar"}) {
+            const QKeySequence key = QKeySequence::mnemonic(screen->findChild<QPushButton*>(name)->text());
+            QVERIFY2(!key.isEmpty() && !menuKeys.contains(key.toString()), name);
+        }
+        QTest::keyClick(grid, Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY(catcher.url.isValid());  // the button's press is drawn first
+    }
+    QDesktopServices::unsetUrlHandler("file");
+
+    // Esc closes it, as "Cerrar" does.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!screenOf(t, 1001));
+    QVERIFY(t.window->area()->subWindowList().isEmpty());
+}
+
+// A double-click never shows a row of a newer output under an older problem:
+// a generation from the window checks again at once, one from elsewhere
+// before the row is shown.
+void TestValidationScreen::aNewOutputIsCheckedAgain() {
+    WindowTest t;
+    generateFaulty1001(t.company);
+    triggerValidar(t, 1001);
+    ValidationScreen* screen = screenOf(t, 1001);
+    auto* grid = screen->findChild<QTableView*>("problemas");
+    QCOMPARE(grid->model()->index(12, 3).data().toString(), QStringLiteral("900000012"));
+
+    // The window's generator, on other third parties.
+    generateFaulty1001(t.company, 800000000);
+    t.shown.clear();
+    t.window->runGenerator(1001);
+    QCOMPARE(screenOf(t, 1001), screen);
+    QVERIFY(t.messageTexts().contains(QString::fromUtf8("Validación Formato 1001: 12 errores, 1 advertencias")));
+    QCOMPARE(grid->model()->index(12, 3).data().toString(), QStringLiteral("800000012"));
+    doubleClick(grid, 12);
+    auto* view = screen->findChild<QDialog*>("filaSalida");
+    QVERIFY(view);
+    QCOMPARE(shownNid(view), QStringLiteral("800000012"));
+    view->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Generated elsewhere (the batch program): the double-click checks again.
+    generateFaulty1001(t.company, 700000000);
+    doubleClick(grid, 12);
+    QCOMPARE(grid->model()->index(12, 3).data().toString(), QStringLiteral("700000012"));
+    for (QDialog* shown : screen->findChildren<QDialog*>("filaSalida"))
+        QCOMPARE(shownNid(shown), grid->model()->index(12, 3).data().toString());
+    doubleClick(grid, 12);
+    view = screen->findChild<QDialog*>("filaSalida");
+    QVERIFY(view);
+    QCOMPARE(shownNid(view), QStringLiteral("700000012"));
+
+    // A run that leaves no output closes the screen: its problems tell of none.
+    t.useFakeGenerator();
+    std::filesystem::remove(t.company.output() / "alltracon1001.dbf");
+    t.window->runGenerator(1001);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!screenOf(t, 1001));
 }
 
 QTEST_MAIN(TestValidationScreen)

@@ -4,7 +4,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <mutex>
 #include <stdexcept>
@@ -39,6 +43,8 @@ private slots:
     void controlCharactersAreWrittenOut_data();
     void controlCharactersAreWrittenOut();
     void theProgramsOwnLineBreakBreaksTheLine();
+    void aLongMessageTakesTheScreensWidth();
+    void qtsOwnTextsAreSpanish();
 };
 
 void TestWindowNotifier::boxesCarryIconAndTitle_data() {
@@ -174,6 +180,53 @@ void TestWindowNotifier::theProgramsOwnLineBreakBreaksTheLine() {
     t.notifier.message("Revisar la columna", Icon::Stop);
     t.notifier.message(std::string("Revisar") + kLineBreak + "la columna", Icon::Stop);
     QVERIFY2(twoLines > oneLine * 3 / 2, qPrintable(QStringLiteral("%1 against %2").arg(twoLines).arg(oneLine)));
+}
+
+// A message of one long line (a file's path and its failure) is as wide as
+// the box may be on the screen before it wraps, and is shown whole.
+void TestWindowNotifier::aLongMessageTakesTheScreensWidth() {
+    WindowTest t;
+    const std::string text = "Error en el archivo /home/contabilidad/empresas/EMP01/exogena/alltracon1001.dbf: el "
+                             "archivo está en uso por otro programa o no se puede leer; ciérrelo en la hoja de "
+                             "cálculo y vuelva a generar el formato 1001 desde el menú Formatos";
+    QVERIFY(text.size() >= 230);
+    int lines = 0;
+    bool whole = false;
+    t.onMessage = [&](QMessageBox& box) {
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        lines = label->height() / label->fontMetrics().lineSpacing();
+        whole = box.rect().contains(label->geometry()) && label->heightForWidth(label->width()) <= label->height();
+        box.hide();
+    };
+    t.notifier.message(text, Icon::Stop);
+    QVERIFY(whole);
+    QVERIFY2(lines <= 3, qPrintable(QString::number(lines)));
+}
+
+// Qt's own texts in Spanish: the buttons of the boxes and the text boxes' menu.
+void TestWindowNotifier::qtsOwnTextsAreSpanish() {
+    WindowTest t;
+    QStringList buttons;
+    t.onMessage = [&](QMessageBox& box) {
+        for (QAbstractButton* b : box.buttons()) buttons << b->text().remove(QLatin1Char('&'));
+        if (box.button(QMessageBox::No)) box.button(QMessageBox::No)->click();
+    };
+    t.notifier.message("Formato No Desarrollado", Icon::Information);
+    QCOMPARE(buttons, QStringList{"Aceptar"});
+    buttons.clear();
+    QVERIFY(!t.notifier.ask("¿Cerrar?"));
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"No", QString::fromUtf8("Sí")}));
+
+    QLineEdit box;
+    box.setText("texto");
+    std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+    QStringList items;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) items << a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+    QCOMPARE(items, (QStringList{"Deshacer", "Rehacer", "Cortar", "Copiar", "Pegar", "Borrar", "Seleccionar todo"}));
 }
 
 QTEST_MAIN(TestWindowNotifier)

@@ -4,10 +4,13 @@
 
 #include "DbfReader.h"
 #include "FileNames.h"
+#include "StandardTexts.h"
 
 namespace quenara::test {
 
 WindowTest::WindowTest(int startYear) : company("EMP01", startYear) {
+    // Qt's own texts as the program shows them.
+    if (!installStandardTexts()) qWarning("Qt's Spanish texts not loaded");
     notifier.setMessageHook([this](QMessageBox& box) {
         if (onMessage) onMessage(box);
         shown.push_back({box.text(), box.windowTitle(), box.icon()});

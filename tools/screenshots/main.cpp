@@ -9,12 +9,14 @@
 
 #include "MainWindow.h"
 #include "ScreenshotTour.h"
+#include "StandardTexts.h"
 #include "Startup.h"
 #include "WindowNotifier.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenara"));
+    quenara::installStandardTexts();
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 3) {
         std::fprintf(stderr, "usage: quenara-screenshots FOLDER EMPRESA [four more arguments]\n");
