@@ -201,7 +201,7 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
         return result;
     }
     Workspace ws;
-    ws.launchFolder = std::filesystem::absolute(launchFolder).lexically_normal();
+    ws.launchFolder = platform::absolutePath(launchFolder);
     if (ws.launchFolder.has_filename() == false) ws.launchFolder = ws.launchFolder.parent_path();
     ws.companyCode = code;
     try {
@@ -217,7 +217,7 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
 
         auto company = findFile(ws.launchFolder, code);
         ws.companyFolder = company ? *company : ws.launchFolder / platform::pathFromUtf8(code);
-        if (!company || !std::filesystem::is_directory(*company)) {
+        if (!company || !std::filesystem::is_directory(platform::longForm(*company))) {
             notifier.message("No existe la carpeta de la empresa " + platform::pathToUtf8(ws.companyFolder),
                              Icon::Stop);
             result.outcome = Outcome::Stopped;
@@ -235,7 +235,7 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
         auto output = findFile(ws.companyFolder, "exogena");
         ws.outputFolder = output ? *output : ws.companyFolder / "exogena";
         if (!output) fileops::createDirectory(ws.outputFolder);
-        else if (!std::filesystem::is_directory(*output)) throw TableError(*output, "existe pero no es una carpeta");
+        else if (!std::filesystem::is_directory(platform::longForm(*output))) throw TableError(*output, "existe pero no es una carpeta");
         notifier.notice("Las Tablas de los reportes se guardaran En " + ws.outputFolderText());
 
         // A run the system killed leaves the temporary files of its writes
