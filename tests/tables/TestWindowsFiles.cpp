@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -157,6 +158,19 @@ TEST(TestWindowsFiles, ANewFileAScannerHoldsIsWaitedForOrNamedAndRemoved) {
     EXPECT_TRUE(temporaryFiles(dir.path()).empty());
 }
 
+// The program carries a manifest (as every program of the build does) that
+// lifts the 260-character limit of paths and makes the ANSI code page UTF-8.
+TEST(TestWindowsFiles, TheProgramDeclaresLongPathsAndUtf8) {
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(found, nullptr) << "no manifest";
+    const char* bytes = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
+    const std::string manifest(bytes, SizeofResource(nullptr, found));
+    EXPECT_NE(manifest.find("WindowsSettings\">true</longPathAware>"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("WindowsSettings\">UTF-8</activeCodePage>"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"), std::string::npos);
+    EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+}
+
 // Each line reaches a console whole, as UTF-16, however the program writes
 // it (a character at a time here), so that its accents show whatever the
 // console's code page, which stays as it was; redirected to a file, the
@@ -186,6 +200,8 @@ TEST(TestWindowsFiles, LinesReachTheConsoleWholeWithTheirAccents) {
                                               CONSOLE_TEXTMODE_BUFFER, nullptr);
     if (screen == INVALID_HANDLE_VALUE) {
         if (ownConsole) FreeConsole();
+        // CI runs this test on its own in a console (.ci/windows.sh).
+        if (std::getenv("QUENARA_TEST_CONSOLE")) FAIL() << "no console";
         GTEST_SKIP() << "no console here";
     }
     SetConsoleOutputCP(850);
