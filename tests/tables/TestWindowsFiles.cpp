@@ -12,13 +12,16 @@
 #include <string>
 #include <thread>
 
+#include "CompanyFixture.h"
 #include "DbfBytes.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
 #include "FileOps.h"
 #include "FileSystem.h"
 #include "FolderSnapshot.h"
+#include "FormatRegistry.h"
 #include "Platform.h"
+#include "Startup.h"
 #include "TableError.h"
 #include "TempDir.h"
 
@@ -99,6 +102,23 @@ TEST(TestWindowsFiles, PathsOnASharedFolderKeepTheirRoot) {
         EXPECT_EQ(platform::absolutePath(c.given).wstring(), c.absolute);
         EXPECT_EQ(platform::longForm(c.given).wstring(), c.longForm);
     }
+}
+
+// An installation deeper than the old limit of 260 characters starts: its
+// company folder and its output folder are found as folders.
+TEST(TestWindowsFiles, AnInstallationPastTheOldPathLimitStarts) {
+    TempDir dir;
+    const fs::path launch = dir / ("contabilidad" + std::string(150, 'x')) / ("sistema" + std::string(150, 'x'));
+    for (const fs::path& folder : {launch.parent_path(), launch, launch / "EMP01", launch / "EMP01" / "exogena"})
+        fileops::createDirectory(folder);
+    Table control(Schema({FieldDef::text("camino", 10), FieldDef::date("fecha_ini")}));
+    control.appendRow({Value::text("EMP01"), Value::date(Date::fromYmd(2010, 1, 1))});
+    writeDbf(launch / "TMCTL.ORG", control);
+    writeTemplates(launch);
+    Recorder told;
+    const StartupResult start = startUp({"EMP01"}, launch, told);
+    EXPECT_EQ(start.outcome, Outcome::Done);
+    for (const auto& line : told.lines()) EXPECT_EQ(line.rfind("alto:", 0), std::string::npos) << line;
 }
 
 // A table the accounting system holds without sharing is waited for a few
