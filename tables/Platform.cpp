@@ -18,6 +18,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <iterator>
 #else
 #include <fcntl.h>
 #include <malloc.h>
@@ -70,16 +71,17 @@ bool heldError(DWORD error) { return error == ERROR_SHARING_VIOLATION || error =
 // new file the program just wrote) makes the system refuse it. A scanner
 // lets go within a few seconds, a spreadsheet does not: `attempt` is tried
 // again after growing pauses, about six seconds in all, while `held` says
-// its failure is of that kind. The last attempt's result.
+// its failure is of that kind. ERROR_SUCCESS once it succeeds, else the
+// last failure's error.
 template <class Attempt, class Held>
-bool retryWhileHeld(Attempt attempt, Held held) {
+DWORD retryWhileHeld(Attempt attempt, Held held) {
     static constexpr DWORD kPausesMs[] = {50, 100, 200, 400, 800, 1000, 1000, 1000, 1000};
-    for (const DWORD pause : kPausesMs) {
-        if (attempt()) return true;
-        if (!held(GetLastError())) return false;
-        Sleep(pause);
+    for (size_t tried = 0;; ++tried) {
+        if (attempt()) return ERROR_SUCCESS;
+        const DWORD error = GetLastError();
+        if (tried == std::size(kPausesMs) || !held(error)) return error;
+        Sleep(kPausesMs[tried]);
     }
-    return attempt();
 }
 
 // Whether another program has `name` open without letting it be removed or
@@ -183,15 +185,14 @@ int openForReading(const std::filesystem::path& file, FileKind& kind) {
     // what it is instead of "access denied".
     const std::wstring name = win32Name(file);
     HANDLE h = INVALID_HANDLE_VALUE;
-    retryWhileHeld(
+    const DWORD error = retryWhileHeld(
         [&] {
             h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
             return h != INVALID_HANDLE_VALUE;
         },
         heldError);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
+    if (error != ERROR_SUCCESS) {
         errno = heldError(error) ? EBUSY : errnoOf(error);
         return -1;
     }
@@ -333,23 +334,25 @@ Replace replaceFile(const std::filesystem::path& temp, const std::filesystem::pa
         return attributes == INVALID_FILE_ATTRIBUTES ||
                !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
     };
-    if (retryWhileHeld([&] { return MoveFileExW(from.c_str(), to.c_str(), flags) != 0; }, held))
-        return Replace::Done;
-    const DWORD error = GetLastError();
+    const DWORD error = retryWhileHeld([&] { return MoveFileExW(from.c_str(), to.c_str(), flags) != 0; }, held);
+    if (error == ERROR_SUCCESS) return Replace::Done;
     if (!held(error)) {
         errno = errnoOf(error);
         return Replace::Failed;
     }
-    errno = EACCES;
-    // The one really held is named: the new file when only it is.
-    return !heldElsewhere(to) && heldElsewhere(from) ? Replace::NewFileHeld : Replace::HeldOpen;
+    // The one really held is named: the new file when only it is; when
+    // neither is held any more, the denial was of another kind.
+    errno = errnoOf(error);
+    if (heldElsewhere(to)) return Replace::HeldOpen;
+    if (heldElsewhere(from)) return Replace::NewFileHeld;
+    return Replace::Failed;
 }
 
 bool removeFile(const std::filesystem::path& file) {
     const std::wstring name = win32Name(file);
-    if (retryWhileHeld([&] { return DeleteFileW(name.c_str()) != 0; }, heldError)) return true;
-    if (GetLastError() == ERROR_FILE_NOT_FOUND) return true;
-    setErrno();
+    const DWORD error = retryWhileHeld([&] { return DeleteFileW(name.c_str()) != 0; }, heldError);
+    if (error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+    errno = errnoOf(error);
     return false;
 }
 
