@@ -115,9 +115,9 @@ std::wstring fullName(std::wstring name) {
 }
 
 // The wide name Win32 is given: full, with backslashes, and with the
-// \\?\ prefix once it is longer than the old limit of 260 characters (the prefix
-// turns off that limit and every rewriting of the name; a share's name
-// becomes \\?\UNC\server\share\...).
+// \\?\ prefix once it is longer than the old limit of 260 characters
+// (the prefix turns off that limit and every rewriting of the name; a
+// share's name becomes \\?\UNC\server\share\...).
 std::wstring win32Name(const std::filesystem::path& path) {
     std::wstring name = path.wstring();
     std::replace(name.begin(), name.end(), L'/', L'\\');
