@@ -3,8 +3,10 @@
 # core tests with mingw-w64 into build-win/, runs the core tests under Wine,
 # then runs the Windows programs on a demo installation and checks that every
 # table and worksheet they write is byte for byte what the Linux build writes
-# on the same demo (a table's date of last update aside). Needs build/ (the
-# Linux build, made by tools/run-tests.sh) and no display.
+# on the same demo (a table's date of last update aside), also when the
+# installation is a network share (\\servidor\contab); then the messages'
+# accents in a console, the programs' manifest and the zip. Needs build/ (the
+# Linux build, made by tools/run-tests.sh), script(1) and no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 REPO=$PWD
@@ -85,6 +87,7 @@ same_tree "$W/linux" "$W/windows-demo"
 echo "windows: the demo installation is the same"
 
 cp -r "$W/linux" "$W/windows"
+cp -r "$W/linux" "$W/share"
 run_all "$W/linux" "$REPO/build/bin/quenara-cli"
 run_all "$W/windows" wine "$REPO/build-win/bin/quenara-cli.exe"
 same_tree "$W/linux" "$W/windows"
@@ -93,5 +96,51 @@ diff <(sed "s|$W/linux|DEMO|g" "$W/linux.log") \
      <(sed 's|\r$||; s|\\|/|g' "$W/windows.log" | sed "s|Z:$W/windows|DEMO|g")
 echo "windows: every table, worksheet and message of the batch program is the same"
 
+# The installation in a network share, the batch program started there (its
+# launch folder \\servidor\contab): Wine's dosdevices/unc holds the share.
+mkdir -p "$WINEPREFIX/dosdevices/unc/servidor"
+ln -s "$W/share" "$WINEPREFIX/dosdevices/unc/servidor/contab"
+CLI=$(winepath -w "$REPO/build-win/bin/quenara-cli.exe")
+run_all "$W/share" wine "$REPO/build-win/bin/run-in-folder.exe" '\\servidor\contab' "$CLI"
+same_tree "$W/linux" "$W/share"
+diff <(sed "s|$W/linux|DEMO|g" "$W/linux.log") \
+     <(sed 's|\r$||; s|\\\\servidor\\contab|DEMO|g; s|\\|/|g' "$W/share.log")
+echo "windows: the batch program runs from \\\\servidor\\contab as from a folder of the disk"
+
+# Its messages in a console (Wine's, on a terminal): the accents as they are,
+# and the console's code page (850) as it was.
+in_console() {  # in_console COMMAND: what a console on a terminal shows
+    script -qec "$1" /dev/null | sed -e 's/\x1b\[1C/ /g' -e 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r'
+}
+shown=$(cd "$W/windows" && in_console "wine cmd /c 'chcp 850 & $CLI EMP01 generar 1001 --monto1 100000 --monto2 50000 & chcp'")
+grep -qx "info: Con Este Monto Base se generará el Formato 1001" <<<"$shown" ||
+    { echo "windows: the console shows the accents wrong:" >&2; echo "$shown" >&2; exit 1; }
+[ "$(grep -c '^Active code page: 850$' <<<"$shown")" = 2 ] ||
+    { echo "windows: the console's code page changed:" >&2; echo "$shown" >&2; exit 1; }
+in_console "QUENARA_TEST_CONSOLE=1 wine $REPO/build-win/bin/quenara_core_tests.exe \
+    --gtest_filter=TestWindowsFiles.LinesReachTheConsoleWholeWithTheirAccents" >"$SCRATCH/console.log" ||
+    { cat "$SCRATCH/console.log" >&2; exit 1; }
+echo "windows: a console shows the accents of every line"
+
+# Every program declares itself long-path aware and UTF-8.
+for exe in build-win/bin/*.exe; do
+    grep -aq 'WindowsSettings">true</longPathAware>' "$exe" && grep -aq 'WindowsSettings">UTF-8</activeCodePage>' "$exe" ||
+        { echo "windows: $exe has no manifest" >&2; exit 1; }
+done
+
+# The zip: one folder Quenara\, whose programs are where LEAME.txt says
+# (C:\Quenara\...); LEAME.txt in CR LF with a UTF-8 byte-order mark.
 cmake --build build-win --target package >/dev/null
-ls build-win/quenara-*-win64.zip
+zip=$(ls build-win/quenara-*-win64.zip)
+unzip -Z1 "$zip" >"$SCRATCH/zip.txt"
+[ "$(cut -d/ -f1 "$SCRATCH/zip.txt" | sort -u)" = Quenara ]
+unzip -p "$zip" Quenara/LEAME.txt >"$SCRATCH/LEAME.txt"
+/usr/bin/python3 - "$SCRATCH/LEAME.txt" <<'PY'
+import sys
+text = open(sys.argv[1], "rb").read()
+sys.exit(not text.startswith(b"\xef\xbb\xbf") or text.count(b"\n") != text.count(b"\r\n"))
+PY
+named=$(grep -ao 'C:\\Quenara\\[A-Za-z0-9_\\.-]*[A-Za-z0-9]' "$SCRATCH/LEAME.txt" | sort -u | sed 's|^C:||; s|\\|/|g; s|^/||')
+[ -n "$named" ]
+for f in $named; do grep -qx "$f" "$SCRATCH/zip.txt" || { echo "windows: LEAME.txt names $f, not in $zip" >&2; exit 1; }; done
+echo "windows: $zip unpacks into Quenara\\ as LEAME.txt says"

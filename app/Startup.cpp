@@ -207,7 +207,7 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
     // A launch folder deleted or moved while the program starts (or while
     // the accounting system waits in it) has no path the system can give.
     std::error_code ec;
-    if (!launchFolder.empty()) ws.launchFolder = std::filesystem::absolute(launchFolder, ec);
+    if (!launchFolder.empty()) ws.launchFolder = platform::absolutePath(launchFolder, ec);
     if (launchFolder.empty() || ec) {
         notifier.message(
             "No se pudo leer la carpeta desde la que se abrió el programa (fue borrada o movida); "
@@ -216,7 +216,6 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
         result.outcome = Outcome::Stopped;
         return result;
     }
-    ws.launchFolder = ws.launchFolder.lexically_normal();
     if (ws.launchFolder.has_filename() == false) ws.launchFolder = ws.launchFolder.parent_path();
     ws.companyCode = code;
     try {
@@ -230,7 +229,7 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
         }
         auto company = findFile(ws.launchFolder, code);
         ws.companyFolder = company ? *company : ws.launchFolder / platform::pathFromUtf8(code);
-        if (!company || !std::filesystem::is_directory(*company)) {
+        if (!company || !std::filesystem::is_directory(platform::longForm(*company))) {
             notifier.message("No existe la carpeta de la empresa " + platform::pathToUtf8(ws.companyFolder),
                              Icon::Stop);
             result.outcome = Outcome::Stopped;
@@ -255,7 +254,7 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
         auto output = findFile(ws.companyFolder, "exogena");
         ws.outputFolder = output ? *output : ws.companyFolder / "exogena";
         if (!output) fileops::createDirectory(ws.outputFolder);
-        else if (!std::filesystem::is_directory(*output)) throw TableError(*output, "existe pero no es una carpeta");
+        else if (!std::filesystem::is_directory(platform::longForm(*output))) throw TableError(*output, "existe pero no es una carpeta");
         notifier.notice("Las Tablas de los reportes se guardaran En " + ws.outputFolderText());
 
         // A run the system killed leaves the temporary files of its writes

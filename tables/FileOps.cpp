@@ -39,6 +39,7 @@ void removeFile(const std::filesystem::path& file) { FileSystem::current().remov
 int openForReading(const std::filesystem::path& file) {
     platform::FileKind kind{};
     const int fd = platform::openForReading(file, kind);
+    if (fd < 0 && errno == EBUSY) throw TableError::heldOpenForReading(file);
     if (fd < 0) throw TableError(file, "no se pudo abrir (" + sysError(errno) + ")");
     if (kind != platform::FileKind::Regular) {
         platform::closeFile(fd);
@@ -233,10 +234,8 @@ AtomicFile::AtomicFile(std::filesystem::path target, Durability durability)
 AtomicFile::~AtomicFile() {
     behind_.reset();  // waits for its write; whose failure no longer matters: nothing is committed
     if (fd_ >= 0) platform::closeFile(fd_);
-    if (!committed_) {
-        std::error_code ec;
-        std::filesystem::remove(platform::longForm(temp_), ec);
-    }
+    // Waits, as the rename did, for a scanner still holding the new file.
+    if (!committed_) (void)platform::removeFile(temp_);
 }
 
 void AtomicFile::writeOut(std::string_view bytes) {

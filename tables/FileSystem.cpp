@@ -66,6 +66,7 @@ void SystemFileSystem::rename(const std::filesystem::path& temp, const std::file
     switch (platform::replaceFile(temp, target, durability == Durability::Synced)) {
         case platform::Replace::Done: return;
         case platform::Replace::HeldOpen: throw TableError::heldOpen(target);
+        case platform::Replace::NewFileHeld: throw TableError::newFileHeld(temp, target);
         case platform::Replace::Failed: throw TableError(target, "no se pudo reemplazar (" + sysError(errno) + ")");
     }
 }

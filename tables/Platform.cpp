@@ -1,6 +1,8 @@
 #include "Platform.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -16,6 +18,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <iterator>
 #else
 #include <fcntl.h>
 #include <malloc.h>
@@ -24,8 +27,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <climits>
 #endif
 
 namespace quenara::platform {
@@ -63,16 +64,67 @@ int errnoOf(DWORD error) {
 
 void setErrno() { errno = errnoOf(GetLastError()); }
 
-// The wide name Win32 is given: absolute, with backslashes, and with the
-// \\?\ prefix once it is longer than the old limit of 260 characters
-// (the prefix turns off that limit and every rewriting of the name).
-std::wstring win32Name(const std::filesystem::path& path) {
-    std::error_code ec;
-    std::filesystem::path full = std::filesystem::absolute(path, ec);
-    if (ec) full = path;
-    std::wstring name = full.lexically_normal().wstring();
+bool heldError(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
+// Another program that has a file open without sharing it (a spreadsheet
+// showing a worksheet, the accounting system a table, a virus scanner the
+// new file the program just wrote) makes the system refuse it. A scanner
+// lets go within a few seconds, a spreadsheet does not: `attempt` is tried
+// again after growing pauses, about six seconds in all, while `held` says
+// its failure is of that kind. ERROR_SUCCESS once it succeeds, else the
+// last failure's error.
+template <class Attempt, class Held>
+DWORD retryWhileHeld(Attempt attempt, Held held) {
+    static constexpr DWORD kPausesMs[] = {50, 100, 200, 400, 800, 1000, 1000, 1000, 1000};
+    for (size_t tried = 0;; ++tried) {
+        if (attempt()) return ERROR_SUCCESS;
+        const DWORD error = GetLastError();
+        if (tried == std::size(kPausesMs) || !held(error)) return error;
+        Sleep(kPausesMs[tried]);
+    }
+}
+
+// Whether another program has `name` open without letting it be removed or
+// renamed.
+bool heldElsewhere(const std::wstring& name) {
+    HANDLE h = CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return false;
+    }
+    return heldError(GetLastError());
+}
+
+// The full name as the system itself makes it from the current folder: it
+// knows a drive's root, a share's \\server\share root and "..", where the
+// C++ library of mingw-w64 loses a share's leading backslash.
+std::wstring fullName(std::wstring name) {
     std::replace(name.begin(), name.end(), L'/', L'\\');
-    if (name.size() < MAX_PATH - 12 || name.rfind(L"\\\\?\\", 0) == 0) return name;
+    if (name.empty()) return name;
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (n == 0) return name;
+        if (n < full.size()) {
+            full.resize(n);
+            return full;
+        }
+        full.resize(n);
+    }
+}
+
+// The wide name Win32 is given: full, with backslashes, and with the
+// \\?\ prefix once it is longer than the old limit of 260 characters
+// (the prefix turns off that limit and every rewriting of the name; a
+// share's name becomes \\?\UNC\server\share\...).
+std::wstring win32Name(const std::filesystem::path& path) {
+    std::wstring name = path.wstring();
+    std::replace(name.begin(), name.end(), L'/', L'\\');
+    // Already in that form, or a device: the system takes it as it is.
+    if (name.rfind(L"\\\\?\\", 0) == 0 || name.rfind(L"\\\\.\\", 0) == 0) return name;
+    name = fullName(std::move(name));
+    if (name.size() < MAX_PATH - 12) return name;
     if (name.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + name.substr(2);
     return L"\\\\?\\" + name;
 }
@@ -80,6 +132,14 @@ std::wstring win32Name(const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path longForm(const std::filesystem::path& path) { return std::filesystem::path(win32Name(path)); }
+
+std::filesystem::path absolutePath(const std::filesystem::path& path, std::error_code& ec) {
+    ec.clear();
+    std::wstring name = fullName(path.wstring());
+    // No separator at the end but a drive's root (C:\).
+    if (name.size() > 3 && name.back() == L'\\') name.pop_back();
+    return std::filesystem::path(name);
+}
 
 bool listFolder(const std::filesystem::path& folder, std::vector<std::filesystem::path>& names) {
     WIN32_FIND_DATAW entry{};
@@ -124,11 +184,17 @@ std::string pathToUtf8(const std::filesystem::path& path) {
 int openForReading(const std::filesystem::path& file, FileKind& kind) {
     // Backup semantics let a folder be opened too, so that it is named as
     // what it is instead of "access denied".
-    HANDLE h = CreateFileW(win32Name(file).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        setErrno();
+    const std::wstring name = win32Name(file);
+    HANDLE h = INVALID_HANDLE_VALUE;
+    const DWORD error = retryWhileHeld(
+        [&] {
+            h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            return h != INVALID_HANDLE_VALUE;
+        },
+        heldError);
+    if (error != ERROR_SUCCESS) {
+        errno = heldError(error) ? EBUSY : errnoOf(error);
         return -1;
     }
     switch (GetFileType(h)) {
@@ -258,34 +324,37 @@ bool closeFile(int fd) { return _close(fd) == 0; }
 
 Replace replaceFile(const std::filesystem::path& temp, const std::filesystem::path& target, bool durable) {
     const std::wstring from = win32Name(temp), to = win32Name(target);
-    // Another program that has the target open (a spreadsheet showing the
-    // worksheet, a scanner looking at the new file) makes the move fail;
-    // a scanner lets go within moments, a spreadsheet does not.
-    constexpr int kAttempts = 20;
-    constexpr DWORD kPauseMs = 50;
     const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
-    for (int attempt = 1;; ++attempt) {
-        if (MoveFileExW(from.c_str(), to.c_str(), flags)) return Replace::Done;
-        const DWORD error = GetLastError();
-        bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
-        if (error == ERROR_ACCESS_DENIED) {
-            // A read-only file or a folder in the target's place is denied
-            // too, and no waiting helps.
-            const DWORD attributes = GetFileAttributesW(to.c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES &&
-                (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-                held = false;
-        }
-        if (!held) {
-            errno = errnoOf(error);
-            return Replace::Failed;
-        }
-        if (attempt == kAttempts) {
-            errno = EACCES;
-            return Replace::HeldOpen;
-        }
-        Sleep(kPauseMs);
+    // A file held open is denied as well as refused for sharing; but a
+    // read-only file or a folder in the target's place is denied too, and no
+    // waiting helps.
+    const auto held = [&](DWORD error) {
+        if (heldError(error)) return true;
+        if (error != ERROR_ACCESS_DENIED) return false;
+        const DWORD attributes = GetFileAttributesW(to.c_str());
+        return attributes == INVALID_FILE_ATTRIBUTES ||
+               !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
+    };
+    const DWORD error = retryWhileHeld([&] { return MoveFileExW(from.c_str(), to.c_str(), flags) != 0; }, held);
+    if (error == ERROR_SUCCESS) return Replace::Done;
+    if (!held(error)) {
+        errno = errnoOf(error);
+        return Replace::Failed;
     }
+    // The one really held is named: the new file when only it is; when
+    // neither is held any more, the denial was of another kind.
+    errno = errnoOf(error);
+    if (heldElsewhere(to)) return Replace::HeldOpen;
+    if (heldElsewhere(from)) return Replace::NewFileHeld;
+    return Replace::Failed;
+}
+
+bool removeFile(const std::filesystem::path& file) {
+    const std::wstring name = win32Name(file);
+    const DWORD error = retryWhileHeld([&] { return DeleteFileW(name.c_str()) != 0; }, heldError);
+    if (error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+    errno = errnoOf(error);
+    return false;
 }
 
 long currentProcessId() { return static_cast<long>(GetCurrentProcessId()); }
@@ -311,7 +380,53 @@ std::vector<std::string> utf8Arguments(int, char**) {
     return args;
 }
 
-void useUtf8Console() { SetConsoleOutputCP(CP_UTF8); }
+namespace {
+UINT consoleCodePage = 0;  // the console's own, given back at exit
+void giveCodePageBack() { SetConsoleOutputCP(consoleCodePage); }
+}  // namespace
+
+void useUtf8Console() {
+    const UINT codePage = GetConsoleOutputCP();
+    if (codePage == 0 || codePage == CP_UTF8 || consoleCodePage != 0) return;
+    if (!SetConsoleOutputCP(CP_UTF8)) return;
+    consoleCodePage = codePage;
+    std::atexit(giveCodePageBack);
+}
+
+bool LineOutput::writeOut() {
+    HANDLE h = GetStdHandle(stream_ == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
+    std::string bytes;
+    bytes.reserve(line_.size() + 1);
+    for (const char c : line_) {
+        if (c == '\n') bytes += '\r';
+        bytes += c;
+    }
+    DWORD mode = 0;
+    if (GetConsoleMode(h, &mode)) {
+        const int size = static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX));
+        std::wstring wide(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0)), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, wide.data(), static_cast<int>(wide.size()));
+        for (size_t at = 0; at < wide.size();) {
+            DWORD n = 0;
+            if (!WriteConsoleW(h, wide.data() + at, static_cast<DWORD>(std::min<size_t>(wide.size() - at, 1 << 15)), &n,
+                               nullptr) ||
+                n == 0)
+                return false;
+            at += n;
+        }
+        return true;
+    }
+    for (size_t at = 0; at < bytes.size();) {
+        DWORD n = 0;
+        if (!WriteFile(h, bytes.data() + at, static_cast<DWORD>(std::min(bytes.size() - at, kMostAtOnce)), &n,
+                       nullptr) ||
+            n == 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
 
 unsigned usableCores() {
     DWORD_PTR process = 0, system = 0;
@@ -341,6 +456,12 @@ std::filesystem::path pathFromUtf8(std::string_view text) { return std::filesyst
 std::string pathToUtf8(const std::filesystem::path& path) { return path.string(); }
 
 std::filesystem::path longForm(const std::filesystem::path& path) { return path; }
+
+std::filesystem::path absolutePath(const std::filesystem::path& path, std::error_code& ec) {
+    std::filesystem::path full = std::filesystem::absolute(path, ec).lexically_normal();
+    if (!full.has_filename() && full.has_relative_path()) full = full.parent_path();
+    return full;
+}
 
 bool listFolder(const std::filesystem::path& folder, std::vector<std::filesystem::path>& names) {
     std::error_code ec;
@@ -500,6 +621,8 @@ Replace replaceFile(const std::filesystem::path& temp, const std::filesystem::pa
     return Replace::Done;
 }
 
+bool removeFile(const std::filesystem::path& file) { return ::unlink(file.c_str()) == 0 || errno == ENOENT; }
+
 long currentProcessId() { return static_cast<long>(::getpid()); }
 
 bool processRuns(long pid) {
@@ -539,8 +662,41 @@ void adviseLargePages(void* data, size_t size) {
 
 void useUtf8Console() {}
 
+bool LineOutput::writeOut() {
+    return writeAll(stream_ == Stream::Output ? STDOUT_FILENO : STDERR_FILENO, line_.data(), line_.size());
+}
+
 bool localTime(std::time_t t, std::tm& out) { return localtime_r(&t, &out) != nullptr; }
 
 #endif
+
+LineOutput::~LineOutput() { sync(); }
+
+LineOutput::int_type LineOutput::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return sync() == 0 ? traits_type::not_eof(c) : c;
+    line_ += traits_type::to_char_type(c);
+    if (traits_type::to_char_type(c) == '\n' && sync() != 0) return traits_type::eof();
+    return c;
+}
+
+std::streamsize LineOutput::xsputn(const char* s, std::streamsize n) {
+    // Up to the last end of line, written out; the rest waits for its own.
+    const std::string_view text(s, static_cast<size_t>(n));
+    line_.append(text);
+    if (text.find('\n') == std::string_view::npos) return n;
+    const size_t end = line_.rfind('\n') + 1;
+    std::string rest = line_.substr(end);
+    line_.resize(end);
+    const bool written = writeOut();
+    line_ = std::move(rest);
+    return written ? n : 0;
+}
+
+int LineOutput::sync() {
+    if (line_.empty()) return 0;
+    const bool written = writeOut();
+    line_.clear();
+    return written ? 0 : -1;
+}
 
 }  // namespace quenara::platform

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,11 @@ std::string pathToUtf8(const std::filesystem::path& path);
 // old limit of 260 characters, with the \\?\ prefix that lifts it; on Linux
 // the path itself. For the std::filesystem calls on a file the program writes.
 std::filesystem::path longForm(const std::filesystem::path& path);
+// The full path of `path` from the current folder, with "." and ".." gone and
+// no separator at the end: on Windows as the system makes it, so that a
+// share's \\server\share root is kept. `ec` is set when the current folder
+// has no path any more (deleted or moved away).
+std::filesystem::path absolutePath(const std::filesystem::path& path, std::error_code& ec);
 
 // The names in a folder (not "." and ".."), in the system's order; false
 // when the folder cannot be listed. Unlike std::filesystem's listing under
@@ -37,7 +43,9 @@ enum class FileKind { Regular, Folder, Pipe, Device, Other };
 // Opens an existing file for reading without waiting on a named pipe's
 // writer; `kind` says what was opened (a descriptor that is not Regular is
 // for the caller to close). Other programs may read, write, rename or remove
-// the file meanwhile, as on POSIX.
+// the file meanwhile, as on POSIX. On Windows, a file another program holds
+// without sharing it is tried again for a while (as replaceFile does), then
+// fails with EBUSY.
 int openForReading(const std::filesystem::path& file, FileKind& kind);
 // Creates `file`, which must not exist, for writing. Where it will replace
 // `replaced` (an existing file), it gets that file's permissions.
@@ -61,10 +69,14 @@ bool closeFile(int fd);
 
 // Puts `temp` in the place of `target` in one step; `durable`: on Linux the
 // folder is flushed after the rename, on Windows the move is written
-// through. On Windows the move is retried for a short while when another
-// program holds the target open.
-enum class Replace { Done, HeldOpen, Failed };
+// through. On Windows the move is retried for a few seconds when another
+// program holds the target open (HeldOpen) or only the new file (NewFileHeld:
+// a virus scanner looking at it).
+enum class Replace { Done, HeldOpen, NewFileHeld, Failed };
 Replace replaceFile(const std::filesystem::path& temp, const std::filesystem::path& target, bool durable);
+// Removes a file, absent already is no failure; on Windows retried as
+// replaceFile is while another program holds it.
+bool removeFile(const std::filesystem::path& file);
 
 // This process's id, and whether a process of this machine with that id
 // still runs.
@@ -74,8 +86,32 @@ bool processRuns(long pid);
 // The program's arguments (without the program's own name) in UTF-8: on
 // Windows read from the wide command line, whatever `argv` holds.
 std::vector<std::string> utf8Arguments(int argc, char** argv);
-// Makes the console show the program's UTF-8 lines as they are (Windows).
+// Standard output or error as a stream of the program's UTF-8 text, written
+// to the system a whole line at a time (and what is left at the end when
+// destroyed): on a Windows console as UTF-16, so that the console shows the
+// accents whatever its code page, which is left as it was; elsewhere as the
+// UTF-8 bytes, with CR LF on Windows.
+// Makes the console take UTF-8 bytes as they are until the program exits
+// (Windows), for output that does not go through a LineOutput.
 void useUtf8Console();
+class LineOutput : public std::streambuf {
+public:
+    enum class Stream { Output, Error };
+    explicit LineOutput(Stream stream) : stream_(stream) {}
+    ~LineOutput() override;
+    LineOutput(const LineOutput&) = delete;
+    LineOutput& operator=(const LineOutput&) = delete;
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+    int sync() override;
+
+private:
+    bool writeOut();
+    Stream stream_;
+    std::string line_;
+};
 
 // The cores this process may run on (a run pinned to two cores gets two
 // threads, not one per core of the machine); 0 when unknown.

@@ -29,6 +29,26 @@ public:
         e.message_ = "El archivo " + platform::pathToUtf8(file) + kHeldOpen;
         return e;
     }
+    // Another program has the file open and lets no other read it (the
+    // accounting system holding one of its tables).
+    static TableError heldOpenForReading(const std::filesystem::path& file) {
+        static constexpr const char* kHeldForReading =
+            " está abierto en otro programa que no deja leerlo; ciérrelo y vuelva a intentar";
+        TableError e(file, "está abierto en otro programa que no deja leerlo");
+        e.message_ = "El archivo " + platform::pathToUtf8(file) + kHeldForReading;
+        return e;
+    }
+    // Only the new file written to replace `target` is held (a virus scanner
+    // still looking at it): named, since the user's file is not in use.
+    static TableError newFileHeld(const std::filesystem::path& temp, const std::filesystem::path& target) {
+        static constexpr const char* kNewFile = "El archivo nuevo ";
+        static constexpr const char* kNewFileHeld =
+            " está abierto en otro programa (quizá el antivirus) y no pudo reemplazar a ";
+        static constexpr const char* kTryAgain = "; vuelva a intentar";
+        TableError e(target, "el archivo nuevo está abierto en otro programa");
+        e.message_ = kNewFile + platform::pathToUtf8(temp) + kNewFileHeld + platform::pathToUtf8(target) + kTryAgain;
+        return e;
+    }
 
 private:
     std::filesystem::path file_;
