@@ -21,6 +21,7 @@
 #include <malloc.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -540,6 +541,67 @@ void adviseLargePages(void* data, size_t size) {
 void useUtf8Console() {}
 
 bool localTime(std::time_t t, std::tm& out) { return localtime_r(&t, &out) != nullptr; }
+
+#endif
+
+// The run lock of a company, on its own for each system.
+#ifdef _WIN32
+
+int lockFile(const std::filesystem::path& file, bool& taken) {
+    taken = false;
+    // Shared every way: the lock is the byte range, not the opening.
+    HANDLE h = CreateFileW(win32Name(file).c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        setErrno();
+        return -1;
+    }
+    OVERLAPPED whole{};
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+        const DWORD error = GetLastError();
+        CloseHandle(h);
+        taken = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING;
+        errno = taken ? EWOULDBLOCK : errnoOf(error);
+        return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        errno = EMFILE;
+    }
+    return fd;
+}
+
+void unlockFile(int fd) {
+    // Freed at once rather than whenever the system gets to the closed handle.
+    OVERLAPPED whole{};
+    UnlockFileEx(handleOf(fd), 0, MAXDWORD, MAXDWORD, &whole);
+    _close(fd);
+}
+
+#else
+
+int lockFile(const std::filesystem::path& file, bool& taken) {
+    taken = false;
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    // flock, not fcntl: a lock of the open file, which a second opening in
+    // this same process does not share; Linux carries it to NFS shares too.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        taken = error == EWOULDBLOCK;
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+void unlockFile(int fd) {
+    (void)::flock(fd, LOCK_UN);
+    ::close(fd);
+}
 
 #endif
 
