@@ -11,6 +11,7 @@
 #include "AmountBox.h"
 #include "CompanyLock.h"
 #include "ConsolidationScreen.h"
+#include "EditorDriver.h"
 #include "FileNames.h"
 #include "FileOps.h"
 #include "HeaderEditor.h"
@@ -110,6 +111,18 @@ void TestRunLock::savesOnABusyCompanyKeepWhatWasTyped() {
     QCOMPARE(ano->text(), QStringLiteral("2011"));
     QCOMPARE(fileops::readFile(header), headerBefore);
 
+    // The parameter editor keeps the typed row in its grid, still to be saved.
+    writeChart(t.company, {{"2.3.65", "RETENCION EN LA FUENTE", ""}});
+    t.company.writeParameters(1002, {{{"codvret", "2.3.65"}, {"cptvret", "1301"}}});
+    const std::string parametersBefore = fileops::readFile(formTable(t, 1002));
+    ParameterEditor* parameters = openEditor(t, 1002);
+    QVERIFY(parameters);
+    fillCell(parameters, 0, 1, "1309");
+    click(parameters, "cmdGuardar");
+    QCOMPARE(t.messageTexts(), (QStringList{kBusy, kBusy}));
+    QCOMPARE(gridRows(parameters), QStringList{"2.3.65|1309|"});
+    QCOMPARE(fileops::readFile(formTable(t, 1002)), parametersBefore);
+
     // The minimum-amount prompt stays open with the typed amount, nothing
     // stored, nothing generated.
     t.window->openMinimumAmountPrompt(QStringLiteral("1008"), QString(), QString());
@@ -120,7 +133,7 @@ void TestRunLock::savesOnABusyCompanyKeepWhatWasTyped() {
     monto->selectAll();
     QTest::keyClicks(monto, "5000");
     QTest::mouseClick(prompt->findChild<QPushButton*>("aceptar"), Qt::LeftButton);
-    QCOMPARE(t.messageTexts(), (QStringList{kBusy, kBusy}));
+    QCOMPARE(t.messageTexts(), (QStringList{kBusy, kBusy, kBusy}));
     QVERIFY(prompt->isVisible());
     QVERIFY(t.generated.empty());
     QCOMPARE(fileops::readFile(minimums), minimumsBefore);
@@ -129,6 +142,8 @@ void TestRunLock::savesOnABusyCompanyKeepWhatWasTyped() {
     other.reset();
     QTest::mouseClick(prompt->findChild<QPushButton*>("aceptar"), Qt::LeftButton);
     QTRY_COMPARE(t.generated, std::vector<int>{1008});
+    click(parameters, "cmdGuardar");
+    QCOMPARE(visibleRows(formTable(t, 1002), {"codvret", "cptvret"}), QStringList{"2.3.65|1309"});
     QTest::mouseClick(editor->findChild<QPushButton*>("guardar"), Qt::LeftButton);
     QVERIFY(fileops::readFile(header) != headerBefore);
 }
