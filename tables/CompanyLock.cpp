@@ -27,9 +27,10 @@ std::optional<CompanyLock> CompanyLock::take(const std::filesystem::path& compan
     for (;;) {
         bool taken = false;
         const int fd = platform::lockFile(file, taken);
+        const int error = errno;
         if (fd >= 0) return CompanyLock(fd);
         if (!taken)
-            throw TableError(file, std::string("no se pudo abrir el archivo de bloqueo (") + std::strerror(errno) + ")");
+            throw TableError(file, std::string("no se pudo abrir el archivo de bloqueo (") + std::strerror(error) + ")");
         if (std::chrono::steady_clock::now() >= until) return std::nullopt;
         std::this_thread::sleep_for(kPoll);
     }
