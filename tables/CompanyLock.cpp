@@ -30,7 +30,8 @@ std::optional<CompanyLock> CompanyLock::take(const std::filesystem::path& compan
         const int error = errno;
         if (fd >= 0) return CompanyLock(fd);
         if (!taken)
-            throw TableError(file, std::string("no se pudo abrir el archivo de bloqueo (") + std::strerror(error) + ")");
+            throw TableError(file,
+                             std::string("no se pudo abrir el archivo de bloqueo (") + std::strerror(error) + ")");
         if (std::chrono::steady_clock::now() >= until) return std::nullopt;
         std::this_thread::sleep_for(kPoll);
     }
@@ -55,9 +56,9 @@ std::optional<CompanyLock> holdCompany(const std::filesystem::path& companyFolde
         if (auto lock = CompanyLock::take(companyFolder, std::chrono::milliseconds(0))) return lock;
         notifier.notice("Esperando a que termine otro proceso de la empresa " + companyCode + " ...");
         if (auto lock = CompanyLock::take(companyFolder, companyLockWait())) return lock;
-        notifier.message("La empresa " + companyCode +
-                             " está ocupada con otro proceso de Quenara; intente de nuevo cuando termine",
-                         Icon::Stop);
+        notifier.message(
+            "La empresa " + companyCode + " está ocupada con otro proceso de Quenara; intente de nuevo cuando termine",
+            Icon::Stop);
         if (refusal) *refusal = Outcome::Stopped;
     } catch (const TableError& e) {
         notifier.message(e.message(), Icon::Stop);

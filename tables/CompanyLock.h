@@ -24,8 +24,7 @@ public:
     // Takes the lock of `companyFolder`, trying again for `wait` while
     // another run holds it; nullopt when it is still held then. Throws
     // TableError naming the lock file when it cannot be opened at all.
-    static std::optional<CompanyLock> take(const std::filesystem::path& companyFolder,
-                                           std::chrono::milliseconds wait);
+    static std::optional<CompanyLock> take(const std::filesystem::path& companyFolder, std::chrono::milliseconds wait);
 
     CompanyLock(CompanyLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     CompanyLock& operator=(CompanyLock&& other) noexcept;
