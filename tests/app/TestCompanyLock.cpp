@@ -108,6 +108,20 @@ TEST(CompanyLock, BatchProgramOnABusyCompanySaysSoAndWritesNothing) {
     EXPECT_EQ(r.out.find("Esperando"), std::string::npos) << r.out;
 }
 
+// A lock file that cannot be opened (a folder in its place) stops the run
+// as a file error, naming it.
+TEST(CompanyLock, ALockFileThatCannotBeOpenedIsNamed) {
+    CompanyFixture c;
+    fs::remove(c.company() / kCompanyLockFile);
+    fs::create_directory(c.company() / kCompanyLockFile);
+    CliRun r = cli(c, {"validar", "1001"});
+    EXPECT_EQ(r.status, 3) << r.out << r.err;
+    EXPECT_NE(r.out.find("alto: Error en el archivo " + (c.company() / kCompanyLockFile).string() +
+                         ": no se pudo abrir el archivo de bloqueo ("),
+              std::string::npos)
+        << r.out;
+}
+
 #ifndef _WIN32
 // The system frees the lock of a run it kills: the next run gets it.
 TEST(CompanyLock, ARunKilledWhileHoldingItLeavesTheCompanyFree) {
