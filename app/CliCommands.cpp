@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "CompanyLock.h"
 #include "Consolidation.h"
 #include "FileNames.h"
 #include "FormatRegistry.h"
@@ -145,7 +146,12 @@ int validateCommand(const CliCommand& command, const Workspace& ws, Notifier& no
 }  // namespace
 
 int runCliCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err) {
-    if (command.name == "iniciar") return 0;
+    if (command.name == "iniciar") return 0;  // start-up held the company for its provisioning
+    // The company is this command's until it ends (the amounts stored by
+    // "generar" included).
+    Outcome refusal = Outcome::Stopped;
+    const auto lock = holdCompany(ws.companyFolder, ws.companyCode, notifier, &refusal);
+    if (!lock) return static_cast<int>(refusal);
     if (command.name == "generar") {
         try {
             return generateCommand(command, ws, notifier, err);

@@ -5,6 +5,7 @@
 
 #include "CodePage.h"
 #include "CompanyCodePage.h"
+#include "CompanyLock.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
 #include "ExecutablePath.h"
@@ -255,6 +256,20 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
         ws.outputFolder = output ? *output : ws.companyFolder / "exogena";
         if (!output) fileops::createDirectory(ws.outputFolder);
         else if (!std::filesystem::is_directory(platform::longForm(*output))) throw TableError(*output, "existe pero no es una carpeta");
+        // Provisioning writes the tables another run of the company reads;
+        // planned again once the company is held, since another start-up
+        // may have provisioned it meanwhile.
+        Outcome refusal = Outcome::Stopped;
+        const auto lock = holdCompany(ws.companyFolder, code, notifier, &refusal);
+        if (!lock) {
+            result.outcome = refusal;
+            return result;
+        }
+        plan.clear();
+        if (!planProvisioning(ws, installedTemplates, plan, notifier)) {
+            result.outcome = Outcome::Stopped;
+            return result;
+        }
         notifier.notice("Las Tablas de los reportes se guardaran En " + ws.outputFolderText());
 
         // A run the system killed leaves the temporary files of its writes

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include "CompanyLock.h"
 #include "Consolidation.h"
 
 namespace quenara {
@@ -84,7 +85,9 @@ void ConsolidationScreen::generate() {
     Outcome outcome;
     {
         PaintingNotifier shown(notifier());
-        outcome = consolidate(workspace_, first, last, shown);
+        Outcome refusal = Outcome::Stopped;
+        const auto lock = holdCompany(workspace_.companyFolder, workspace_.companyCode, shown, &refusal);
+        outcome = lock ? consolidate(workspace_, first, last, shown) : refusal;
     }
     setEnabled(true);
     if (outcome == Outcome::Done) closeScreen();

@@ -11,6 +11,7 @@
 #include <QStyle>
 
 #include "AmountBox.h"
+#include "CompanyLock.h"
 #include "DateBox.h"
 #include "DbfWriter.h"
 #include "FileNames.h"
@@ -320,6 +321,10 @@ void HeaderEditor::save() {
             return;
         }
     try {
+        // The header is read and written by the runs of the company; a busy
+        // company keeps the screen open with what was typed.
+        const auto lock = holdCompany(workspace().companyFolder, workspace().companyCode, notifier());
+        if (!lock) return;
         store();
     } catch (const std::exception& e) {
         tellFailure(notifier(), e);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "AmountBox.h"
+#include "CompanyLock.h"
 #include "MinimumAmountStore.h"
 #include "TableError.h"
 
@@ -103,9 +104,13 @@ MinimumAmountPrompt::MinimumAmountPrompt(const ScreenContext& context, int forma
 
 void MinimumAmountPrompt::accept() {
     const Decimal second = hasSecondAmount(format_) ? monto2_->amount() : Decimal();
-    Outcome stored;
+    Outcome stored = Outcome::Stopped;
     try {
-        stored = storeMinimumAmounts(context_.workspace, format_, monto1_->amount(), second, context_.notifier);
+        // valormin is read by the runs of the company; a busy company keeps
+        // the prompt open with what was typed.
+        const Workspace& ws = context_.workspace;
+        if (const auto lock = holdCompany(ws.companyFolder, ws.companyCode, context_.notifier, &stored))
+            stored = storeMinimumAmounts(ws, format_, monto1_->amount(), second, context_.notifier);
     } catch (const std::exception& e) {
         tellFailure(context_.notifier, e);
         stored = Outcome::Failed;

@@ -11,6 +11,7 @@
 
 #include "AccountPicker.h"
 #include "CellDelegate.h"
+#include "CompanyLock.h"
 #include "HeaderEditor.h"
 #include "ParameterGrid.h"
 #include "ParameterTable.h"
@@ -415,6 +416,10 @@ void ParameterEditor::save() {
             case EditorKind::Plain:
             case EditorKind::Format1044: break;
         }
+        // The runs of the company read the table; a busy company keeps the
+        // rows as typed, still to be saved.
+        const auto lock = holdCompany(workspace().companyFolder, workspace().companyCode, notifier());
+        if (!lock) return;
         saveParameters(tablePath(), copy, loaded_);
     } catch (const std::exception& e) {
         tellFailure(notifier(), e);

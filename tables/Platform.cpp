@@ -699,4 +699,70 @@ int LineOutput::sync() {
     return written ? 0 : -1;
 }
 
+// The run lock of a company, on its own for each system.
+#ifdef _WIN32
+
+int lockFile(const std::filesystem::path& file, bool& taken) {
+    taken = false;
+    // Shared every way: the lock is the byte range, not the opening.
+    HANDLE h = CreateFileW(win32Name(file).c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        setErrno();
+        return -1;
+    }
+    OVERLAPPED whole{};
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+        const DWORD error = GetLastError();
+        CloseHandle(h);
+        taken = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING;
+        errno = taken ? EWOULDBLOCK : errnoOf(error);
+        return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        errno = EMFILE;
+    }
+    return fd;
+}
+
+void unlockFile(int fd) {
+    // Freed at once rather than whenever the system gets to the closed handle.
+    OVERLAPPED whole{};
+    UnlockFileEx(handleOf(fd), 0, MAXDWORD, MAXDWORD, &whole);
+    _close(fd);
+}
+
+#else
+
+int lockFile(const std::filesystem::path& file, bool& taken) {
+    taken = false;
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    // A lock of the open file (not of the process), so a second opening in
+    // this same process does not share it; a byte-range lock rather than
+    // flock, since that is what a file server (Samba, NFS) and Windows
+    // programs on the same folder lock with, and so see.
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+        const int error = errno;
+        ::close(fd);
+        taken = error == EAGAIN || error == EACCES;
+        errno = taken ? EWOULDBLOCK : error;
+        return -1;
+    }
+    return fd;
+}
+
+void unlockFile(int fd) {
+    // Closing the last descriptor of the opening frees its lock.
+    ::close(fd);
+}
+
+#endif
+
 }  // namespace quenara::platform

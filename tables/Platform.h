@@ -128,4 +128,15 @@ void adviseLargePages(void* data, size_t size);
 // The local time of `t` (thread-safe).
 bool localTime(std::time_t t, std::tm& out);
 
+// The lock of a run on a company: `file` is opened (created when missing,
+// never removed) and locked for this process alone, without waiting. The
+// descriptor that holds the lock, or -1: with `taken` true when another
+// process (of this machine or of another sharing the folder) holds it, else
+// with errno set. The system frees the lock when the descriptor is closed or
+// the process ends, however it ends; the descriptor is not inherited by
+// programs this one starts.
+int lockFile(const std::filesystem::path& file, bool& taken);
+// Frees the lock and closes the descriptor.
+void unlockFile(int fd);
+
 }  // namespace quenara::platform

@@ -10,6 +10,7 @@
 #include <exception>
 #include <string>
 
+#include "CompanyLock.h"
 #include "Generators.h"
 
 namespace quenara {
@@ -83,7 +84,11 @@ Outcome GeneratorRunner::run(int format, const Generator& work, const QString& l
     const Generator generator = work;
     QThread* worker = QThread::create([&] {
         try {
-            outcome = generator(format, workspace_, notifier_);
+            // The company is the run's until it ends; the wait for another
+            // run is spent here, under the progress window.
+            Outcome refusal = Outcome::Stopped;
+            const auto lock = holdCompany(workspace_.companyFolder, workspace_.companyCode, notifier_, &refusal);
+            outcome = lock ? generator(format, workspace_, notifier_) : refusal;
         } catch (const std::exception& e) { failure = e.what(); } catch (...) {
             failure = "error desconocido";
         }

@@ -2,8 +2,7 @@
 
 #include <sstream>
 
-#include "Cli.h"
-#include "CompanyFixture.h"
+#include "BatchRun.h"
 #include "FailingFileSystem.h"
 #include "FolderSnapshot.h"
 #include "MinimumAmountStore.h"
@@ -13,18 +12,6 @@ using namespace quenara;
 using namespace quenara::test;
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun cli(const CompanyFixture& c, std::vector<std::string> args) {
-    std::ostringstream out, err;
-    args.insert(args.begin(), "EMP01");
-    int status = runCli(args, c.launch(), out, err);
-    return {status, out.str(), err.str()};
-}
 
 Movement payment(const std::string& nid, const std::string& monto) {
     Movement m;

@@ -157,8 +157,9 @@ TEST(TestStartup, FirstStartProvisionsTheCompanyFolder) {
         EXPECT_EQ(v.at(row, v.column("monto2")), Value::number(0));
         EXPECT_TRUE(v.at(row, v.column("fecha")).asDateTime().empty());
     }
-    // Nothing but the tables, valormin and the output folder.
-    EXPECT_EQ(std::distance(fs::directory_iterator(f.company), fs::directory_iterator()), 27 + 12 + 1 + 1);
+    // Nothing but the tables, valormin, the output folder and the run lock.
+    EXPECT_TRUE(fs::is_regular_file(f.company / "QUENARA.LCK"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.company), fs::directory_iterator()), 27 + 12 + 1 + 1 + 1);
 }
 
 TEST(TestStartup, ASecondStartChangesNothing) {
