@@ -47,9 +47,15 @@ run_all() {  # run_all FOLDER PROGRAM...
 
 # Two files alike: byte for byte, but for bytes 1 to 3 of a table (the date
 # of its last update, the day each program ran); valormin.dbf value for value,
-# its FECHA to the day (it holds the time the amounts were stored).
+# its FECHA to the day (it holds the time the amounts were stored);
+# QUENARA.RUN by the tables it names, which runs wrote them (their ids are
+# each run's own) told apart alike.
 same_file() {
     case "$1" in
+        */QUENARA.RUN)
+            runs() { awk '!($2 in n) { n[$2] = ++k } { print $1, n[$2] }' "$1"; }
+            [ "$(runs "$1")" = "$(runs "$2")" ]
+            ;;
         */valormin.dbf)
             [ "$(stat -c %s "$1")" = "$(stat -c %s "$2")" ] && /usr/bin/python3 - "$1" "$2" <<'PY'
 import sys
