@@ -278,7 +278,9 @@ std::vector<Problem> checkOutput(const Table& output, const Cities& cities, cons
 
         // A blank identification is no third party to repeat: NID tells it.
         if (row.has("nid") && !nid.empty()) {
-            const std::string key = std::string(row.textAt(r, "cpt")) + '\x1f' + row.code(r, "tdoc") + '\x1f' +
+            // A valid code keys by its number, cheaply; any other by its text.
+            const std::string key = std::string(row.textAt(r, "cpt")) + '\x1f' +
+                                    (tdoc >= 0 ? std::to_string(tdoc) : "?" + row.code(r, "tdoc")) + '\x1f' +
                                     std::string(nid);
             auto [it, first] = seen.emplace(key, r);
             if (!first)
