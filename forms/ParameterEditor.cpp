@@ -430,6 +430,10 @@ void ParameterEditor::save() {
 
 void ParameterEditor::leave() {
     if (!finishCell()) return;
+    // Leaving removes the blank rows from the table the company's runs read
+    // and packs it: a busy company keeps the editor open, as a save does.
+    const auto lock = holdCompany(workspace().companyFolder, workspace().companyCode, notifier());
+    if (!lock) return;
     const std::string code = member_.fields[0];
     // The working copy loses its blank rows too, except in the plain editors
     // and 1044, whose copy keeps them for the next look.

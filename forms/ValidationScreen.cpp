@@ -245,9 +245,16 @@ void ValidationScreen::filter(int choice) {
 }
 
 void ValidationScreen::openWorksheet() {
-    const QString file = qtPath(summary_.worksheet);
+    // A report in parts opens at the part that holds the selected problem.
+    std::filesystem::path sheet = summary_.worksheet;
+    const QModelIndex current = grid_->currentIndex();
+    if (current.isValid() && summary_.worksheets.size() > 1) {
+        const size_t part = static_cast<size_t>(shown_->mapToSource(current).row()) / kProblemsPerSheet;
+        if (part < summary_.worksheets.size()) sheet = summary_.worksheets[part];
+    }
+    const QString file = qtPath(sheet);
     if (!hasApplicationFor(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        notifier().message("No hay en este equipo una aplicación que abra " + summary_.worksheet.filename().string(),
+        notifier().message("No hay en este equipo una aplicación que abra " + sheet.filename().string(),
                            Icon::Information, Title::Application);
 }
 

@@ -138,6 +138,12 @@ void TestRunLock::savesOnABusyCompanyKeepWhatWasTyped() {
     QVERIFY(t.generated.empty());
     QCOMPARE(fileops::readFile(minimums), minimumsBefore);
 
+    // Leaving the parameter editor rewrites its table: it stays open.
+    click(parameters, "cmdSalir");
+    QCOMPARE(t.messageTexts(), (QStringList{kBusy, kBusy, kBusy, kBusy}));
+    QVERIFY(parameters->isVisible());
+    QCOMPARE(fileops::readFile(formTable(t, 1002)), parametersBefore);
+
     // Once the other run ends, the same clicks store and generate.
     other.reset();
     QTest::mouseClick(prompt->findChild<QPushButton*>("aceptar"), Qt::LeftButton);

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -51,10 +52,15 @@ const std::string kAccented =
     "PE\xA5"
     "A LTDA";  // PEÑA LTDA in 850
 
-void generateFaulty1001(const CompanyFixture& c, long long nids = 900000000) {
+// The launch folder's cities: Bogotá alone.
+void writeCities(const CompanyFixture& c) {
     Table cities(Schema({FieldDef::text("dpto", 2), FieldDef::text("ciudad", 30), FieldDef::text("codigo", 3)}), 0x02);
     cities.appendRow({Value::text("11"), Value::text("BOGOTA"), Value::text("001")});
     writeDbf(c.launch() / "tmciudad.dbf", cities);
+}
+
+void generateFaulty1001(const CompanyFixture& c, long long nids = 900000000) {
+    writeCities(c);
     c.writeParameters(1001, {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
     c.setMinimum(1001, "0", "0");
     std::vector<Movement> ms;
@@ -134,6 +140,7 @@ private slots:
     void countsInTheSingularAndGrouped();
     void theScreenByKey();
     void aNewOutputIsCheckedAgain();
+    void aReportInPartsOpensAtTheSelectedProblem();
 };
 
 void TestValidationScreen::aFormatNotGeneratedOpensNothing() {
@@ -387,6 +394,53 @@ void TestValidationScreen::aNewOutputIsCheckedAgain() {
     t.window->runGenerator(1001);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!screenOf(t, 1001));
+}
+
+void TestValidationScreen::aReportInPartsOpensAtTheSelectedProblem() {
+    WindowTest t;
+    // One sheet and one problem more: a fraction of a peso for every third
+    // party, under the header's problem.
+    writeCities(t.company);
+    t.company.writeParameters(1001, {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
+    t.company.setMinimum(1001, "0", "0");
+    std::vector<Movement> ms;
+    for (size_t i = 1; i <= kProblemsPerSheet; ++i) {
+        Movement m;
+        m.codigo = "2.3.65.10";
+        m.grupo = "01";
+        m.cpt["01"] = "5002";
+        m.nid = std::to_string(800000000 + i);
+        m.dv = nitCheckDigit(m.nid);
+        m.raz = "PROVEEDOR";
+        m.monto = "10.5";
+        ms.push_back(m);
+    }
+    t.company.writeMovements(ms, "todos", 0x02);
+    Recorder notes;
+    QCOMPARE(generate(1001, t.company.ws(), notes), Outcome::Done);
+    triggerValidar(t, 1001);
+    ValidationScreen* screen = screenOf(t, 1001);
+    QVERIFY2(screen, qPrintable(t.messageTexts().join('|')));
+    auto* grid = screen->findChild<QTableView*>();
+    auto* shown = qobject_cast<QSortFilterProxyModel*>(grid->model());
+    QVERIFY(shown);
+    QCOMPARE(shown->rowCount(), int(kProblemsPerSheet) + 1);
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "take");
+    FakeDesktop calc("calc.desktop");
+    const QString output = QString::fromStdString(t.company.output().string());
+    struct Case {
+        int problem;  // in the report's order
+        const char* sheet;
+    };
+    for (const Case& c : {Case{0, "validacion1001-0.xls"}, Case{int(kProblemsPerSheet) - 1, "validacion1001-0.xls"},
+                          Case{int(kProblemsPerSheet), "validacion1001-16000.xls"}}) {
+        grid->setCurrentIndex(shown->mapFromSource(shown->sourceModel()->index(c.problem, 0)));
+        QTest::mouseClick(screen->findChild<QPushButton*>("abrir"), Qt::LeftButton);
+        QCOMPARE(catcher.url, QUrl::fromLocalFile(output + "/" + c.sheet));
+    }
+    QDesktopServices::unsetUrlHandler("file");
 }
 
 QTEST_MAIN(TestValidationScreen)
