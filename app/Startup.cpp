@@ -255,7 +255,8 @@ StartupResult startUp(const std::vector<std::string>& arguments, const std::file
         auto output = findFile(ws.companyFolder, "exogena");
         ws.outputFolder = output ? *output : ws.companyFolder / "exogena";
         if (!output) fileops::createDirectory(ws.outputFolder);
-        else if (!std::filesystem::is_directory(platform::longForm(*output))) throw TableError(*output, "existe pero no es una carpeta");
+        else if (!std::filesystem::is_directory(platform::longForm(*output)))
+            throw TableError(*output, "existe pero no es una carpeta");
         // Provisioning writes the tables another run of the company reads;
         // planned again once the company is held, since another start-up
         // may have provisioned it meanwhile.

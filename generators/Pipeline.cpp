@@ -41,9 +41,7 @@ std::optional<RunRecord> readRunRecord(const Workspace& ws) {
         auto file = findFile(ws.companyFolder, kRunRecord);
         if (!file) return record;
         text = fileops::readFile(*file);
-    } catch (const TableError&) {
-        return std::nullopt;
-    }
+    } catch (const TableError&) { return std::nullopt; }
     std::istringstream in(text);
     std::string key, id;
     while (in >> key >> id) record[key] = id;

@@ -188,8 +188,8 @@ int openForReading(const std::filesystem::path& file, FileKind& kind) {
     HANDLE h = INVALID_HANDLE_VALUE;
     const DWORD error = retryWhileHeld(
         [&] {
-            h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
             return h != INVALID_HANDLE_VALUE;
         },
         heldError);

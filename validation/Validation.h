@@ -49,9 +49,9 @@ Cities readCities(const std::filesystem::path& launchFolder);
 // What the header check compares: the format's header rows and its rule
 // for the total.
 struct HeaderCheck {
-    Table rows;                  // the visible rows of ENCAnnnn
-    std::string totalColumn;     // the output's column summed into valortotal
-    bool unsignedTotal = false;  // valortotal is the total's magnitude
+    Table rows;                      // the visible rows of ENCAnnnn
+    std::string totalColumn;         // the output's column summed into valortotal
+    bool unsignedTotal = false;      // valortotal is the total's magnitude
     std::string table = "ENCAnnnn";  // the header table's file, as the problems name it
 };
 

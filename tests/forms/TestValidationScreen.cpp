@@ -401,7 +401,8 @@ void TestValidationScreen::aReportInPartsOpensAtTheSelectedProblem() {
     // One sheet and one problem more: a fraction of a peso for every third
     // party, under the header's problem.
     writeCities(t.company);
-    t.company.writeParameters(1001, {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
+    t.company.writeParameters(1001,
+                              {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
     t.company.setMinimum(1001, "0", "0");
     std::vector<Movement> ms;
     for (size_t i = 1; i <= kProblemsPerSheet; ++i) {

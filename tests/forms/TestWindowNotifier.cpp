@@ -186,9 +186,10 @@ void TestWindowNotifier::theProgramsOwnLineBreakBreaksTheLine() {
 // the box may be on the screen before it wraps, and is shown whole.
 void TestWindowNotifier::aLongMessageTakesTheScreensWidth() {
     WindowTest t;
-    const std::string text = "Error en el archivo /home/contabilidad/empresas/EMP01/exogena/alltracon1001.dbf: el "
-                             "archivo está en uso por otro programa o no se puede leer; ciérrelo en la hoja de "
-                             "cálculo y vuelva a generar el formato 1001 desde el menú Formatos";
+    const std::string text =
+        "Error en el archivo /home/contabilidad/empresas/EMP01/exogena/alltracon1001.dbf: el "
+        "archivo está en uso por otro programa o no se puede leer; ciérrelo en la hoja de "
+        "cálculo y vuelva a generar el formato 1001 desde el menú Formatos";
     QVERIFY(text.size() >= 230);
     int lines = 0;
     bool whole = false;

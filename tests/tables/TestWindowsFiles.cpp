@@ -233,7 +233,8 @@ TEST(TestWindowsFiles, LinesReachTheConsoleWholeWithTheirAccents) {
     const std::wstring expected = L"aviso: la versi\u00f3n generar\u00e1 form1001.xls";
     std::wstring shown(expected.size(), L' ');
     DWORD read = 0;
-    ASSERT_TRUE(ReadConsoleOutputCharacterW(screen, shown.data(), static_cast<DWORD>(shown.size()), COORD{0, 0}, &read));
+    ASSERT_TRUE(
+        ReadConsoleOutputCharacterW(screen, shown.data(), static_cast<DWORD>(shown.size()), COORD{0, 0}, &read));
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(GetConsoleOutputCP(), 850u);
     CloseHandle(screen);

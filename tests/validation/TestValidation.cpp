@@ -78,9 +78,8 @@ TEST(Validation, CheckDigitOfTheAuthority) {
         const char* nid;
         int digit;
     };
-    for (auto c :
-         {Case{"800191045", 1}, Case{"890321567", 0}, Case{"900373923", 8}, Case{"860069804", 2}, Case{"800197268", 4},
-          Case{"800000001", 1} /* remainder 1 */})
+    for (auto c : {Case{"800191045", 1}, Case{"890321567", 0}, Case{"900373923", 8}, Case{"860069804", 2},
+                   Case{"800197268", 4}, Case{"800000001", 1} /* remainder 1 */})
         EXPECT_EQ(nitCheckDigit(c.nid), c.digit) << c.nid;
 }
 
@@ -243,7 +242,7 @@ TEST(Validation, HeaderAgainstItsOutput) {
                              return r;
                          }()});
     };
-    const Table output = outputTotalling("500");    // 1500
+    const Table output = outputTotalling("500");      // 1500
     const Table negative = outputTotalling("-1500");  // -500
     struct Case {
         const char* what;
@@ -391,8 +390,8 @@ struct Generated1001 {
     Generated1001() {
         writeCities(company);
         fillHeader(company);
-        company.writeParameters(
-            1001, {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
+        company.writeParameters(1001,
+                                {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
         company.setMinimum(1001, "0", "0");
         company.writeMovements({payment("2.3.65.15", "800191045", 1, "1000"),
                                 payment("2.3.65.20", "890321567", 3, "10"),
@@ -452,7 +451,9 @@ TEST(Validation, WhatCannotBeReadIsToldOrReported) {
     };
     const std::vector<Case> cases = {
         {"the output under two spellings",
-         [](const Generated1001& g) { std::filesystem::copy_file(g.output(), g.company.output() / "ALLTRACON1001.DBF"); },
+         [](const Generated1001& g) {
+             std::filesystem::copy_file(g.output(), g.company.output() / "ALLTRACON1001.DBF");
+         },
          3,
          {"el nombre existe con dos escrituras"}},
         {"a header table without a field",
@@ -531,9 +532,10 @@ TEST(Validation, ReportHoldsEveryProblemAndNothingOlder) {
     const std::filesystem::path folder = g.company.output();
     auto sheetRows = [&](const std::string& file) {
         std::string out;
-        EXPECT_EQ(runPython(folder, "rows.py",
-                            "import xlrd\nprint(xlrd.open_workbook('" + file + "').sheet_by_index(0).nrows - 1)\n", out),
-                  0)
+        EXPECT_EQ(
+            runPython(folder, "rows.py",
+                      "import xlrd\nprint(xlrd.open_workbook('" + file + "').sheet_by_index(0).nrows - 1)\n", out),
+            0)
             << out;
         return std::stoi(out);
     };
@@ -627,8 +629,7 @@ TEST(Validation, DemoOfThreeHundredThousandMovementsReportsEveryWarning) {
     TempDir dir;
     const std::string bin = QUENARA_BIN_DIR;
     std::string out;
-    ASSERT_EQ(runCommand("'" + bin + "/quenara-demo' '" + dir.path().string() + "' --movimientos 300000 2>&1", &out),
-              0)
+    ASSERT_EQ(runCommand("'" + bin + "/quenara-demo' '" + dir.path().string() + "' --movimientos 300000 2>&1", &out), 0)
         << out;
     StoredTable parameters = StoredTable::load(resolveTable(dir.path() / "EMP01", "FORM1001.DBF"));
     for (size_t r = 0; r < parameters.rows().rowCount(); ++r)
