@@ -6,7 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include "Formats.h"
 #include "PaymentRules.h"
 #include "Pipeline.h"
 #include "PrefixMatcher.h"

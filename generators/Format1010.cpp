@@ -1,7 +1,6 @@
 // Format 1010, shareholders and partners: the movements of group "10", one
 // row per shareholder with its amounts summed whatever their concept or sign.
 #include "ColumnPick.h"
-#include "Formats.h"
 #include "GroupReport.h"
 #include "TotalsPerKey.h"
 

@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "DbfReader.h"
-#include "Formats.h"
 #include "GroupReport.h"
 #include "MovementSelection.h"
 

@@ -4,7 +4,6 @@
 // parameter row whose code begins its account, only when the parameter rows
 // differ in side or percentage. No header table.
 #include "ColumnPick.h"
-#include "Formats.h"
 #include "MovementSources.h"
 #include "PaymentRules.h"
 #include "Pipeline.h"

@@ -1,7 +1,6 @@
 // Format 1045, income of consortia and temporary unions: the movements of
 // group "45" summed per third party and concept; no header table.
 #include "ColumnPick.h"
-#include "Formats.h"
 #include "GroupReport.h"
 #include "TotalsPerKey.h"
 

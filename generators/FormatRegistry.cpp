@@ -3,9 +3,27 @@
 #include <algorithm>
 
 #include "DbfWriter.h"
-#include "Formats.h"
 
 namespace quenara {
+
+// The generators the entries name, one file each (FormatNNNN.cpp) or one
+// file for a family of formats (Formats*.cpp).
+Outcome generateFormat1001(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1002(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1003(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1004(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1005(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1006(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1007(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1008(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1009(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1010(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1011(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1012(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1043(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1044(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1045(const Workspace& ws, Notifier& notifier);
+
 namespace {
 
 const std::vector<const char*> kPlainFields = {"codval", "cptval", "tipoval"};
@@ -24,8 +42,7 @@ ParameterMember plainEditor(const char* caption) {
 }
 
 // Every built-in format. Fields left out take their defaults (FormatEntry);
-// the editor's number, the parameter fields and the output table follow
-// from the entry in completed().
+// what follows from the rest of the entry is filled in by completed().
 std::vector<FormatEntry> builtIn() {
     return {
         {.number = 1001,
@@ -323,7 +340,8 @@ std::vector<FormatEntry> builtIn() {
 
 // What follows from the rest of an entry: the editor's number, the group
 // code (the number's last two digits) and its concept column, the parameter
-// fields (the editor's first three) and the output table.
+// fields (the editor's first three), the output table and the usual final
+// message.
 FormatEntry completed(FormatEntry e) {
     e.editor.format = e.number;
     if (e.groupCode.empty()) {
@@ -334,6 +352,8 @@ FormatEntry completed(FormatEntry e) {
     if (e.parameters.codeField.empty() && e.editor.fields.size() >= 3)
         e.parameters = {e.editor.fields[0], e.editor.fields[1], e.editor.fields[2]};
     if (e.outputTable.empty() && e.developed()) e.outputTable = "alltracon" + std::to_string(e.number);
+    if (e.finalMessage.empty() && e.developed())
+        e.finalMessage = "Transaccion Realizada Con Exito Para Formato " + std::to_string(e.number) + " ";
     return e;
 }
 

@@ -7,7 +7,6 @@
 #include "CompoundKeyIndex.h"
 #include "DbfWriter.h"
 #include "FileNames.h"
-#include "Formats.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
 #include "RecordRuns.h"

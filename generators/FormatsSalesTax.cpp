@@ -10,7 +10,6 @@
 #include <unordered_set>
 
 #include "DbfWriter.h"
-#include "Formats.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
 #include "PrefixMatcher.h"

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "DbfWriter.h"
-#include "Formats.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
 #include "RecordRuns.h"

@@ -66,7 +66,10 @@ private:
 }  // namespace
 
 GeneratorRunner::GeneratorRunner(QWidget* window, const Workspace& workspace, WindowNotifier& notifier)
-    : window_(window), workspace_(workspace), notifier_(notifier), generator_(generate) {}
+    : window_(window),
+      workspace_(workspace),
+      notifier_(notifier),
+      generator_([](int format, const Workspace& ws, Notifier& n) { return generate(format, ws, n); }) {}
 
 Outcome GeneratorRunner::run(int format) {
     return run(format, generator_, QStringLiteral("Formato %1 ...").arg(format));

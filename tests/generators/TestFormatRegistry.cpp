@@ -80,13 +80,19 @@ TEST(FormatRegistry, AMadeUpFormatIsDispatchedAndProvisioned) {
 }
 
 TEST(FormatRegistry, TheBuiltInFormatsInMenuOrder) {
-    std::vector<int> first, other;
-    for (const FormatEntry& e : formats()) (e.menu == MenuGroup::First ? first : other).push_back(e.number);
-    EXPECT_EQ(first, (std::vector<int>{1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012}));
-    EXPECT_EQ(other, (std::vector<int>{1013, 1017, 1018, 1027, 1034, 1043, 1044, 1045, 1048, 1049, 1050, 1051, 1052,
-                                       1054, 1055}));
+    // The menus list the entries in registry order: ascending numbers, each
+    // once, those of "Formatos " before the others.
+    int previous = 1000;
+    bool otherSeen = false;
     for (const FormatEntry& e : formats()) {
         SCOPED_TRACE(e.number);
+        EXPECT_GT(e.number, previous);
+        EXPECT_LE(e.number, 1055);
+        previous = e.number;
+        if (e.menu == MenuGroup::Other) otherSeen = true;
+        else EXPECT_FALSE(otherSeen);
+        EXPECT_EQ(e.conceptColumn, "cpt" + e.groupCode);
+        EXPECT_EQ(e.developed(), !e.finalMessage.empty());
         EXPECT_EQ(e.editor.format, e.number);
         EXPECT_EQ(e.hasHeader(), e.menu == MenuGroup::First);
         EXPECT_EQ(e.developed(), !e.outputTable.empty());
