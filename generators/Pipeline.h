@@ -4,7 +4,9 @@
 // the format's group (MovementSelection.h, WorkingRows.h), empty selection,
 // one row per key with its sums (TotalsPerKey.h), small amounts
 // (SmallAmounts.h), output table, worksheets, header update, header
-// worksheet, clean-up, final message. Each format composes the steps it needs.
+// worksheet, clean-up, final message. Every run opens with open() and closes
+// with close(), which take the steps the format's registry entry calls for;
+// a generator holds only its own steps between them.
 #include <cstdint>
 #include <filesystem>
 #include <future>

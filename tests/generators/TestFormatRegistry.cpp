@@ -26,25 +26,17 @@ Outcome generateTrial(const Workspace&, Notifier& notifier) {
 // The trial format for the length of a test.
 struct TrialFormat {
     TrialFormat() {
-        FormatEntry e;
-        e.number = 1099;
-        e.name = "Formato de prueba";
-        e.menu = MenuGroup::First;
-        e.generator = generateTrial;
-        e.parameters = {"codval", "cptval", "tipoval"};
-        e.editor = {1099,
-                    "FORMATO 1099 - Prueba",
-                    EditorKind::Plain,
-                    {"codval", "cptval", "tipoval"},
-                    {"Codigo", "CPT", "Tipo"},
-                    false,
-                    nullptr,
-                    {},
-                    {}};
-        e.minimumAmounts = 1;
-        e.headerCaption = "ENCABEZADO 1099  Prueba";
-        e.outputTable = "alltracon1099";
-        registerFormat(e);
+        // Written as a built-in entry is: what follows from the rest is left out.
+        registerFormat({.number = 1099,
+                        .name = "Formato de prueba",
+                        .menu = MenuGroup::First,
+                        .generator = generateTrial,
+                        .editor = {.caption = "FORMATO 1099 - Prueba",
+                                   .kind = EditorKind::Plain,
+                                   .fields = {"codval", "cptval", "tipoval"},
+                                   .headers = {"Codigo", "CPT", "Tipo"}},
+                        .minimumAmounts = 1,
+                        .headerCaption = "ENCABEZADO 1099  Prueba"});
     }
     ~TrialFormat() { unregisterFormat(1099); }
 };
@@ -59,6 +51,15 @@ TEST(FormatRegistry, AMadeUpFormatIsDispatchedAndProvisioned) {
     EXPECT_TRUE(findFile(company.company(), "FORM1099.DBF"));
     EXPECT_TRUE(findFile(company.company(), "ENCA1099.DBF"));
     EXPECT_EQ(company.readCompany("FORM1099").schema().size(), 3u);
+
+    // What the entry left out follows from the rest of it.
+    const FormatEntry& entry = *findFormat(1099);
+    EXPECT_EQ(entry.editor.format, 1099);
+    EXPECT_EQ(entry.parameters.codeField, "codval");
+    EXPECT_EQ(entry.outputTable, "alltracon1099");
+    EXPECT_EQ(entry.groupCode, "99");
+    EXPECT_EQ(entry.conceptColumn, "cpt99");
+    EXPECT_EQ(entry.finalMessage, "Transaccion Realizada Con Exito Para Formato 1099 ");
 
     EXPECT_EQ(formatStatus(1099), FormatStatus::Developed);
     EXPECT_TRUE(hasMinimumAmountPrompt(1099));
