@@ -36,29 +36,29 @@ enum class EditorKind {
 
 // The parameter editor of a format.
 struct ParameterMember {
-    int format = 0;  // the entry's number; the registry fills it in
+    int format = 0;            // the entry's number; the registry fills it in
     const char* caption = "";  // exact, inner and trailing blanks included
     EditorKind kind = EditorKind::Plain;
-    std::vector<const char*> fields = {};           // grid order; the account code first
-    std::vector<const char*> headers = {};          // UTF-8
-    bool accountTest = false;                  // typed codes must exist in tmmae
-    const char* routingCode = nullptr;         // F4 opens the picker with it; nullptr: F4 means nothing
-    std::vector<const char*> printColumns = {};     // empty: no "Imprimir"
-    std::vector<const char*> printCaptions = {};    // the print window's column headers
+    std::vector<const char*> fields = {};         // grid order; the account code first
+    std::vector<const char*> headers = {};        // UTF-8
+    bool accountTest = false;                     // typed codes must exist in tmmae
+    const char* routingCode = nullptr;            // F4 opens the picker with it; nullptr: F4 means nothing
+    std::vector<const char*> printColumns = {};   // empty: no "Imprimir"
+    std::vector<const char*> printCaptions = {};  // the print window's column headers
 };
 
 struct FormatEntry {
     int number = 0;
     std::string name = {};  // the authority's name of the format; empty where the program has none
     MenuGroup menu = MenuGroup::Other;
-    bool gatedByYear = false;       // offered only to companies started before 2011
-    Generator generator = nullptr;  // nullptr: not developed
-    std::string groupCode = {};          // the movements' grupo code the generator selects
-    std::string conceptColumn = {};      // the movement table's concept column of the format
+    bool gatedByYear = false;        // offered only to companies started before 2011
+    Generator generator = nullptr;   // nullptr: not developed
+    std::string groupCode = {};      // the movements' grupo code the generator selects
+    std::string conceptColumn = {};  // the movement table's concept column of the format
     // FORMnnnn's account code, concept and type fields; left out, the
     // editor's first three fields.
     ParameterFields parameters = {};
-    bool deductionLayout = false;   // FORMnnnn holds montoval, deducion and porcenta (1001, 1043)
+    bool deductionLayout = false;  // FORMnnnn holds montoval, deducion and porcenta (1001, 1043)
     ParameterMember editor = {};
     int minimumAmounts = 0;  // amounts of the prompt before the generator: 0, 1 or 2
     // The prompt's concept labels (two-amount formats).

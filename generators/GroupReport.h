@@ -19,8 +19,8 @@ struct GroupReportSteps {
     // ALLTRACON1's columns after those of the movement's third party (with
     // the format's concept column).
     std::vector<WorkingColumn> columns;
-    Columns sortKeys;                    // the worksheets' order
-    FormatRun::Opening opening = {};     // the tables and parameters the run needs
+    Columns sortKeys;                 // the worksheets' order
+    FormatRun::Opening opening = {};  // the tables and parameters the run needs
 };
 
 class GroupReport : public FormatRun {

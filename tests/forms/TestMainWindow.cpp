@@ -116,11 +116,11 @@ void TestMainWindow::listsFollowTheStartYear_data() {
     QTest::addColumn<int>("year");
     QTest::addColumn<QList<int>>("first");
     QTest::addColumn<QList<int>>("validated");
-    const QList<int> developedOthers =
-        registryFormats([](const FormatEntry& e) { return e.menu == MenuGroup::Other && e.developed(); });
+    const QList<int> developedOthers = registryFormats(
+        [](const FormatEntry& e) { return e.menu == MenuGroup::Other && e.developed(); });
     const QList<int> all = registryFormats([](const FormatEntry& e) { return e.menu == MenuGroup::First; });
-    const QList<int> ungated =
-        registryFormats([](const FormatEntry& e) { return e.menu == MenuGroup::First && !e.gatedByYear; });
+    const QList<int> ungated = registryFormats(
+        [](const FormatEntry& e) { return e.menu == MenuGroup::First && !e.gatedByYear; });
     QTest::newRow("2010: all twelve") << 2010 << all << all + developedOthers;
     QTest::newRow("2011: six, no gaps") << 2011 << ungated << ungated + developedOthers;
     QTest::newRow("2012: six, no gaps") << 2012 << ungated << ungated + developedOthers;
@@ -137,7 +137,8 @@ void TestMainWindow::listsFollowTheStartYear() {
     QCOMPARE(actionTexts(submenu(carita, "&Encabezado")->actions()), prefixed("&Encabezado ", first));
     QCOMPARE(actionTexts(submenu(carita, "&Parametrizar Formatos 1001 - 1012")->actions()),
              prefixed("&formato ", first));
-    QCOMPARE(actionTexts(submenu(carita, "Parametrizar &Otros Formatos")->actions()), prefixed("&formato ", otherFormats()));
+    QCOMPARE(actionTexts(submenu(carita, "Parametrizar &Otros Formatos")->actions()),
+             prefixed("&formato ", otherFormats()));
     QCOMPARE(actionTexts(pad(bar, "&Formatos ")->actions()), prefixed("&Formato ", first));
     QCOMPARE(actionTexts(pad(bar, "&Otros Formatos ")->actions()), prefixed("&Formato ", otherFormats()));
     QCOMPARE(actionTexts(pad(bar, "&Validar ")->actions()), prefixed("&Formato ", validated));
