@@ -44,8 +44,16 @@ struct BalanceFormat {
     bool negates;       // balances payable reported as positive
 };
 
-const BalanceFormat k1008 = {1008, "todoscxc", {"1315", "1316", "1317", "1318"}, false, false};
-const BalanceFormat k1009 = {1009, "todoscxp", {"2201", "2202", "2203", "2204", "2205", "2206"}, true, true};
+const BalanceFormat k1008 = {.format = 1008,
+                             .balances = "todoscxc",
+                             .concepts = {"1315", "1316", "1317", "1318"},
+                             .negativeBand = false,
+                             .negates = false};
+const BalanceFormat k1009 = {.format = 1009,
+                             .balances = "todoscxp",
+                             .concepts = {"2201", "2202", "2203", "2204", "2205", "2206"},
+                             .negativeBand = true,
+                             .negates = true};
 
 Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& notifier) {
     FormatRun run(ws, notifier, f.format);

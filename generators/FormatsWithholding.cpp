@@ -33,11 +33,22 @@ struct WithholdingFormat {
     bool keepsIntermediate;
 };
 
-const WithholdingFormat k1002 = {1002, {"todos"}, true, true, {"2.3.67.01", "2.4.36.25", "1.6.75"}, true, true};
+const WithholdingFormat k1002 = {.format = 1002,
+                                 .requiredTables = {"todos"},
+                                 .testsAccount = true,
+                                 .writesCountry = true,
+                                 .specialAccounts = {"2.3.67.01", "2.4.36.25", "1.6.75"},
+                                 .reportsWithheldPositive = true,
+                                 .keepsIntermediate = true};
 // 1044 tests for the consolidated movement table, but its movements come
 // from todos, so both must be there.
-const WithholdingFormat k1044 = {
-    1044, {"ALLTRACON.DBF", "todos"}, false, false, {"2.3.67.01", "2.4.36", "1.6.75"}, false, false};
+const WithholdingFormat k1044 = {.format = 1044,
+                                 .requiredTables = {"ALLTRACON.DBF", "todos"},
+                                 .testsAccount = false,
+                                 .writesCountry = false,
+                                 .specialAccounts = {"2.3.67.01", "2.4.36", "1.6.75"},
+                                 .reportsWithheldPositive = false,
+                                 .keepsIntermediate = false};
 
 // ALLTRACON2: the third party's columns with the voucher date after `nid`,
 // then the country (1002), the withheld amount and a base of 0.
