@@ -1,10 +1,12 @@
 #pragma once
 // Everything a reporting format is, in one entry: its number and name, its
-// generator (or none: "Formato No Desarrollado"), its parameter table and
-// editor, its minimum-amount prompt, its header table and screen, where the
-// menu offers it and to which companies, and the tables a run writes. The
-// menu, the dispatch, the prompt, the editors, the header screens and the
-// start-up provisioning all read it.
+// generator (or none: "Formato No Desarrollado") with the movements' group
+// code and concept column it selects, its parameter table and editor, its
+// minimum-amount prompt, its header table and screen, where the menu offers
+// it and to which companies, the tables a run writes and its final message.
+// The menu, the dispatch, the prompt, the editors, the header screens, the
+// start-up provisioning and the generators' opening and closing steps all
+// read it.
 //
 // Adding a format is one entry in FormatRegistry.cpp plus its generator file
 // (docs/adding-a-format.md).
