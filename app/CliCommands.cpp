@@ -82,16 +82,18 @@ namespace {
 // "Aceptar" stores them; then the generator runs on what valormin holds.
 int generateCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err) {
     const int format = command.format;
-    if (formatStatus(format) == FormatStatus::Unknown) {
+    // The entry is looked up once; every step below reads it.
+    const FormatEntry* entry = findFormat(format);
+    if (!entry) {
         err << "quenara-cli: el formato " << format << " no está en el menú\n";
         return 2;
     }
     if (command.monto1 || command.monto2) {
-        if (!hasMinimumAmountPrompt(format)) {
+        if (entry->minimumAmounts == 0) {
             err << "quenara-cli: el formato " << format << " no tiene montos mínimos\n";
             return 2;
         }
-        if (command.monto2 && !hasSecondAmount(format)) {
+        if (command.monto2 && entry->minimumAmounts < 2) {
             err << "quenara-cli: el formato " << format << " tiene un solo monto mínimo\n";
             return 2;
         }
@@ -110,7 +112,7 @@ int generateCommand(const CliCommand& command, const Workspace& ws, Notifier& no
         Outcome stored2 = storeMinimumAmounts(ws, format, amounts[0], amounts[1], notifier);
         if (stored2 != Outcome::Done) return static_cast<int>(stored2);
     }
-    return static_cast<int>(generate(format, ws, notifier));
+    return static_cast<int>(generate(*entry, ws, notifier));
 }
 
 // "validar": one format, or every generated format ("todos"), one line each;

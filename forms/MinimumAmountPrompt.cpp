@@ -34,13 +34,14 @@ MinimumAmountPrompt::MinimumAmountPrompt(const ScreenContext& context, int forma
                                          const QString& concept1, const QString& concept2, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       context_(context),
-      format_(format) {
+      format_(format),
+      twoAmounts_(hasSecondAmount(format)) {
     context_.run->continuar = true;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmvalorminimo"));
     setWindowTitle(QString::fromUtf8("Monto Mínimo para Formato") + formatText);
 
-    const bool two = hasSecondAmount(format);
+    const bool two = twoAmounts_;
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
@@ -103,7 +104,7 @@ MinimumAmountPrompt::MinimumAmountPrompt(const ScreenContext& context, int forma
 }
 
 void MinimumAmountPrompt::accept() {
-    const Decimal second = hasSecondAmount(format_) ? monto2_->amount() : Decimal();
+    const Decimal second = twoAmounts_ ? monto2_->amount() : Decimal();
     Outcome stored = Outcome::Stopped;
     try {
         // valormin is read by the runs of the company; a busy company keeps

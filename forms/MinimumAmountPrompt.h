@@ -40,6 +40,7 @@ private:
 
     ScreenContext context_;
     int format_;
+    bool twoAmounts_;  // from the format's entry, read once
     bool finished_ = false;
     AmountBox* monto1_;
     AmountBox* monto2_;

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include "Formats.h"
 #include "PaymentRules.h"
 #include "Pipeline.h"
 #include "PrefixMatcher.h"
@@ -70,12 +69,9 @@ Schema outputLayout(const Schema& working) {
 
 Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
     FormatRun run(ws, notifier, 1001);
-    if (!run.requireTable("todos", "Debe Ejecutar el proceso 'TODOS'")) return Outcome::Stopped;
-    auto parameters = run.parameters({"codval", "deducion", "porcenta"});
-    if (!parameters) return Outcome::Stopped;
-    auto minimum = run.minimumAmounts();
-    if (!minimum) return Outcome::Stopped;
-    run.announce();
+    auto opened = run.open({.parameters = {"codval", "deducion", "porcenta"}});
+    if (!opened) return Outcome::Stopped;
+    const Table* parameters = &opened->parameters;
 
     // Selection: every movement of group "01" with every parameter row whose
     // code begins its account, one working row per pair.
@@ -111,7 +107,7 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
         std::vector<size_t> matches;
         std::vector<Value> row;
     };
-    MovementSelection selection{todos, "01", kMovementFields,
+    MovementSelection selection{todos, run.groupCode(), kMovementFields,
                                 [&](std::string_view account) { return byAccount.matchesAny(account); }};
     forEachMovementInRuns<Run>(
         selection,
@@ -147,14 +143,8 @@ Outcome generateFormat1001(const Workspace& ws, Notifier& notifier) {
     Table rows = totals.take().takeRows(4);
     run.writeWorkingTable("alltracon1001", rows);
 
-    replaceSmallAmounts(rows, smallPayment(*minimum, rows.column("cpt"), rows.column("pag")), {"pag", "ded"});
-
-    run.writeOutput(rows);
-    run.exportWorksheets(rows, {"cpt", "nid"});
-    run.updateHeader(rows.rowCount(), sumOf(rows, "pag"));
-    run.exportHeader();
-    run.removeCompanyTable("alltracon1001");
-    run.finish("Transacción Realizada Con Exito Para Formato 1001 ");
+    replaceSmallAmounts(rows, smallPayment(opened->minimum, rows.column("cpt"), rows.column("pag")), {"pag", "ded"});
+    run.close(rows, {.sortKeys = {"cpt", "nid"}, .cleanUp = {"alltracon1001"}});
     return Outcome::Done;
 }
 

@@ -1,7 +1,6 @@
 // Format 1010, shareholders and partners: the movements of group "10", one
 // row per shareholder with its amounts summed whatever their concept or sign.
 #include "ColumnPick.h"
-#include "Formats.h"
 #include "GroupReport.h"
 #include "TotalsPerKey.h"
 
@@ -16,18 +15,14 @@ const Columns kOutput = {"tdoc", "nid", "dv",   "apl1", "apl2", "nom1", "nom2",
 // ALLTRACON1: the movement's columns, the country, its amount as `vpar` and
 // a `val` of 0.
 std::vector<WorkingColumn> workingColumns() {
-    auto c = thirdPartyColumns("cpt10");
-    c.push_back(WorkingColumn::fixed(FieldDef::numeric("pais", 3), Value::number(kColombia)));
-    c.push_back(WorkingColumn::from("monto", "vpar"));
-    c.push_back(WorkingColumn::fixed(FieldDef::numeric("val", 20), Value::number(0)));
-    return c;
+    return {WorkingColumn::fixed(FieldDef::numeric("pais", 3), Value::number(kColombia)),
+            WorkingColumn::from("monto", "vpar"), WorkingColumn::fixed(FieldDef::numeric("val", 20), Value::number(0))};
 }
 
 }  // namespace
 
 Outcome generateFormat1010(const Workspace& ws, Notifier& notifier) {
-    GroupReport run(ws, notifier, 1010,
-                    {"Debe Ejecutar el proceso 'TODOS'", {"codvpar"}, workingColumns(), {"nid"}, "vpar"});
+    GroupReport run(ws, notifier, 1010, {.columns = workingColumns(), .sortKeys = {"nid"}});
     if (!run.open()) return Outcome::Stopped;
 
     // Selection: every movement of group "10", whatever its account.

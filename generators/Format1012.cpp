@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "DbfReader.h"
-#include "Formats.h"
 #include "GroupReport.h"
 #include "MovementSelection.h"
 
@@ -18,10 +17,8 @@ constexpr int kBlankNameWidth = 60;
 
 // ALLTRACON1: the movement's columns, the country and its amount as `val`.
 std::vector<WorkingColumn> workingColumns() {
-    auto c = thirdPartyColumns("cpt12");
-    c.push_back(WorkingColumn::fixed(FieldDef::numeric("pais", 3), Value::number(kColombia)));
-    c.push_back(WorkingColumn::from("monto", "val"));
-    return c;
+    return {WorkingColumn::fixed(FieldDef::numeric("pais", 3), Value::number(kColombia)),
+            WorkingColumn::from("monto", "val")};
 }
 
 // The names the chart of accounts gives to the accounts of `totals` (by
@@ -49,8 +46,7 @@ AccountNames accountNames(const std::filesystem::path& tmmae, const std::unorder
 }  // namespace
 
 Outcome generateFormat1012(const Workspace& ws, Notifier& notifier) {
-    GroupReport run(ws, notifier, 1012,
-                    {"Debe Ejecutar el proceso 'TODOS'", {"codval"}, workingColumns(), {"cpt", "nid"}, "val"});
+    GroupReport run(ws, notifier, 1012, {.columns = workingColumns(), .sortKeys = {"cpt", "nid"}});
     if (!run.open()) return Outcome::Stopped;
 
     // Selection: every movement of group "12", whatever its account; what

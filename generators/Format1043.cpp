@@ -4,7 +4,6 @@
 // parameter row whose code begins its account, only when the parameter rows
 // differ in side or percentage. No header table.
 #include "ColumnPick.h"
-#include "Formats.h"
 #include "MovementSources.h"
 #include "PaymentRules.h"
 #include "Pipeline.h"
@@ -23,8 +22,8 @@ const Columns kOutput = {"cpt", "tdoc", "nid",  "dv",  "apl1", "apl2", "nom1", "
 
 // ALLTRACON1: the movement's columns, the country, its amount as `pag` and
 // a `ded` of 0.
-std::vector<WorkingColumn> workingColumns() {
-    auto c = thirdPartyColumns("cpt43");
+std::vector<WorkingColumn> workingColumns(const std::string& conceptColumn) {
+    auto c = thirdPartyColumns(conceptColumn);
     c.push_back(WorkingColumn::fixed(FieldDef::numeric("pais", 3), Value::number(kColombia)));
     c.push_back(WorkingColumn::from("monto", "pag"));
     c.push_back(WorkingColumn::fixed(FieldDef::numeric("ded", 20, 4), Value::number(0)));
@@ -41,18 +40,15 @@ bool splits(const Table& parameters) {
 
 Outcome generateFormat1043(const Workspace& ws, Notifier& notifier) {
     FormatRun run(ws, notifier, 1043);
-    if (!run.requireTable("todos", "Debe Ejecutar el proceso 'TODOS'")) return Outcome::Stopped;
-    auto parameters = run.parameters({"codval", "cptval", "deducion", "porcenta"});
-    if (!parameters) return Outcome::Stopped;
-    auto minimum = run.minimumAmounts();
-    if (!minimum) return Outcome::Stopped;
-    run.announce();
+    auto opened = run.open({.parameters = {"codval", "cptval", "deducion", "porcenta"}});
+    if (!opened) return Outcome::Stopped;
+    const Table* parameters = &opened->parameters;
 
     // Selection: every movement of group "43" once, whatever its account,
     // with its whole amount as `pag`; the split, where it applies, follows in
     // the same pass, movement by movement.
     const auto todos = run.companyTable("todos");
-    const WorkingLayout working(todos, workingColumns());
+    const WorkingLayout working(todos, workingColumns(run.conceptColumn()));
     const size_t codigo = working.column("codigo"), pag = working.column("pag"), ded = working.column("ded");
 
     const bool splitting = splits(*parameters);
@@ -89,12 +85,8 @@ Outcome generateFormat1043(const Workspace& ws, Notifier& notifier) {
     // until the clean-up.
     Table rows = totals.takeRows(4);
     run.writeWorkingTable("alltracon1043", rows);
-    replaceSmallAmounts(rows, smallPayment(*minimum, rows.column("cpt"), rows.column("pag")), {"pag", "ded"});
-
-    run.writeOutput(rows);
-    run.exportWorksheets(rows, {"cpt", "nid"});
-    run.removeCompanyTable("alltracon1043");
-    run.finish("Transaccion Realizada Con Exito Para Formato 1043 ");
+    replaceSmallAmounts(rows, smallPayment(opened->minimum, rows.column("cpt"), rows.column("pag")), {"pag", "ded"});
+    run.close(rows, {.sortKeys = {"cpt", "nid"}, .cleanUp = {"alltracon1043"}});
     return Outcome::Done;
 }
 

@@ -1,7 +1,6 @@
 // Format 1045, income of consortia and temporary unions: the movements of
 // group "45" summed per third party and concept; no header table.
 #include "ColumnPick.h"
-#include "Formats.h"
 #include "GroupReport.h"
 #include "TotalsPerKey.h"
 
@@ -13,18 +12,15 @@ const Columns kOutput = {"cpt",  "tdoc", "nid", "dv",   "apl1", "apl2", "nom1",
                          "nom2", "raz",  "dir", "dpto", "mun",  "pag"};
 
 // ALLTRACON1: the movement's columns (no country) and its amount as `pag`.
-std::vector<WorkingColumn> workingColumns() {
-    auto c = thirdPartyColumns("cpt45");
-    c.push_back(WorkingColumn::from("monto", "pag"));
-    return c;
-}
+std::vector<WorkingColumn> workingColumns() { return {WorkingColumn::from("monto", "pag")}; }
 
 }  // namespace
 
 Outcome generateFormat1045(const Workspace& ws, Notifier& notifier) {
-    // No header table.
     GroupReport run(ws, notifier, 1045,
-                    {"Debe Unir Movimientos Primero", {"codval"}, workingColumns(), {"cpt", "nid"}, ""});
+                    {.columns = workingColumns(),
+                     .sortKeys = {"cpt", "nid"},
+                     .opening = {.tables = {{"todos", "Debe Unir Movimientos Primero"}}}});
     if (!run.open()) return Outcome::Stopped;
 
     // Selection: every movement of group "45", whatever its account, its

@@ -3,188 +3,366 @@
 #include <algorithm>
 
 #include "DbfWriter.h"
-#include "Formats.h"
 
 namespace quenara {
+
+// The generators the entries name, one file each (FormatNNNN.cpp) or one
+// file for a family of formats (Formats*.cpp).
+Outcome generateFormat1001(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1002(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1003(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1004(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1005(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1006(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1007(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1008(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1009(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1010(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1011(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1012(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1043(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1044(const Workspace& ws, Notifier& notifier);
+Outcome generateFormat1045(const Workspace& ws, Notifier& notifier);
+
 namespace {
 
 const std::vector<const char*> kPlainFields = {"codval", "cptval", "tipoval"};
 const std::vector<const char*> kThreeHeaders = {"Codigo", "CPT", "Tipo"};
 const std::vector<const char*> kDeductionFields = {"codval", "cptval", "deducion", "porcenta"};
 const std::vector<const char*> kDeductionCaptions = {"Codigo", "CPT", "deducion", "Porcenta"};
-
-// The editor of formats 1002 to 1012: three fields, the account tested, F4
-// routed, the first `printed` columns printed.
-ParameterMember family(int format, const char* caption, std::vector<const char*> fields, const char* routing,
-                       size_t printed) {
-    std::vector<const char*> columns(fields.begin(), fields.begin() + static_cast<long>(printed));
-    std::vector<const char*> captions(kDeductionCaptions.begin(),
-                                      kDeductionCaptions.begin() + static_cast<long>(printed));
-    return {format,  caption, EditorKind::Family1002, std::move(fields), kThreeHeaders, true, routing,
-            columns, captions};
-}
-
-ParameterMember plain(int format, const char* caption, bool accountTest = false, const char* routing = nullptr) {
-    return {format, caption, EditorKind::Plain, kPlainFields, kThreeHeaders, accountTest, routing, {}, {}};
-}
-
-ParameterFields fieldsOf(const ParameterMember& m) { return {m.fields[0], m.fields[1], m.fields[2]}; }
-
-// A format of "Formatos " (1001 to 1012): header table, editor of the family.
-FormatEntry first(int number, const char* name, bool gated, Generator generator, ParameterMember editor,
-                  const char* header, const char* total, std::vector<std::string> working) {
-    FormatEntry e;
-    e.number = number;
-    e.name = name;
-    e.menu = MenuGroup::First;
-    e.gatedByYear = gated;
-    e.generator = generator;
-    e.parameters = fieldsOf(editor);
-    e.editor = std::move(editor);
-    e.headerCaption = header;
-    e.headerTotal = total;
-    e.workingTables = std::move(working);
-    e.outputTable = "alltracon" + std::to_string(number);
-    return e;
-}
-
-// A format of "Otros Formatos ".
-FormatEntry other(int number, const char* name, Generator generator, ParameterMember editor,
-                  std::vector<std::string> working = {}) {
-    FormatEntry e;
-    e.number = number;
-    e.name = name;
-    e.generator = generator;
-    e.parameters = fieldsOf(editor);
-    e.editor = std::move(editor);
-    e.workingTables = std::move(working);
-    if (generator) e.outputTable = "alltracon" + std::to_string(number);
-    return e;
-}
-
-FormatEntry withDeductions(FormatEntry e) {
-    e.parameters = {"codval", "cptval", "deducion"};
-    e.deductionLayout = true;
-    e.minimumAmounts = 2;
-    e.minimumConcept1 = "5001";
-    e.minimumConcept2 = "5002";
-    return e;
-}
-
-// The balances store their total's magnitude in the header.
-FormatEntry balance(FormatEntry e) {
-    e.headerTotalUnsigned = true;
-    return e;
-}
-
-FormatEntry withOneMinimum(FormatEntry e) {
-    e.minimumAmounts = 1;
-    return e;
-}
+const ParameterFields kDeductionParameters = {"codval", "cptval", "deducion"};
 
 const char* const kAlltracon1 = "ALLTRACON1";
 const char* const kAlltracon2 = "ALLTRACON2";
 
+// The editor of a format of "Otros Formatos " not developed: three fields,
+// any save, no print.
+ParameterMember plainEditor(const char* caption) {
+    return {.caption = caption, .kind = EditorKind::Plain, .fields = kPlainFields, .headers = kThreeHeaders};
+}
+
+// Every built-in format. Fields left out take their defaults (FormatEntry);
+// what follows from the rest of the entry is filled in by completed().
 std::vector<FormatEntry> builtIn() {
     return {
-        withDeductions(first(1001, "Pagos o Abonos en Cuentas a Terceros", true, generateFormat1001,
-                             {1001,
-                              "FORMATO 1001 - Pagos o Abonos en Cuentas a Terceros",
-                              EditorKind::Format1001,
-                              kDeductionFields,
-                              {"Codigo", "CPT", "Deducción", "Porcentaje (%)"},
-                              true,
-                              "1001COD",
-                              kDeductionFields,
-                              kDeductionCaptions},
-                             "ENCABEZADO 1001  Pagos o Abonos en Cuentas a Terceros", "pag", {kAlltracon1})),
-        first(1002, "Retenciones en la Fuente Practicadas", false, generateFormat1002,
-              family(1002, "FORMATO 1002 - Retenciones en la Fuente Practicadas", {"codvret", "cptvret", "tipovret"},
-                     "1002VAB", 2),
-              "ENCABEZADO 1002  Retenciones en la Fuente Practicadas", "vret", {kAlltracon2, "alltracon1002"}),
-        first(1003, "Retenciones en la Fuente que le Practicaron", true, generateFormat1003,
-              family(1003, "FORMATO 1003 - Retenciones en la Fuente que le Practicaron",
-                     {"codret", "cptret", "tiporet"}, "1003VRET", 2),
-              "ENCABEZADO 1003  Retenciones en la Fuente que le Practicaron", "ret",
-              {kAlltracon1, "TmpTra", "TmpMonto"}),
-        first(1004, "Descuentos Tributarios", false, generateFormat1004,
-              family(1004, "FORMATO 1004 - Descuentos Tributarios", {"codvdes", "cptvdes", "tipovdes"}, "1004VPAG", 1),
-              "ENCABEZADO 1004  Descuentos Tributarios", "vdes", {kAlltracon2, "alltracon1004"}),
-        first(1005, "Impuestos a las Ventas por Pagar - Descontable", true, generateFormat1005,
-              family(1005, "FORMATO 1005 - Impuestos a las Ventas por Pagar - Descontable",
-                     {"codvimp", "cptvimp", "tipovimp"}, "1005VIMP", 1),
-              "ENCABEZADO 1005  Impuestos a las Ventas por Pagar - Descontable", "vimp", {kAlltracon1}),
-        first(1006, "Impuesto a las Ventas por Pagar - Generado", true, generateFormat1006,
-              family(1006, "FORMATO 1006 - Impuesto a las Ventas por Pagar - Generado",
-                     {"codvimp", "cptvimp", "tipovimp"}, "1006VIMP", 2),
-              "ENCABEZADO 1006  Impuestos a las Ventas por Pagar -  Generado", "vimp",
-              {kAlltracon1, "TmpTra", "TmpMonto", "crFinalMenor"}),
-        withOneMinimum(
-            first(1007, "Ingresos Recibidos", true, generateFormat1007,
-                  family(1007, "FORMATO 1007 - Ingresos Recibidos", {"coding", "cpting", "tipoing"}, "1007ING", 2),
-                  "ENCABEZADO 1007  Ingresos Recibidos", "ing", {kAlltracon2, "alltracon1007"})),
-        balance(withOneMinimum(first(
-            1008, "Saldo de Cuentas por Cobrar", false, generateFormat1008,
-            family(1008, "FORMATO 1008 - Saldo de Cuentas por Cobrar", {"codsal", "cptsal", "tiposal"}, "1008SAL", 2),
-            "ENCABEZADO 1008  Saldo de Cuentas por Cobrar", "sal", {kAlltracon1, "validacion", "alltracon1008a"}))),
-        balance(withOneMinimum(first(
-            1009, "Saldo de Cuentas por Pagar", true, generateFormat1009,
-            family(1009, "FORMATO 1009 - Saldo de Cuentas por Pagar", {"codsal", "cptsal", "tiposal"}, "1009SAL", 2),
-            "ENCABEZADO 1009  Saldo de Cuentas por Pagar", "sal", {kAlltracon1, "validacion", "alltracon1009a"}))),
-        first(1010, "Información de Socios y Accionistas", false, generateFormat1010,
-              family(1010, "FORMATO 1010 - Información de Socios y Accionistas", {"codvpar", "cptvpar", "tipovpar"},
-                     "1010VAL", 1),
-              "ENCABEZADO 1010  Información de Socios y Accionistas", "vpar", {kAlltracon1}),
-        first(1011, "Información de las Declaraciones Tributarias", false, generateFormat1011,
-              family(1011, "FORMATO 1011 - Información de las Declaraciones Tributarias",
-                     {"codsal", "cptsal", "tiposal"}, "1011SAL", 2),
-              "ENCABEZADO 1011  Información de las Declaraciones Tributarias", "sal",
-              {kAlltracon1, "TmpTra", "TmpMonto"}),
-        first(1012, "Información de las Declaraciones Tributarias", false, generateFormat1012,
-              family(1012, "FORMATO 1012 - Información de las Declaraciones Tributarias",
-                     {"codval", "cptval", "tipoval"}, "1012VAL", 2),
-              "ENCABEZADO 1012   Información de las Declaraciones Tributarias", "val", {kAlltracon1}),
-        other(1013, "", nullptr, plain(1013, "FORMATO 1013", true, "1013VIMP")),
-        other(1017, "", nullptr, plain(1017, "FORMATO 1017")),
-        other(1018, "", nullptr, plain(1018, "FORMATO 1018")),
-        other(1027, "", nullptr, plain(1027, "FORMATO 1027")),
-        other(1034, "", nullptr, plain(1034, "FORMATO 1034")),
-        withDeductions(other(1043, "Pagos o Abonos en Cuenta para Consorcios o Asociados", generateFormat1043,
-                             {1043,
-                              "FORMATO 1043  -  Pagos o Abonos en Cuenta para Consorcios o Asociados",
-                              EditorKind::Format1043,
-                              kDeductionFields,
-                              {"Código", "CPT", "Deducción", "Porcentaje (%)"},
-                              false,
-                              "1043COD",
-                              kDeductionFields,
-                              kDeductionCaptions},
-                             {kAlltracon1})),
-        other(1044, "Retenciones en la Fuente Practicadas a través de Consorcios", generateFormat1044,
-              {1044,
-               "FORMATO 1044  -  Retenciones en la Fuente Practicadas a través de Consorcios",
-               EditorKind::Format1044,
-               {"codvret", "cptvret", "tipovret"},
-               kThreeHeaders,
-               false,
-               nullptr,
-               {"codvret", "cptvret"},
-               {"Codigo", "CPT"}},
-              {kAlltracon2}),
-        other(1045, "Ingresos Consorcios y Uniones Temporales", generateFormat1045,
-              plain(1045, "FORMATO 1045  -  Ingresos Consorcios y Uniones Temporales"), {kAlltracon1, "alltracon1045"}),
-        other(1048, "", nullptr, plain(1048, "FORMATO 1048")),
-        other(1049, "", nullptr, plain(1049, "FORMATO 1049")),
-        other(1050, "", nullptr, plain(1050, "FORMATO 1050")),
-        other(1051, "", nullptr, plain(1051, "FORMATO 1051")),
-        other(1052, "", nullptr, plain(1052, "FORMATO 1052")),
-        other(1054, "", nullptr, plain(1054, "FORMATO 1054")),
-        other(1055, "", nullptr, plain(1055, "FORMATO 1055 ")),
+        {.number = 1001,
+         .name = "Pagos o Abonos en Cuentas a Terceros",
+         .menu = MenuGroup::First,
+         .gatedByYear = true,
+         .generator = generateFormat1001,
+         .groupCode = "01",
+         .conceptColumn = "cpt01",
+         .parameters = kDeductionParameters,
+         .deductionLayout = true,
+         .editor = {.caption = "FORMATO 1001 - Pagos o Abonos en Cuentas a Terceros",
+                    .kind = EditorKind::Format1001,
+                    .fields = kDeductionFields,
+                    .headers = {"Codigo", "CPT", "Deducción", "Porcentaje (%)"},
+                    .accountTest = true,
+                    .routingCode = "1001COD",
+                    .printColumns = kDeductionFields,
+                    .printCaptions = kDeductionCaptions},
+         .minimumAmounts = 2,
+         .minimumConcept1 = "5001",
+         .minimumConcept2 = "5002",
+         .headerCaption = "ENCABEZADO 1001  Pagos o Abonos en Cuentas a Terceros",
+         .headerTotal = "pag",
+         .workingTables = {kAlltracon1},
+         .finalMessage = "Transacción Realizada Con Exito Para Formato 1001 "},
+        {.number = 1002,
+         .name = "Retenciones en la Fuente Practicadas",
+         .menu = MenuGroup::First,
+         .generator = generateFormat1002,
+         .groupCode = "02",
+         .conceptColumn = "cpt02",
+         .editor = {.caption = "FORMATO 1002 - Retenciones en la Fuente Practicadas",
+                    .kind = EditorKind::Family1002,
+                    .fields = {"codvret", "cptvret", "tipovret"},
+                    .headers = kThreeHeaders,
+                    .accountTest = true,
+                    .routingCode = "1002VAB",
+                    .printColumns = {"codvret", "cptvret"},
+                    .printCaptions = {"Codigo", "CPT"}},
+         .headerCaption = "ENCABEZADO 1002  Retenciones en la Fuente Practicadas",
+         .headerTotal = "vret",
+         .workingTables = {kAlltracon2, "alltracon1002"},
+         .finalMessage = "Transaccion Realizada Con Exito Para Formato 1002 "},
+        {.number = 1003,
+         .name = "Retenciones en la Fuente que le Practicaron",
+         .menu = MenuGroup::First,
+         .gatedByYear = true,
+         .generator = generateFormat1003,
+         .groupCode = "03",
+         .conceptColumn = "cpt03",
+         .editor = {.caption = "FORMATO 1003 - Retenciones en la Fuente que le Practicaron",
+                    .kind = EditorKind::Family1002,
+                    .fields = {"codret", "cptret", "tiporet"},
+                    .headers = kThreeHeaders,
+                    .accountTest = true,
+                    .routingCode = "1003VRET",
+                    .printColumns = {"codret", "cptret"},
+                    .printCaptions = {"Codigo", "CPT"}},
+         .headerCaption = "ENCABEZADO 1003  Retenciones en la Fuente que le Practicaron",
+         .headerTotal = "ret",
+         .workingTables = {kAlltracon1, "TmpTra", "TmpMonto"},
+         .finalMessage = "Transaccion Realizada Con Exito Para Formato 1003 "},
+        {.number = 1004,
+         .name = "Descuentos Tributarios",
+         .menu = MenuGroup::First,
+         .generator = generateFormat1004,
+         .groupCode = "04",
+         .conceptColumn = "cpt04",
+         .editor = {.caption = "FORMATO 1004 - Descuentos Tributarios",
+                    .kind = EditorKind::Family1002,
+                    .fields = {"codvdes", "cptvdes", "tipovdes"},
+                    .headers = kThreeHeaders,
+                    .accountTest = true,
+                    .routingCode = "1004VPAG",
+                    .printColumns = {"codvdes"},
+                    .printCaptions = {"Codigo"}},
+         .headerCaption = "ENCABEZADO 1004  Descuentos Tributarios",
+         .headerTotal = "vdes",
+         .workingTables = {kAlltracon2, "alltracon1004"},
+         .finalMessage = "Tabla para Formato 1004 realizada con Exito!"},
+        {.number = 1005,
+         .name = "Impuestos a las Ventas por Pagar - Descontable",
+         .menu = MenuGroup::First,
+         .gatedByYear = true,
+         .generator = generateFormat1005,
+         .groupCode = "05",
+         .conceptColumn = "cpt05",
+         .editor = {.caption = "FORMATO 1005 - Impuestos a las Ventas por Pagar - Descontable",
+                    .kind = EditorKind::Family1002,
+                    .fields = {"codvimp", "cptvimp", "tipovimp"},
+                    .headers = kThreeHeaders,
+                    .accountTest = true,
+                    .routingCode = "1005VIMP",
+                    .printColumns = {"codvimp"},
+                    .printCaptions = {"Codigo"}},
+         .headerCaption = "ENCABEZADO 1005  Impuestos a las Ventas por Pagar - Descontable",
+         .headerTotal = "vimp",
+         .workingTables = {kAlltracon1},
+         .finalMessage = "Transaccion Realizada Con Exito Para Formato 1005 "},
+        {.number = 1006,
+         .name = "Impuesto a las Ventas por Pagar - Generado",
+         .menu = MenuGroup::First,
+         .gatedByYear = true,
+         .generator = generateFormat1006,
+         .groupCode = "06",
+         .conceptColumn = "cpt06",
+         .editor = {.caption = "FORMATO 1006 - Impuesto a las Ventas por Pagar - Generado",
+                    .kind = EditorKind::Family1002,
+                    .fields = {"codvimp", "cptvimp", "tipovimp"},
+                    .headers = kThreeHeaders,
+                    .accountTest = true,
+                    .routingCode = "1006VIMP",
+                    .printColumns = {"codvimp", "cptvimp"},
+                    .printCaptions = {"Codigo", "CPT"}},
+         .headerCaption = "ENCABEZADO 1006  Impuestos a las Ventas por Pagar -  Generado",
+         .headerTotal = "vimp",
+         .workingTables = {kAlltracon1, "TmpTra", "TmpMonto", "crFinalMenor"},
+         .finalMessage = "Transaccion Realizada Con Exito Para Formato 1006 "},
+        {.number = 1007,
+         .name = "Ingresos Recibidos",
+         .menu = MenuGroup::First,
+         .gatedByYear = true,
+         .generator = generateFormat1007,
+         .groupCode = "07",
+         .conceptColumn = "cpt07",
+         .editor = {.caption = "FORMATO 1007 - Ingresos Recibidos",
+                    .kind = EditorKind::Family1002,
+                    .fields = {"coding", "cpting", "tipoing"},
+                    .headers = kThreeHeaders,
+                    .accountTest = true,
+                    .routingCode = "1007ING",
+                    .printColumns = {"coding", "cpting"},
+                    .printCaptions = {"Codigo", "CPT"}},
+         .minimumAmounts = 1,
+         .headerCaption = "ENCABEZADO 1007  Ingresos Recibidos",
+         .headerTotal = "ing",
+         .workingTables = {kAlltracon2, "alltracon1007"},
+         .finalMessage = "Tabla para Formato 1007 realizada con Exito!"},
+        {.number = 1008,
+         .name = "Saldo de Cuentas por Cobrar",
+         .menu = MenuGroup::First,
+         .generator = generateFormat1008,
+         .groupCode = "08",
+         .conceptColumn = "cpt08",
+         .editor = {.caption = "FORMATO 1008 - Saldo de Cuentas por Cobrar",
+                    .kind = EditorKind::Family1002,
+                    .fields = {"codsal", "cptsal", "tiposal"},
+                    .headers = kThreeHeaders,
+                    .accountTest = true,
+                    .routingCode = "1008SAL",
+                    .printColumns = {"codsal", "cptsal"},
+                    .printCaptions = {"Codigo", "CPT"}},
+         .minimumAmounts = 1,
+         .headerCaption = "ENCABEZADO 1008  Saldo de Cuentas por Cobrar",
+         .headerTotal = "sal",
+         .headerTotalUnsigned = true,
+         .workingTables = {kAlltracon1, "validacion", "alltracon1008a"},
+         .finalMessage = "Transaccion Realizada Con Exito Para Formato 1008 "},
+        {.number = 1009,
+         .name = "Saldo de Cuentas por Pagar",
+         .menu = MenuGroup::First,
+         .gatedByYear = true,
+         .generator = generateFormat1009,
+         .groupCode = "09",
+         .conceptColumn = "cpt09",
+         .editor = {.caption = "FORMATO 1009 - Saldo de Cuentas por Pagar",
+                    .kind = EditorKind::Family1002,
+                    .fields = {"codsal", "cptsal", "tiposal"},
+                    .headers = kThreeHeaders,
+                    .accountTest = true,
+                    .routingCode = "1009SAL",
+                    .printColumns = {"codsal", "cptsal"},
+                    .printCaptions = {"Codigo", "CPT"}},
+         .minimumAmounts = 1,
+         .headerCaption = "ENCABEZADO 1009  Saldo de Cuentas por Pagar",
+         .headerTotal = "sal",
+         .headerTotalUnsigned = true,
+         .workingTables = {kAlltracon1, "validacion", "alltracon1009a"},
+         .finalMessage = "Transaccion Realizada Con Exito Para Formato 1009 "},
+        {.number = 1010,
+         .name = "Información de Socios y Accionistas",
+         .menu = MenuGroup::First,
+         .generator = generateFormat1010,
+         .groupCode = "10",
+         .conceptColumn = "cpt10",
+         .editor = {.caption = "FORMATO 1010 - Información de Socios y Accionistas",
+                    .kind = EditorKind::Family1002,
+                    .fields = {"codvpar", "cptvpar", "tipovpar"},
+                    .headers = kThreeHeaders,
+                    .accountTest = true,
+                    .routingCode = "1010VAL",
+                    .printColumns = {"codvpar"},
+                    .printCaptions = {"Codigo"}},
+         .headerCaption = "ENCABEZADO 1010  Información de Socios y Accionistas",
+         .headerTotal = "vpar",
+         .workingTables = {kAlltracon1},
+         .finalMessage = "Transaccion Realizada Con Exito Para Formato 1010 "},
+        {.number = 1011,
+         .name = "Información de las Declaraciones Tributarias",
+         .menu = MenuGroup::First,
+         .generator = generateFormat1011,
+         .groupCode = "11",
+         .conceptColumn = "cpt11",
+         .editor = {.caption = "FORMATO 1011 - Información de las Declaraciones Tributarias",
+                    .kind = EditorKind::Family1002,
+                    .fields = {"codsal", "cptsal", "tiposal"},
+                    .headers = kThreeHeaders,
+                    .accountTest = true,
+                    .routingCode = "1011SAL",
+                    .printColumns = {"codsal", "cptsal"},
+                    .printCaptions = {"Codigo", "CPT"}},
+         .headerCaption = "ENCABEZADO 1011  Información de las Declaraciones Tributarias",
+         .headerTotal = "sal",
+         .workingTables = {kAlltracon1, "TmpTra", "TmpMonto"},
+         .finalMessage = "Transaccion Realizada Con Exito Para Formato 1011 "},
+        {.number = 1012,
+         .name = "Información de las Declaraciones Tributarias",
+         .menu = MenuGroup::First,
+         .generator = generateFormat1012,
+         .groupCode = "12",
+         .conceptColumn = "cpt12",
+         .editor = {.caption = "FORMATO 1012 - Información de las Declaraciones Tributarias",
+                    .kind = EditorKind::Family1002,
+                    .fields = {"codval", "cptval", "tipoval"},
+                    .headers = kThreeHeaders,
+                    .accountTest = true,
+                    .routingCode = "1012VAL",
+                    .printColumns = {"codval", "cptval"},
+                    .printCaptions = {"Codigo", "CPT"}},
+         .headerCaption = "ENCABEZADO 1012   Información de las Declaraciones Tributarias",
+         .headerTotal = "val",
+         .workingTables = {kAlltracon1},
+         .finalMessage = "Transaccion Realizada Con Exito Para Formato 1012 "},
+        {.number = 1013,
+         .editor = {.caption = "FORMATO 1013",
+                    .kind = EditorKind::Plain,
+                    .fields = kPlainFields,
+                    .headers = kThreeHeaders,
+                    .accountTest = true,
+                    .routingCode = "1013VIMP"}},
+        {.number = 1017, .editor = plainEditor("FORMATO 1017")},
+        {.number = 1018, .editor = plainEditor("FORMATO 1018")},
+        {.number = 1027, .editor = plainEditor("FORMATO 1027")},
+        {.number = 1034, .editor = plainEditor("FORMATO 1034")},
+        {.number = 1043,
+         .name = "Pagos o Abonos en Cuenta para Consorcios o Asociados",
+         .generator = generateFormat1043,
+         .groupCode = "43",
+         .conceptColumn = "cpt43",
+         .parameters = kDeductionParameters,
+         .deductionLayout = true,
+         .editor = {.caption = "FORMATO 1043  -  Pagos o Abonos en Cuenta para Consorcios o Asociados",
+                    .kind = EditorKind::Format1043,
+                    .fields = kDeductionFields,
+                    .headers = {"Código", "CPT", "Deducción", "Porcentaje (%)"},
+                    .routingCode = "1043COD",
+                    .printColumns = kDeductionFields,
+                    .printCaptions = kDeductionCaptions},
+         .minimumAmounts = 2,
+         .minimumConcept1 = "5001",
+         .minimumConcept2 = "5002",
+         .workingTables = {kAlltracon1},
+         .finalMessage = "Transaccion Realizada Con Exito Para Formato 1043 "},
+        {.number = 1044,
+         .name = "Retenciones en la Fuente Practicadas a través de Consorcios",
+         .generator = generateFormat1044,
+         .groupCode = "44",
+         .conceptColumn = "cpt44",
+         .editor = {.caption = "FORMATO 1044  -  Retenciones en la Fuente Practicadas a través de Consorcios",
+                    .kind = EditorKind::Format1044,
+                    .fields = {"codvret", "cptvret", "tipovret"},
+                    .headers = kThreeHeaders,
+                    .printColumns = {"codvret", "cptvret"},
+                    .printCaptions = {"Codigo", "CPT"}},
+         .workingTables = {kAlltracon2},
+         .finalMessage = "Transaccion Realizada Con Exito Para Formato 1044 "},
+        {.number = 1045,
+         .name = "Ingresos Consorcios y Uniones Temporales",
+         .generator = generateFormat1045,
+         .groupCode = "45",
+         .conceptColumn = "cpt45",
+         .editor = plainEditor("FORMATO 1045  -  Ingresos Consorcios y Uniones Temporales"),
+         .workingTables = {kAlltracon1, "alltracon1045"},
+         .finalMessage = "Transaccion Realizada Con Exito Para Formato 1045 "},
+        {.number = 1048, .editor = plainEditor("FORMATO 1048")},
+        {.number = 1049, .editor = plainEditor("FORMATO 1049")},
+        {.number = 1050, .editor = plainEditor("FORMATO 1050")},
+        {.number = 1051, .editor = plainEditor("FORMATO 1051")},
+        {.number = 1052, .editor = plainEditor("FORMATO 1052")},
+        {.number = 1054, .editor = plainEditor("FORMATO 1054")},
+        {.number = 1055, .editor = plainEditor("FORMATO 1055 ")},
     };
 }
 
+// What follows from the rest of an entry: the editor's number, the group
+// code (the number's last two digits) and its concept column, the parameter
+// fields (the editor's first three), the output table and the usual final
+// message.
+FormatEntry completed(FormatEntry e) {
+    e.editor.format = e.number;
+    if (e.groupCode.empty()) {
+        const std::string n = std::to_string(e.number);
+        e.groupCode = n.substr(n.size() - 2);
+    }
+    if (e.conceptColumn.empty()) e.conceptColumn = "cpt" + e.groupCode;
+    if (e.parameters.codeField.empty() && e.editor.fields.size() >= 3)
+        e.parameters = {e.editor.fields[0], e.editor.fields[1], e.editor.fields[2]};
+    if (e.outputTable.empty() && e.developed()) e.outputTable = "alltracon" + std::to_string(e.number);
+    if (e.finalMessage.empty() && e.developed())
+        e.finalMessage = "Transaccion Realizada Con Exito Para Formato " + std::to_string(e.number) + " ";
+    return e;
+}
+
 std::vector<FormatEntry>& registry() {
-    static std::vector<FormatEntry> entries = builtIn();
+    static std::vector<FormatEntry> entries = [] {
+        std::vector<FormatEntry> all = builtIn();
+        for (FormatEntry& e : all) e = completed(std::move(e));
+        return all;
+    }();
     return entries;
 }
 
@@ -199,6 +377,7 @@ const FormatEntry* findFormat(int number) {
 }
 
 void registerFormat(FormatEntry entry) {
+    entry = completed(std::move(entry));
     auto& all = registry();
     auto it = std::find_if(all.begin(), all.end(), [&](const FormatEntry& e) { return e.number == entry.number; });
     if (it != all.end()) *it = std::move(entry);

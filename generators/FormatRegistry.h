@@ -1,12 +1,15 @@
 #pragma once
 // Everything a reporting format is, in one entry: its number and name, its
-// generator (or none: "Formato No Desarrollado"), its parameter table and
-// editor, its minimum-amount prompt, its header table and screen, where the
-// menu offers it and to which companies, and the tables a run writes. The
-// menu, the dispatch, the prompt, the editors, the header screens and the
-// start-up provisioning all read it.
+// generator (or none: "Formato No Desarrollado") with the movements' group
+// code and concept column it selects, its parameter table and editor, its
+// minimum-amount prompt, its header table and screen, where the menu offers
+// it and to which companies, the tables a run writes and its final message.
+// The menu, the dispatch, the prompt, the editors, the header screens, the
+// start-up provisioning and the generators' opening and closing steps all
+// read it.
 //
-// Adding a format is one entry in FormatRegistry.cpp plus its generator file.
+// Adding a format is one entry in FormatRegistry.cpp plus its generator file
+// (docs/adding-a-format.md).
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,26 +38,30 @@ enum class EditorKind {
 
 // The parameter editor of a format.
 struct ParameterMember {
-    int format;
-    const char* caption;  // exact, inner and trailing blanks included
-    EditorKind kind;
-    std::vector<const char*> fields;         // grid order; the account code first
-    std::vector<const char*> headers;        // UTF-8
-    bool accountTest;                        // typed codes must exist in tmmae
-    const char* routingCode;                 // F4 opens the picker with it; nullptr: F4 means nothing
-    std::vector<const char*> printColumns;   // empty: no "Imprimir"
-    std::vector<const char*> printCaptions;  // the print window's column headers
+    int format = 0;            // the entry's number; the registry fills it in
+    const char* caption = "";  // exact, inner and trailing blanks included
+    EditorKind kind = EditorKind::Plain;
+    std::vector<const char*> fields = {};         // grid order; the account code first
+    std::vector<const char*> headers = {};        // UTF-8
+    bool accountTest = false;                     // typed codes must exist in tmmae
+    const char* routingCode = nullptr;            // F4 opens the picker with it; nullptr: F4 means nothing
+    std::vector<const char*> printColumns = {};   // empty: no "Imprimir"
+    std::vector<const char*> printCaptions = {};  // the print window's column headers
 };
 
 struct FormatEntry {
     int number = 0;
-    std::string name;  // the authority's name of the format; empty where the program has none
+    std::string name = {};  // the authority's name of the format; empty where the program has none
     MenuGroup menu = MenuGroup::Other;
-    bool gatedByYear = false;       // offered only to companies started before 2011
-    Generator generator = nullptr;  // nullptr: not developed
-    ParameterFields parameters;     // FORMnnnn's account code, concept and type fields
-    bool deductionLayout = false;   // FORMnnnn holds montoval, deducion and porcenta (1001, 1043)
-    ParameterMember editor;
+    bool gatedByYear = false;        // offered only to companies started before 2011
+    Generator generator = nullptr;   // nullptr: not developed
+    std::string groupCode = {};      // the movements' grupo code the generator selects
+    std::string conceptColumn = {};  // the movement table's concept column of the format
+    // FORMnnnn's account code, concept and type fields; left out, the
+    // editor's first three fields.
+    ParameterFields parameters = {};
+    bool deductionLayout = false;  // FORMnnnn holds montoval, deducion and porcenta (1001, 1043)
+    ParameterMember editor = {};
     int minimumAmounts = 0;  // amounts of the prompt before the generator: 0, 1 or 2
     // The prompt's concept labels (two-amount formats).
     const char* minimumConcept1 = "";
@@ -65,9 +72,11 @@ struct FormatEntry {
     const char* headerTotal = nullptr;
     bool headerTotalUnsigned = false;
     // Tables a run writes: the company folder's working tables, the output
-    // folder's table (worksheets and the header worksheet follow from it).
-    std::vector<std::string> workingTables;
-    std::string outputTable;
+    // folder's table (worksheets and the header worksheet follow from it;
+    // left out, alltraconnnnn for a developed format).
+    std::vector<std::string> workingTables = {};
+    std::string outputTable = {};
+    std::string finalMessage = {};  // the message of a run that ended well
 
     bool developed() const { return generator != nullptr; }
     bool hasHeader() const { return headerCaption != nullptr; }

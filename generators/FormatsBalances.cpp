@@ -7,7 +7,6 @@
 #include "CompoundKeyIndex.h"
 #include "DbfWriter.h"
 #include "FileNames.h"
-#include "Formats.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
 #include "RecordRuns.h"
@@ -43,27 +42,30 @@ struct BalanceFormat {
     std::vector<std::string> concepts;
     bool negativeBand;  // small amounts from -m to 0 (payables) or from 0 to m (receivables)
     bool negates;       // balances payable reported as positive
-    std::string finalMessage;
 };
 
-const BalanceFormat k1008 = {1008,  "todoscxc", {"1315", "1316", "1317", "1318"},
-                             false, false,      "Transaccion Realizada Con Exito Para Formato 1008 "};
-const BalanceFormat k1009 = {1009, "todoscxp", {"2201", "2202", "2203", "2204", "2205", "2206"},
-                             true, true,       "Transaccion Realizada Con Exito Para Formato 1009 "};
+const BalanceFormat k1008 = {.format = 1008,
+                             .balances = "todoscxc",
+                             .concepts = {"1315", "1316", "1317", "1318"},
+                             .negativeBand = false,
+                             .negates = false};
+const BalanceFormat k1009 = {.format = 1009,
+                             .balances = "todoscxp",
+                             .concepts = {"2201", "2202", "2203", "2204", "2205", "2206"},
+                             .negativeBand = true,
+                             .negates = true};
 
 Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& notifier) {
     FormatRun run(ws, notifier, f.format);
-    for (const char* t : {"todos", f.balances.c_str()})
-        if (!run.requireTable(t, "Debe Ejecutar el proceso Unir Movimientos Primero ")) return Outcome::Stopped;
-    if (!run.parameters({"codsal"})) return Outcome::Stopped;
-    auto minimum = run.minimumAmounts();
-    if (!minimum) return Outcome::Stopped;
-    run.announce();
+    const std::string mergeFirst = "Debe Ejecutar el proceso Unir Movimientos Primero ";
+    auto opened = run.open({.tables = {{"todos", mergeFirst}, {f.balances, mergeFirst}}});
+    if (!opened) return Outcome::Stopped;
+    const Decimal minimum = opened->minimum.monto1;
 
     // Selection: the movements, then the balances, into ALLTRACON1; both
     // tables give the same columns.
     const auto todos = run.companyTable("todos"), balances = run.companyTable(f.balances);
-    auto columns = thirdPartyColumns("cpt" + run.groupCode());
+    auto columns = thirdPartyColumns(run.conceptColumn());
     columns.push_back(WorkingColumn::fixed(FieldDef::numeric("pais", 3), Value::number(kColombia)));
     columns.push_back(WorkingColumn::from("monto", "sal"));
     const WorkingLayout working(todos, columns);
@@ -110,8 +112,8 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
         [&] { index.write(resolveFile(ws.companyFolder, "CDXalltracon1.idx"), Durability::Working); });
 
     Table rows = totals.takeRows(totalsLayout[*totalsLayout.find("sal")].decimals);
-    const auto band = f.negativeBand ? SmallAmountBand::belowZero(f.concepts, minimum->monto1, "sal")
-                                     : SmallAmountBand::aboveZero(f.concepts, minimum->monto1, "sal");
+    const auto band = f.negativeBand ? SmallAmountBand::belowZero(f.concepts, minimum, "sal")
+                                     : SmallAmountBand::aboveZero(f.concepts, minimum, "sal");
     const Schema replacements = replacementLayout(
         {FieldDef::text("dir", 200), FieldDef::numeric("dpto", 3), FieldDef::numeric("mun", 2)}, {"sal"});
     run.writeWorkingTable("validacion", replaceWithinBand(rows, band, {"sal"}, replacements));
@@ -121,15 +123,7 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
                                              "dpto", "mun", "pais", "sal"});
     if (f.negates) negate(output, "sal");
     indexWritten.get();  // the output only once every working file is in place
-    run.writeOutput(output);
-    // The single worksheet is sorted as the blocks are.
-    const Columns sortKeys = {"cpt", "nid"};
-    if (output.rowCount() <= kRowsPerWorksheet) run.exportWorksheets(orderBy(output, sortKeys), sortKeys);
-    else run.exportWorksheets(output, sortKeys);
-    const Decimal total = sumOf(output, "sal");
-    run.updateHeader(output.rowCount(), total.isNegative() ? -total : total);
-    run.exportHeader();
-    run.finish(f.finalMessage);
+    run.close(output, {.sortKeys = {"cpt", "nid"}, .sortSingleWorksheet = true});
     return Outcome::Done;
 }
 
@@ -137,14 +131,11 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
 
 Outcome generateFormat1007(const Workspace& ws, Notifier& notifier) {
     FormatRun run(ws, notifier, 1007);
-    if (!run.requireTable("todos", "Debe Ejecutar el proceso 'TODOS'")) return Outcome::Stopped;
-    if (!run.parameters({"coding"})) return Outcome::Stopped;
-    auto minimum = run.minimumAmounts();
-    if (!minimum) return Outcome::Stopped;
-    run.announce();
+    auto opened = run.open();
+    if (!opened) return Outcome::Stopped;
 
     const auto todos = run.companyTable("todos");
-    auto columns = thirdPartyColumns("cpt07");
+    auto columns = thirdPartyColumns(run.conceptColumn());
     columns.push_back(WorkingColumn::fixed(FieldDef::numeric("pais", 3), Value::number(kColombia)));
     columns.push_back(WorkingColumn::from("monto", "ing"));
     columns.push_back(WorkingColumn::fixed(FieldDef::numeric("dev", 20), Value::number(0)));
@@ -173,17 +164,13 @@ Outcome generateFormat1007(const Workspace& ws, Notifier& notifier) {
     if (!run.requireRows(alltracon2.count())) return Outcome::Stopped;
 
     Table rows = groups.takeRows(groupLayout[*groupLayout.find("ing")].decimals);
-    replaceWithinBand(rows, SmallAmountBand::belowZero({"4001", "4002", "4003"}, minimum->monto1, "ing"),
+    replaceWithinBand(rows, SmallAmountBand::belowZero({"4001", "4002", "4003"}, opened->minimum.monto1, "ing"),
                       {"ing", "dev"}, replacementLayout({}, {"dev", "ing"}));
     run.writeWorkingTable("alltracon1007", rows);
 
     // Income is booked as credits: reported positive.
     negate(rows, "ing");
-    run.writeOutput(rows);
-    run.exportWorksheets(rows, {"nid"});
-    run.updateHeader(rows.rowCount(), sumOf(rows, "ing"));
-    run.exportHeader();
-    run.finish("Tabla para Formato 1007 realizada con Exito!");
+    run.close(rows, {.sortKeys = {"nid"}});
     return Outcome::Done;
 }
 
@@ -193,16 +180,14 @@ Outcome generateFormat1009(const Workspace& ws, Notifier& notifier) { return gen
 
 Outcome generateFormat1011(const Workspace& ws, Notifier& notifier) {
     FormatRun run(ws, notifier, 1011);
-    if (!run.requireTable("todos", "Debe Ejecutar el proceso 'TODOS'")) return Outcome::Stopped;
-    if (!run.parameters({"codsal"})) return Outcome::Stopped;
     // The opening balances are read after the movements; without them no
     // report is complete, so the run stops before anything is written.
     const std::string openingName = ws.windowsLayout ? "TRACON00.DBF" : "TMTRACON.00";
-    if (!run.requireTable(openingName, "El archivo " + openingName + " no existe")) return Outcome::Stopped;
-    run.announce();
+    if (!run.open({.tablesAfterParameters = {{openingName, "El archivo " + openingName + " no existe"}}}))
+        return Outcome::Stopped;
 
     const auto todos = run.companyTable("todos");
-    auto columns = thirdPartyColumns("cpt11");
+    auto columns = thirdPartyColumns(run.conceptColumn());
     columns.push_back(WorkingColumn::from("monto", "sal"));
     const WorkingLayout working(todos, columns);
 
@@ -235,11 +220,7 @@ Outcome generateFormat1011(const Workspace& ws, Notifier& notifier) {
     for (size_t r = 0; r < output.rowCount(); ++r)
         if (output.at(r, cpt) == cashConcept) output.at(r, sal) = Value::number(output.at(r, sal).asNumber() + cash);
 
-    run.writeOutput(output);
-    run.exportWorksheets(output, {"cpt"});
-    run.updateHeader(output.rowCount(), sumOf(output, "sal"));
-    run.exportHeader();
-    run.finish("Transaccion Realizada Con Exito Para Formato 1011 ");
+    run.close(output, {.sortKeys = {"cpt"}});
     return Outcome::Done;
 }
 

@@ -10,7 +10,6 @@
 #include <unordered_set>
 
 #include "DbfWriter.h"
-#include "Formats.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
 #include "PrefixMatcher.h"
@@ -21,8 +20,6 @@
 
 namespace quenara {
 namespace {
-
-const std::string kRunTodos = "Debe Ejecutar el proceso 'TODOS'";
 
 // The output columns of the formats reported per third party, before the tax.
 const Columns kThirdParty = {"tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz"};
@@ -50,14 +47,12 @@ int decimalsOf(const Schema& s, std::string_view column) { return s[*s.find(colu
 // only third parties whose tax nets above 0 are reported.
 Outcome generateFormat1005(const Workspace& ws, Notifier& notifier) {
     FormatRun run(ws, notifier, 1005);
-    if (!run.requireTable("todos", kRunTodos)) return Outcome::Stopped;
-    if (!run.parameters({"codvimp"})) return Outcome::Stopped;
-    run.announce();
+    if (!run.open()) return Outcome::Stopped;
 
     // Selection into ALLTRACON1, summed per third party as it streams by; the
     // identity that sorts first (address included) names the third party.
     const auto todos = run.companyTable("todos");
-    auto columns = thirdPartyColumns("cpt05");
+    auto columns = thirdPartyColumns(run.conceptColumn());
     columns.push_back(WorkingColumn::from("monto", "vimp"));
     const WorkingLayout working(todos, columns);
     const Columns identity = {"nid", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun"};
@@ -72,11 +67,7 @@ Outcome generateFormat1005(const Workspace& ws, Notifier& notifier) {
     const size_t vimp = perNid.column("vimp");
     const Table output = project(where(perNid, [&](const RowRef& r) { return r[vimp].asNumber() > Decimal(); }),
                                  with(kThirdParty, {"vimp"}));
-    run.writeOutput(output);
-    run.exportWorksheets(output, {"nid"});
-    run.updateHeader(output.rowCount(), sumOf(output, "vimp"));
-    run.exportHeader();
-    run.finish("Transaccion Realizada Con Exito Para Formato 1005 ");
+    run.close(output, {.sortKeys = {"nid"}});
     return Outcome::Done;
 }
 
@@ -95,15 +86,13 @@ Decimal absolute(Decimal d) { return d.isNegative() ? -d : d; }
 // "CUANTIAS MENORES" row.
 Outcome generateFormat1006(const Workspace& ws, Notifier& notifier) {
     FormatRun run(ws, notifier, 1006);
-    if (!run.requireTable("todos", kRunTodos)) return Outcome::Stopped;
-    if (!run.parameters({"codvimp"})) return Outcome::Stopped;
-    run.announce();
+    if (!run.open()) return Outcome::Stopped;
 
     // Selection into ALLTRACON1 (no address), with identity groups (TmpTra)
     // and rate groups (TmpMonto) summed as it streams by.
     const auto todos = run.companyTable("todos");
     std::vector<WorkingColumn> columns;
-    for (auto& c : thirdPartyColumns("cpt06"))
+    for (auto& c : thirdPartyColumns(run.conceptColumn()))
         if (c.field != "dir" && c.field != "dpto" && c.field != "mun") columns.push_back(std::move(c));
     columns.push_back(WorkingColumn::from("porc_iva"));
     columns.push_back(WorkingColumn::from("monto", "vimp"));
@@ -148,11 +137,7 @@ Outcome generateFormat1006(const Workspace& ws, Notifier& notifier) {
     }
     output = orderBy(output, {"nid"});
 
-    run.writeOutput(output);
-    run.exportWorksheets(output, {"nid"});
-    run.updateHeader(output.rowCount(), sumOf(output, "vimp"));
-    run.exportHeader();
-    run.finish("Transaccion Realizada Con Exito Para Formato 1006 ");
+    run.close(output, {.sortKeys = {"nid"}});
     return Outcome::Done;
 }
 
@@ -219,17 +204,15 @@ std::unordered_map<std::string, Decimal> paymentsTo(const std::filesystem::path&
 // row with the payments made to that third party.
 Outcome generateFormat1004(const Workspace& ws, Notifier& notifier) {
     FormatRun run(ws, notifier, 1004);
-    if (!run.requireTable("todos", kRunTodos)) return Outcome::Stopped;
     // The payments come from the consolidated table: without it every
     // payment would silently be 0.
-    if (!run.requireTable("ALLTRACON.DBF", "Debe Unir Movimientos Primero")) return Outcome::Stopped;
-    if (!run.parameters({"codvdes"})) return Outcome::Stopped;
-    run.announce();
+    if (!run.open({.tables = {{"todos", texts::kRunTodos}, {"ALLTRACON.DBF", "Debe Unir Movimientos Primero"}}}))
+        return Outcome::Stopped;
 
     // Selection into ALLTRACON2, grouped per identity and concept as it
     // streams by, the discount accounts noted.
     const auto todos = run.companyTable("todos");
-    auto columns = thirdPartyColumns("cpt04");
+    auto columns = thirdPartyColumns(run.conceptColumn());
     columns.push_back(WorkingColumn::from("monto", "vdes"));
     columns.push_back(WorkingColumn::fixed(FieldDef::numeric("vpag", 20), Value::number(0)));
     const WorkingLayout working(todos, columns);
@@ -270,11 +253,7 @@ Outcome generateFormat1004(const Workspace& ws, Notifier& notifier) {
     run.writeWorkingTable("alltracon1004", rows);
 
     const Table output = project(rows, {"cpt", "nid", "vpag", "vdes"});
-    run.writeOutput(output);
-    run.exportWorksheets(output, {"cpt", "nid"});
-    run.updateHeader(output.rowCount(), sumOf(output, "vdes"));
-    run.exportHeader();
-    run.finish("Tabla para Formato 1004 realizada con Exito!");
+    run.close(output, {.sortKeys = {"cpt", "nid"}});
     return Outcome::Done;
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "DbfWriter.h"
-#include "Formats.h"
 #include "MovementSources.h"
 #include "Pipeline.h"
 #include "RecordRuns.h"
@@ -26,39 +25,35 @@ Columns withCountry(Columns c, bool country) {
 // 1002 and 1044 differ only in data.
 struct WithholdingFormat {
     int format;
-    std::string conceptField;
     std::vector<std::string> requiredTables;   // each answered by "Debe Unir Movimientos Primero"
     bool testsAccount;                         // movements without a third party's account left out
     bool writesCountry;                        // pais 169 in the working and output tables
     std::vector<std::string> specialAccounts;  // 75 / 50 % shares
     bool reportsWithheldPositive;              // sign rule: net withholdings as positive, reversals as 0
-    bool hasHeader;
     bool keepsIntermediate;
-    std::string finalMessage;
 };
 
-const WithholdingFormat k1002 = {1002,      "cpt02",
-                                 {"todos"}, true,
-                                 true,      {"2.3.67.01", "2.4.36.25", "1.6.75"},
-                                 true,      true,
-                                 true,      "Transaccion Realizada Con Exito Para Formato 1002 "};
+const WithholdingFormat k1002 = {.format = 1002,
+                                 .requiredTables = {"todos"},
+                                 .testsAccount = true,
+                                 .writesCountry = true,
+                                 .specialAccounts = {"2.3.67.01", "2.4.36.25", "1.6.75"},
+                                 .reportsWithheldPositive = true,
+                                 .keepsIntermediate = true};
 // 1044 tests for the consolidated movement table, but its movements come
 // from todos, so both must be there.
-const WithholdingFormat k1044 = {1044,
-                                 "cpt44",
-                                 {"ALLTRACON.DBF", "todos"},
-                                 false,
-                                 false,
-                                 {"2.3.67.01", "2.4.36", "1.6.75"},
-                                 false,
-                                 false,
-                                 false,
-                                 "Transaccion Realizada Con Exito Para Formato 1044 "};
+const WithholdingFormat k1044 = {.format = 1044,
+                                 .requiredTables = {"ALLTRACON.DBF", "todos"},
+                                 .testsAccount = false,
+                                 .writesCountry = false,
+                                 .specialAccounts = {"2.3.67.01", "2.4.36", "1.6.75"},
+                                 .reportsWithheldPositive = false,
+                                 .keepsIntermediate = false};
 
 // ALLTRACON2: the third party's columns with the voucher date after `nid`,
 // then the country (1002), the withheld amount and a base of 0.
-std::vector<WorkingColumn> withholdingColumns(const WithholdingFormat& f) {
-    auto c = thirdPartyColumns(f.conceptField);
+std::vector<WorkingColumn> withholdingColumns(const WithholdingFormat& f, const std::string& conceptColumn) {
+    auto c = thirdPartyColumns(conceptColumn);
     auto nid = std::find_if(c.begin(), c.end(), [](const WorkingColumn& w) { return w.field == "nid"; });
     c.insert(nid + 1, WorkingColumn::from("fecha_com"));
     if (f.writesCountry) c.push_back(WorkingColumn::fixed(FieldDef::numeric("pais", 3), Value::number(kColombia)));
@@ -69,15 +64,14 @@ std::vector<WorkingColumn> withholdingColumns(const WithholdingFormat& f) {
 
 Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Notifier& notifier) {
     FormatRun run(ws, notifier, f.format);
-    for (const auto& t : f.requiredTables)
-        if (!run.requireTable(t, "Debe Unir Movimientos Primero")) return Outcome::Stopped;
-    if (!run.parameters({"codvret"})) return Outcome::Stopped;
-    run.announce();
+    FormatRun::Opening opening{.tables = {}};
+    for (const auto& t : f.requiredTables) opening.tables.push_back({t, "Debe Unir Movimientos Primero"});
+    if (!run.open(opening)) return Outcome::Stopped;
 
     // Selection into ALLTRACON2; account groups: what one third party had
     // withheld under one concept, on one account, on one date.
     const auto todos = run.companyTable("todos");
-    const WorkingLayout working(todos, withholdingColumns(f));
+    const WorkingLayout working(todos, withholdingColumns(f, run.conceptColumn()));
     const Columns identity = withCountry(kIdentity, f.writesCountry);
     Columns groupColumns = identity;
     for (const char* c : {"codigo", "vabo", "vret", "fecha_com"}) groupColumns.push_back(c);
@@ -130,14 +124,9 @@ Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Not
         }
     }
     intermediateWritten.get();  // the output only once every working file is in place
-    run.writeOutput(output);
-    run.exportWorksheets(output, {"cpt", "nid"});
-    if (f.hasHeader) {
-        run.updateHeader(output.rowCount(), sumOf(output, "vret"));
-        run.exportHeader();
-    }
-    if (!f.keepsIntermediate) run.removeCompanyTable(intermediate);
-    run.finish(f.finalMessage);
+    FormatRun::Closing closing{.sortKeys = {"cpt", "nid"}};
+    if (!f.keepsIntermediate) closing.cleanUp.push_back(intermediate);
+    run.close(output, closing);
     return Outcome::Done;
 }
 
@@ -150,13 +139,11 @@ Outcome generateFormat1044(const Workspace& ws, Notifier& notifier) { return gen
 // 1003: the base comes from the rate each movement carries.
 Outcome generateFormat1003(const Workspace& ws, Notifier& notifier) {
     FormatRun run(ws, notifier, 1003);
-    if (!run.requireTable("todos", "Debe Ejecutar el proceso 'TODOS'")) return Outcome::Stopped;
-    if (!run.parameters({"codret"})) return Outcome::Stopped;
-    run.announce();
+    if (!run.open()) return Outcome::Stopped;
 
     // Selection into ALLTRACON1, with the movement's own country and rate.
     const auto todos = run.companyTable("todos");
-    auto columns = thirdPartyColumns("cpt03");
+    auto columns = thirdPartyColumns(run.conceptColumn());
     columns.push_back(WorkingColumn::from("pais"));
     columns.push_back(WorkingColumn::from("monto", "ret"));
     columns.push_back(WorkingColumn::from("porc_ret"));
@@ -199,12 +186,8 @@ Outcome generateFormat1003(const Workspace& ws, Notifier& notifier) {
     for (const char* c : {"pais", "base", "ret"}) outputColumns.push_back(c);
     const Table output = project(innerJoin(perKey, survivors, {"cpt", "nid"}), outputColumns);
 
-    run.writeOutput(output);
-    run.exportWorksheets(output, {"cpt", "nid"});
     // 1003 looks for a row of its own in the header table.
-    run.updateHeader(output.rowCount(), sumOf(output, "ret"), FormatRun::HeaderRow::WhenNoneOfOwn);
-    run.exportHeader();
-    run.finish("Transaccion Realizada Con Exito Para Formato 1003 ");
+    run.close(output, {.sortKeys = {"cpt", "nid"}, .headerRow = FormatRun::HeaderRow::WhenNoneOfOwn});
     return Outcome::Done;
 }
 

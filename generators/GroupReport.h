@@ -1,9 +1,8 @@
 #pragma once
 // The frame of a format that writes every movement of its group, as a
 // working row, to ALLTRACON1 and reports rows gathered from them as they
-// stream by: movements present, parameters present, notice, the working
-// table streamed, empty selection; then output table, worksheets, header
-// (when the format has one) and final message. The format keeps its own rule:
+// stream by: the run's opening steps, the working table streamed, empty
+// selection; then the run's closing steps. The format keeps its own rule:
 // the working columns, what it gathers and the rows it makes of that.
 #include <optional>
 #include <string>
@@ -17,11 +16,11 @@
 namespace quenara {
 
 struct GroupReportSteps {
-    std::string missingTodos;            // the message when todos is absent
-    Columns parameters;                  // the FORMnnnn columns that must have rows
-    std::vector<WorkingColumn> columns;  // ALLTRACON1's
-    Columns sortKeys;                    // the worksheets' order
-    std::string headerTotal;             // the column summed into ENCAnnnn; empty: no header
+    // ALLTRACON1's columns after those of the movement's third party (with
+    // the format's concept column).
+    std::vector<WorkingColumn> columns;
+    Columns sortKeys;                 // the worksheets' order
+    FormatRun::Opening opening = {};  // the tables and parameters the run needs
 };
 
 class GroupReport : public FormatRun {
@@ -43,15 +42,15 @@ public:
     bool stream(Make make, Add add, Merge merge) {
         DbfAppender alltracon1 = workingTable();
         streamWorkingRows<State>(companyTable("todos"), groupCode(), *working_, alltracon1, make, add, merge);
-        return close(alltracon1);
+        return endStream(alltracon1);
     }
 
-    // Output table, worksheets, header and final message.
+    // The closing steps (FormatRun::close) in the worksheets' order.
     void report(const Table& rows);
 
 private:
     DbfAppender workingTable() const;
-    bool close(DbfAppender& alltracon1);
+    bool endStream(DbfAppender& alltracon1);
     GroupReportSteps steps_;
     std::optional<WorkingLayout> working_;
 };

@@ -83,7 +83,10 @@ std::optional<std::string> outputTableWriter(const Workspace& ws, std::string_vi
 }
 
 FormatRun::FormatRun(const Workspace& ws, Notifier& notifier, int format)
-    : ws_(ws), notifier_(notifier), format_(format), runId_(newRunId()) {}
+    : ws_(ws), notifier_(notifier), format_(format), runId_(newRunId()) {
+    const FormatEntry* e = findFormat(format);
+    entry_ = e ? *e : FormatEntry{.number = format};
+}
 
 void FormatRun::forgetWriter(const std::string& key) const {
     std::lock_guard<std::mutex> hold(recordMutex_);
@@ -108,9 +111,42 @@ void FormatRun::awaitOutput() {
     committed.get();
 }
 
-std::string FormatRun::groupCode() const {
-    std::string f = formatText();
-    return f.substr(f.size() - 2);
+std::string FormatRun::groupCode() const { return entry_.groupCode; }
+
+std::string FormatRun::conceptColumn() const { return entry_.conceptColumn; }
+
+std::optional<FormatRun::Opened> FormatRun::open(const Opening& opening) {
+    for (const auto& t : opening.tables)
+        if (!requireTable(t.table, t.message)) return std::nullopt;
+    auto rows = parameters(opening.parameters.empty() ? Columns{entry_.parameters.codeField} : opening.parameters);
+    if (!rows) return std::nullopt;
+    for (const auto& t : opening.tablesAfterParameters)
+        if (!requireTable(t.table, t.message)) return std::nullopt;
+    Opened opened{std::move(*rows), {}};
+    if (entry_.minimumAmounts > 0) {
+        auto minimum = minimumAmounts();
+        if (!minimum) return std::nullopt;
+        opened.minimum = *minimum;
+    }
+    announce();
+    return opened;
+}
+
+std::optional<FormatRun::Opened> FormatRun::open() { return open(Opening{}); }
+
+void FormatRun::close(const Table& output, const Closing& closing) {
+    writeOutput(output);
+    if (closing.sortSingleWorksheet && output.rowCount() <= kRowsPerWorksheet)
+        exportWorksheets(orderBy(output, closing.sortKeys), closing.sortKeys);
+    else exportWorksheets(output, closing.sortKeys);
+    if (entry_.hasHeader()) {
+        Decimal total = sumOf(output, entry_.headerTotal);
+        if (entry_.headerTotalUnsigned && total.isNegative()) total = -total;
+        updateHeader(output.rowCount(), total, closing.headerRow);
+        exportHeader();
+    }
+    for (const auto& t : closing.cleanUp) removeCompanyTable(t);
+    finish(entry_.finalMessage);
 }
 
 std::filesystem::path FormatRun::companyTable(std::string_view name) const {

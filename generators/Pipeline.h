@@ -4,7 +4,9 @@
 // the format's group (MovementSelection.h, WorkingRows.h), empty selection,
 // one row per key with its sums (TotalsPerKey.h), small amounts
 // (SmallAmounts.h), output table, worksheets, header update, header
-// worksheet, clean-up, final message. Each format composes the steps it needs.
+// worksheet, clean-up, final message. Every run opens with open() and closes
+// with close(), which take the steps the format's registry entry calls for;
+// a generator holds only its own steps between them.
 #include <cstdint>
 #include <filesystem>
 #include <future>
@@ -16,10 +18,12 @@
 
 #include "DbfWriter.h"
 #include "Decimal.h"
+#include "FormatRegistry.h"
 #include "MinimumAmounts.h"
 #include "Notifier.h"
 #include "Table.h"
 #include "TableOps.h"
+#include "Texts.h"
 #include "Workspace.h"
 
 namespace quenara {
@@ -46,16 +50,60 @@ public:
     FormatRun& operator=(const FormatRun&) = delete;
 
     int format() const { return format_; }
+    // The format's registry entry (one with only the number where none is).
+    const FormatEntry& entry() const { return entry_; }
     const Workspace& workspace() const { return ws_; }
     Notifier& notifier() { return notifier_; }
     std::string formatText() const { return std::to_string(format_); }
-    std::string groupCode() const;  // the format number's last two digits
+    std::string groupCode() const;      // the movements' grupo code of the format
+    std::string conceptColumn() const;  // the movement table's concept column of the format
     std::filesystem::path companyTable(std::string_view name) const;
     std::filesystem::path outputTable(std::string_view name) const;
     // The language driver of the run's text: that of the movement table
     // todos (the company's when it carries no mark). Text of the other
     // tables a run reads (parameters, chart of accounts) is read into it.
     uint8_t textLanguageDriver() const;
+
+    // When the header update inserts a row for this format.
+    enum class HeaderRow {
+        WhenEmpty,      // only when ENCAnnnn has no row at all
+        WhenNoneOfOwn,  // when it has none of this format, even beside rows of others
+    };
+    // A table the run needs, and the message when the company folder lacks it.
+    struct RequiredTable {
+        std::string table;
+        std::string message;
+    };
+    // How a run opens: the tables it needs, the FORMnnnn columns it reads
+    // (none named: the entry's account code) and the tables it needs once
+    // the parameters are there.
+    struct Opening {
+        std::vector<RequiredTable> tables = {{"todos", texts::kRunTodos}};
+        Columns parameters = {};
+        std::vector<RequiredTable> tablesAfterParameters = {};
+    };
+    struct Opened {
+        Table parameters;
+        MinimumAmounts minimum;  // zero for a format without a prompt
+    };
+    // The opening steps: tables present, parameters present, minimum amounts
+    // (formats with the prompt), notice; nullopt once one stops the run.
+    std::optional<Opened> open(const Opening& opening);
+    std::optional<Opened> open();  // todos and the account code
+
+    // How a run closes: the worksheets' order, the working tables cleaned up
+    // before the final message, where the header row goes.
+    struct Closing {
+        Columns sortKeys = {};
+        std::vector<std::string> cleanUp = {};
+        HeaderRow headerRow = HeaderRow::WhenEmpty;
+        // A single worksheet sorted as the blocks are (unsorted otherwise).
+        bool sortSingleWorksheet = false;
+    };
+    // The closing steps: output table, worksheets, header update and its
+    // worksheet (formats with a header table, the entry's total column),
+    // clean-up, the entry's final message.
+    void close(const Table& output, const Closing& closing);
 
     // Movements present: the table exists in the company folder, else the
     // message (information icon) and false.
@@ -83,11 +131,6 @@ public:
     // Partitioned worksheet export: formnnnn.xls, or blocks of 5000 rows
     // formnnnn-0.xls, formnnnn-5000.xls, ... each sorted by `sortKeys`.
     void exportWorksheets(const Table& output, const Columns& sortKeys);
-    // When the header update inserts a row for this format.
-    enum class HeaderRow {
-        WhenEmpty,      // only when ENCAnnnn has no row at all
-        WhenNoneOfOwn,  // when it has none of this format, even beside rows of others
-    };
     // Header update: the count and total into the rows of this format in
     // ENCAnnnn, or into a row inserted for it as `insert` says.
     void updateHeader(size_t count, Decimal total, HeaderRow insert = HeaderRow::WhenEmpty);
@@ -107,6 +150,7 @@ private:
     const Workspace& ws_;
     Notifier& notifier_;
     int format_;
+    FormatEntry entry_;
     std::shared_future<void> outputCommitted_;
     std::string runId_;
     mutable std::mutex recordMutex_;  // tables are written from several threads

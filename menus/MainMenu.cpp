@@ -8,17 +8,12 @@
 namespace quenara {
 namespace menu {
 
-bool gatedByYear(int format) {
-    const FormatEntry* e = findFormat(format);
-    return e && e->gatedByYear;
-}
-
-bool offered(int format, int startYear) { return !gatedByYear(format) || startYear < 2011; }
+bool offered(const FormatEntry& format, int startYear) { return !format.gatedByYear || startYear < 2011; }
 
 std::vector<int> firstFormats(int startYear) {
     std::vector<int> out;
     for (const FormatEntry& e : formats())
-        if (e.menu == MenuGroup::First && offered(e.number, startYear)) out.push_back(e.number);
+        if (e.menu == MenuGroup::First && offered(e, startYear)) out.push_back(e.number);
     return out;
 }
 
@@ -32,7 +27,7 @@ std::vector<int> otherFormats() {
 std::vector<int> validatedFormats(int startYear) {
     std::vector<int> out;
     for (const FormatEntry& e : formats())
-        if (e.developed() && offered(e.number, startYear)) out.push_back(e.number);
+        if (e.developed() && offered(e, startYear)) out.push_back(e.number);
     return out;
 }
 

@@ -7,6 +7,8 @@
 
 namespace quenara {
 
+struct FormatEntry;
+
 // What the entries of the main menu do; the main window implements it.
 class MenuHandler {
 public:
@@ -25,9 +27,9 @@ public:
 namespace menu {
 
 // The lists come from the format registry, in its order.
-// The formats that exist in the menu only for companies started before 2011.
-bool gatedByYear(int format);
-bool offered(int format, int startYear);
+// The format is in the menu for a company started in `startYear` (some
+// only for companies started before 2011).
+bool offered(const FormatEntry& format, int startYear);
 
 // The formats of "Formatos " (1001 to 1012) as the year leaves them.
 std::vector<int> firstFormats(int startYear);

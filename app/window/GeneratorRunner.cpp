@@ -74,7 +74,8 @@ GeneratorRunner::GeneratorRunner(QWidget* window, const Workspace& workspace, Wi
 
 Outcome GeneratorRunner::run(int format) {
     const Generator* other = replacement.load(std::memory_order_acquire);
-    return run(format, other ? *other : Generator(generate), QStringLiteral("Formato %1 ...").arg(format));
+    const Generator own = [](int f, const Workspace& ws, Notifier& n) { return generate(f, ws, n); };
+    return run(format, other ? *other : own, QStringLiteral("Formato %1 ...").arg(format));
 }
 
 ScopedGenerator::ScopedGenerator(GeneratorRunner::Generator g)

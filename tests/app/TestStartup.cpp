@@ -131,9 +131,11 @@ TEST(TestStartup, FirstStartProvisionsTheCompanyFolder) {
     EXPECT_EQ(n.entries[0].kind, "aviso");
     EXPECT_EQ(n.entries[0].text, "Las Tablas de los reportes se guardaran En " + ws.outputFolderText());
 
-    // 27 parameter tables and 12 header tables, each a copy of its template.
-    int forms = 0, headers = 0;
+    // A parameter table for every format and a header table for those that
+    // have one, each a copy of its template.
+    int forms = 0, headers = 0, withHeader = 0;
     for (int format : parameterFormats()) {
+        if (hasHeaderTable(format)) ++withHeader;
         for (const std::string& name : {parameterTableName(format), headerTableName(format)}) {
             const bool expected = name.starts_with("FORM") || hasHeaderTable(format);
             ASSERT_EQ(fs::exists(f.company / name), expected) << name;
@@ -143,8 +145,8 @@ TEST(TestStartup, FirstStartProvisionsTheCompanyFolder) {
             EXPECT_TRUE(fs::exists(f.launch / templateName(name))) << "the template stays";
         }
     }
-    EXPECT_EQ(forms, 27);
-    EXPECT_EQ(headers, 12);
+    EXPECT_EQ(forms, static_cast<int>(parameterFormats().size()));
+    EXPECT_EQ(headers, withHeader);
     EXPECT_TRUE(fs::exists(f.company / "ENCA1012.DBF"));
     EXPECT_FALSE(fs::exists(f.company / "ENCA1013.DBF"));
 
@@ -159,7 +161,7 @@ TEST(TestStartup, FirstStartProvisionsTheCompanyFolder) {
     }
     // Nothing but the tables, valormin, the output folder and the run lock.
     EXPECT_TRUE(fs::is_regular_file(f.company / "QUENARA.LCK"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(f.company), fs::directory_iterator()), 27 + 12 + 1 + 1 + 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.company), fs::directory_iterator()), forms + headers + 1 + 1 + 1);
 }
 
 TEST(TestStartup, ASecondStartChangesNothing) {

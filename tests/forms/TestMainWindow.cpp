@@ -53,7 +53,17 @@ QStringList prefixed(const QString& prefix, const QList<int>& formats) {
     return out;
 }
 
-const QList<int> kOthers = {1013, 1017, 1018, 1027, 1034, 1043, 1044, 1045, 1048, 1049, 1050, 1051, 1052, 1054, 1055};
+// The registry's formats that pass `keep`, in its order: the menus list them so.
+QList<int> registryFormats(const std::function<bool(const FormatEntry&)>& keep) {
+    QList<int> out;
+    for (const FormatEntry& e : formats())
+        if (keep(e)) out << e.number;
+    return out;
+}
+
+QList<int> otherFormats() {
+    return registryFormats([](const FormatEntry& e) { return e.menu == MenuGroup::Other; });
+}
 
 // Runs the application's event loop until it ends or `limitMs` passes (99).
 int runLoop(std::function<void()> first, int limitMs = 5000) {
@@ -106,9 +116,11 @@ void TestMainWindow::listsFollowTheStartYear_data() {
     QTest::addColumn<int>("year");
     QTest::addColumn<QList<int>>("first");
     QTest::addColumn<QList<int>>("validated");
-    const QList<int> developedOthers = {1043, 1044, 1045};
-    const QList<int> all = {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012};
-    const QList<int> ungated = {1002, 1004, 1008, 1010, 1011, 1012};
+    const QList<int> developedOthers = registryFormats(
+        [](const FormatEntry& e) { return e.menu == MenuGroup::Other && e.developed(); });
+    const QList<int> all = registryFormats([](const FormatEntry& e) { return e.menu == MenuGroup::First; });
+    const QList<int> ungated = registryFormats(
+        [](const FormatEntry& e) { return e.menu == MenuGroup::First && !e.gatedByYear; });
     QTest::newRow("2010: all twelve") << 2010 << all << all + developedOthers;
     QTest::newRow("2011: six, no gaps") << 2011 << ungated << ungated + developedOthers;
     QTest::newRow("2012: six, no gaps") << 2012 << ungated << ungated + developedOthers;
@@ -125,9 +137,10 @@ void TestMainWindow::listsFollowTheStartYear() {
     QCOMPARE(actionTexts(submenu(carita, "&Encabezado")->actions()), prefixed("&Encabezado ", first));
     QCOMPARE(actionTexts(submenu(carita, "&Parametrizar Formatos 1001 - 1012")->actions()),
              prefixed("&formato ", first));
-    QCOMPARE(actionTexts(submenu(carita, "Parametrizar &Otros Formatos")->actions()), prefixed("&formato ", kOthers));
+    QCOMPARE(actionTexts(submenu(carita, "Parametrizar &Otros Formatos")->actions()),
+             prefixed("&formato ", otherFormats()));
     QCOMPARE(actionTexts(pad(bar, "&Formatos ")->actions()), prefixed("&Formato ", first));
-    QCOMPARE(actionTexts(pad(bar, "&Otros Formatos ")->actions()), prefixed("&Formato ", kOthers));
+    QCOMPARE(actionTexts(pad(bar, "&Otros Formatos ")->actions()), prefixed("&Formato ", otherFormats()));
     QCOMPARE(actionTexts(pad(bar, "&Validar ")->actions()), prefixed("&Formato ", validated));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -7,6 +8,7 @@
 #include "CompanyFixture.h"
 #include "DbfWriter.h"
 #include "FileNames.h"
+#include "FormatRegistry.h"
 #include "Generators.h"
 
 using namespace quenara;
@@ -14,7 +16,22 @@ using namespace quenara::test;
 
 namespace {
 
-const std::vector<int> kUndeveloped = {1013, 1017, 1018, 1027, 1034, 1048, 1049, 1050, 1051, 1052, 1054, 1055};
+// The registry's formats without a generator.
+std::vector<int> undeveloped() {
+    std::vector<int> out;
+    for (const FormatEntry& e : formats())
+        if (!e.developed()) out.push_back(e.number);
+    return out;
+}
+
+// The numbers of the formats' range that no entry has.
+std::vector<int> outsideTheMenu() {
+    std::vector<int> out;
+    for (int n = 1001; n <= 1055; ++n)
+        if (std::none_of(formats().begin(), formats().end(), [n](const FormatEntry& e) { return e.number == n; }))
+            out.push_back(n);
+    return out;
+}
 
 int cli(const CompanyFixture& c, std::vector<std::string> args, std::string& out, std::string& err) {
     std::ostringstream o, e;
@@ -32,7 +49,8 @@ TEST(FormatDispatch, UndevelopedFormatsAnswerAndTouchNothing) {
     CompanyFixture company;
     const auto companyBefore = CompanyFixture::snapshot(company.company());
     const auto outputBefore = CompanyFixture::snapshot(company.output());
-    for (int format : kUndeveloped) {
+    ASSERT_FALSE(undeveloped().empty());
+    for (int format : undeveloped()) {
         SCOPED_TRACE(format);
         EXPECT_EQ(formatStatus(format), FormatStatus::Undeveloped);
         Recorder notes;
@@ -53,12 +71,15 @@ TEST(FormatDispatch, UndevelopedFormatsAnswerAndTouchNothing) {
 
 TEST(FormatDispatch, OnlyANumberOutsideTheMenuIsAUsageError) {
     for (int format : {1010, 1012, 1043, 1045}) EXPECT_EQ(formatStatus(format), FormatStatus::Developed) << format;
-    for (int format : {1014, 1016, 1042, 1046, 1053}) EXPECT_EQ(formatStatus(format), FormatStatus::Unknown) << format;
+    const std::vector<int> unknown = outsideTheMenu();
+    ASSERT_FALSE(unknown.empty());
+    for (int format : unknown) EXPECT_EQ(formatStatus(format), FormatStatus::Unknown) << format;
 
     CompanyFixture company;
     std::string out, err;
-    EXPECT_EQ(cli(company, {"generar", "1014"}, out, err), 2);
-    EXPECT_NE(err.find("1014"), std::string::npos) << err;
+    const std::string number = std::to_string(unknown.front());
+    EXPECT_EQ(cli(company, {"generar", number}, out, err), 2);
+    EXPECT_NE(err.find(number), std::string::npos) << err;
     // A developed format runs its generator, which answers the missing movements.
     for (const char* format : {"1010", "1012", "1043", "1045"}) {
         SCOPED_TRACE(format);

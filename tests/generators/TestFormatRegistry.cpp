@@ -26,25 +26,17 @@ Outcome generateTrial(const Workspace&, Notifier& notifier) {
 // The trial format for the length of a test.
 struct TrialFormat {
     TrialFormat() {
-        FormatEntry e;
-        e.number = 1099;
-        e.name = "Formato de prueba";
-        e.menu = MenuGroup::First;
-        e.generator = generateTrial;
-        e.parameters = {"codval", "cptval", "tipoval"};
-        e.editor = {1099,
-                    "FORMATO 1099 - Prueba",
-                    EditorKind::Plain,
-                    {"codval", "cptval", "tipoval"},
-                    {"Codigo", "CPT", "Tipo"},
-                    false,
-                    nullptr,
-                    {},
-                    {}};
-        e.minimumAmounts = 1;
-        e.headerCaption = "ENCABEZADO 1099  Prueba";
-        e.outputTable = "alltracon1099";
-        registerFormat(e);
+        // Written as a built-in entry is: what follows from the rest is left out.
+        registerFormat({.number = 1099,
+                        .name = "Formato de prueba",
+                        .menu = MenuGroup::First,
+                        .generator = generateTrial,
+                        .editor = {.caption = "FORMATO 1099 - Prueba",
+                                   .kind = EditorKind::Plain,
+                                   .fields = {"codval", "cptval", "tipoval"},
+                                   .headers = {"Codigo", "CPT", "Tipo"}},
+                        .minimumAmounts = 1,
+                        .headerCaption = "ENCABEZADO 1099  Prueba"});
     }
     ~TrialFormat() { unregisterFormat(1099); }
 };
@@ -59,6 +51,15 @@ TEST(FormatRegistry, AMadeUpFormatIsDispatchedAndProvisioned) {
     EXPECT_TRUE(findFile(company.company(), "FORM1099.DBF"));
     EXPECT_TRUE(findFile(company.company(), "ENCA1099.DBF"));
     EXPECT_EQ(company.readCompany("FORM1099").schema().size(), 3u);
+
+    // What the entry left out follows from the rest of it.
+    const FormatEntry& entry = *findFormat(1099);
+    EXPECT_EQ(entry.editor.format, 1099);
+    EXPECT_EQ(entry.parameters.codeField, "codval");
+    EXPECT_EQ(entry.outputTable, "alltracon1099");
+    EXPECT_EQ(entry.groupCode, "99");
+    EXPECT_EQ(entry.conceptColumn, "cpt99");
+    EXPECT_EQ(entry.finalMessage, "Transaccion Realizada Con Exito Para Formato 1099 ");
 
     EXPECT_EQ(formatStatus(1099), FormatStatus::Developed);
     EXPECT_TRUE(hasMinimumAmountPrompt(1099));
@@ -80,13 +81,19 @@ TEST(FormatRegistry, AMadeUpFormatIsDispatchedAndProvisioned) {
 }
 
 TEST(FormatRegistry, TheBuiltInFormatsInMenuOrder) {
-    std::vector<int> first, other;
-    for (const FormatEntry& e : formats()) (e.menu == MenuGroup::First ? first : other).push_back(e.number);
-    EXPECT_EQ(first, (std::vector<int>{1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012}));
-    EXPECT_EQ(other, (std::vector<int>{1013, 1017, 1018, 1027, 1034, 1043, 1044, 1045, 1048, 1049, 1050, 1051, 1052,
-                                       1054, 1055}));
+    // The menus list the entries in registry order: ascending numbers, each
+    // once, those of "Formatos " before the others.
+    int previous = 1000;
+    bool otherSeen = false;
     for (const FormatEntry& e : formats()) {
         SCOPED_TRACE(e.number);
+        EXPECT_GT(e.number, previous);
+        EXPECT_LE(e.number, 1055);
+        previous = e.number;
+        if (e.menu == MenuGroup::Other) otherSeen = true;
+        else EXPECT_FALSE(otherSeen);
+        EXPECT_EQ(e.conceptColumn, "cpt" + e.groupCode);
+        EXPECT_EQ(e.developed(), !e.finalMessage.empty());
         EXPECT_EQ(e.editor.format, e.number);
         EXPECT_EQ(e.hasHeader(), e.menu == MenuGroup::First);
         EXPECT_EQ(e.developed(), !e.outputTable.empty());
