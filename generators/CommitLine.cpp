@@ -34,7 +34,7 @@ void CommitLine::add(std::function<void()> sync, std::function<void()> rename) {
         return;
     }
     if (failed_) return;  // after a failure a table is dropped at once, never put in place
-    Job job{runBeside(std::move(sync)), std::move(rename)};  // without a thread: synced on the line's
+    Job job{startInBackground(std::move(sync)), std::move(rename)};  // without a thread: synced on the line's
     std::lock_guard lock(m_);
     jobs_.push_back(std::move(job));
     wake_.notify_one();

@@ -108,7 +108,7 @@ Outcome generateBalances(const BalanceFormat& f, const Workspace& ws, Notifier& 
     alltracon1.commit();
     if (!run.requireRows(alltracon1.count())) return Outcome::Stopped;
     // The key index is sorted and written beside the steps that follow.
-    std::future<void> indexWritten = runBeside(
+    std::future<void> indexWritten = startInBackground(
         [&] { index.write(resolveFile(ws.companyFolder, "CDXalltracon1.idx"), Durability::Working); });
 
     Table rows = totals.takeRows(totalsLayout[*totalsLayout.find("sal")].decimals);

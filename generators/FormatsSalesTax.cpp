@@ -24,18 +24,18 @@ namespace {
 // The output columns of the formats reported per third party, before the tax.
 const Columns kThirdParty = {"tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz"};
 
-Columns with(Columns c, std::initializer_list<const char*> more) {
+Columns columnsAnd(Columns c, std::initializer_list<const char*> more) {
     c.insert(c.end(), more.begin(), more.end());
     return c;
 }
 
 // The columns a step keeps of the working rows: their layout (the summed
 // ones twenty digits wide) and where each stands in a working row.
-struct Kept {
+struct KeptColumns {
     Schema schema;
     std::vector<size_t> from;
 };
-Kept kept(const WorkingLayout& working, const Columns& names, const Columns& sums) {
+KeptColumns keptColumns(const WorkingLayout& working, const Columns& names, const Columns& sums) {
     return {fieldsNamed(working.schema(), names, sums), columnsOf(working, names)};
 }
 
@@ -56,7 +56,7 @@ Outcome generateFormat1005(const Workspace& ws, Notifier& notifier) {
     columns.push_back(WorkingColumn::from("monto", "vimp"));
     const WorkingLayout working(todos, columns);
     const Columns identity = {"nid", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun"};
-    const Kept perThirdParty = kept(working, with(identity, {"vimp"}), {"vimp"});
+    const KeptColumns perThirdParty = keptColumns(working, columnsAnd(identity, {"vimp"}), {"vimp"});
     TotalsPerKey totals(perThirdParty.schema, {"nid"}, identity, {"vimp"});
     DbfAppender alltracon1 = run.workingAppender("ALLTRACON1", working.schema(), working.languageDriver());
     streamWorkingRows(todos, run.groupCode(), working, alltracon1, {{totals, perThirdParty.from}});
@@ -66,7 +66,7 @@ Outcome generateFormat1005(const Workspace& ws, Notifier& notifier) {
     const Table perNid = totals.takeRows(decimalsOf(perThirdParty.schema, "vimp"));
     const size_t vimp = perNid.column("vimp");
     const Table output = project(where(perNid, [&](const RowRef& r) { return r[vimp].asNumber() > Decimal(); }),
-                                 with(kThirdParty, {"vimp"}));
+                                 columnsAnd(kThirdParty, {"vimp"}));
     run.close(output, {.sortKeys = {"nid"}});
     return Outcome::Done;
 }
@@ -98,9 +98,9 @@ Outcome generateFormat1006(const Workspace& ws, Notifier& notifier) {
     columns.push_back(WorkingColumn::from("monto", "vimp"));
     const WorkingLayout working(todos, columns);
     const Columns identity = {"nid", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz"};
-    Kept identities = kept(working, with(identity, {"vimp"}), {"vimp"});
+    KeptColumns identities = keptColumns(working, columnsAnd(identity, {"vimp"}), {"vimp"});
     identities.schema[identity.size()] = renamed(identities.schema[identity.size()], "monto");
-    const Kept amounts = kept(working, {"nid", "vimp", "porc_iva"}, {"vimp"});
+    const KeptColumns amounts = keptColumns(working, {"nid", "vimp", "porc_iva"}, {"vimp"});
     TotalsPerKey identityGroups(identities.schema, identity, {}, {"monto"}, TotalsPerKey::Identity::First);
     TotalsPerKey amountGroups(amounts.schema, {"nid", "porc_iva"}, {}, {"vimp"}, TotalsPerKey::Identity::First);
     DbfAppender alltracon1 = run.workingAppender("ALLTRACON1", working.schema(), working.languageDriver());
@@ -128,7 +128,7 @@ Outcome generateFormat1006(const Workspace& ws, Notifier& notifier) {
     // large groups at several rates is one row with their sum: one row per
     // key must not drop a rate's tax from the report and its total.
     const Table large = groupSum(where(tmpMonto, [&](const RowRef& r) { return !small(r); }), {"nid"}, {"vimp"});
-    Table output = project(innerJoin(large, firstPerKey(tmpTra, {"nid"}), {"nid"}), with(kThirdParty, {"vimp"}));
+    Table output = project(innerJoin(large, firstPerKey(tmpTra, {"nid"}), {"nid"}), columnsAnd(kThirdParty, {"vimp"}));
     if (!smallTotal.isZero()) {
         output.appendBlankRow();
         const size_t last = output.rowCount() - 1;
@@ -217,7 +217,7 @@ Outcome generateFormat1004(const Workspace& ws, Notifier& notifier) {
     columns.push_back(WorkingColumn::fixed(FieldDef::numeric("vpag", 20), Value::number(0)));
     const WorkingLayout working(todos, columns);
     const Columns identity = {"nid", "cpt", "tdoc", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun"};
-    const Kept perIdentity = kept(
+    const KeptColumns perIdentity = keptColumns(
         working,
         {"cpt", "tdoc", "nid", "dv", "apl1", "apl2", "nom1", "nom2", "raz", "dir", "dpto", "mun", "vpag", "vdes"},
         {"vdes"});

@@ -103,14 +103,14 @@ Outcome generateWithholding(const WithholdingFormat& f, const Workspace& ws, Not
         const WithheldBase base(run.companyTable("tmmae"), f.specialAccounts, working.languageDriver());
         const size_t codigo = accounts.column("codigo"), fecha = accounts.column("fecha_com"),
                      vret = accounts.column("vret"), vabo = accounts.column("vabo");
-        inStretches(accounts.rowCount(), 8192, [&](size_t, size_t first, size_t last) {
+        forStretchesInParallel(accounts.rowCount(), 8192, [&](size_t, size_t first, size_t last) {
             for (size_t r = first; r < last; ++r)
                 accounts.at(r, vabo) = Value::number(base.of(
                     accounts.at(r, codigo).asText(), accounts.at(r, fecha).asDate(), accounts.at(r, vret).asNumber()));
         });
     }
     const std::string intermediate = "alltracon" + run.formatText();
-    std::future<void> intermediateWritten = runBeside([&] { run.writeWorkingTable(intermediate, accounts); });
+    std::future<void> intermediateWritten = startInBackground([&] { run.writeWorkingTable(intermediate, accounts); });
 
     // One row per third party's identity and concept, with its sums; the
     // account groups come in the order of their own key, which leaves only

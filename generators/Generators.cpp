@@ -28,9 +28,7 @@ Outcome generate(const FormatEntry& entry, const Workspace& ws, Notifier& notifi
     try {
         useCompanyCodePage(ws);
         return entry.generator(ws, notifier);
-    } catch (const TableError& e) {
-        notifier.message(e.message(), Icon::Stop);
-    } catch (const std::exception& e) {
+    } catch (const TableError& e) { notifier.message(e.message(), Icon::Stop); } catch (const std::exception& e) {
         notifier.message("Error al generar el Formato " + std::to_string(entry.number) + ": " + e.what(), Icon::Stop);
     }
     return Outcome::Failed;

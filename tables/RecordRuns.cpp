@@ -30,7 +30,7 @@ size_t readerThreads() {
     return std::clamp<size_t>(n ? n : 1, 1, 8);
 }
 
-void inStretches(size_t rows, size_t perPart, const std::function<void(size_t, size_t, size_t)>& work) {
+void forStretchesInParallel(size_t rows, size_t perPart, const std::function<void(size_t, size_t, size_t)>& work) {
     perPart = std::max<size_t>(perPart, 1);
     const size_t parts = (rows + perPart - 1) / perPart;
     std::vector<std::exception_ptr> failures(parts);
@@ -49,7 +49,7 @@ void inStretches(size_t rows, size_t perPart, const std::function<void(size_t, s
 std::vector<size_t> indexesWhere(size_t n, const std::function<bool(size_t)>& holds) {
     constexpr size_t kPerPart = 16384;
     std::vector<std::vector<size_t>> found((n + kPerPart - 1) / kPerPart);
-    inStretches(n, kPerPart, [&](size_t part, size_t first, size_t last) {
+    forStretchesInParallel(n, kPerPart, [&](size_t part, size_t first, size_t last) {
         for (size_t i = first; i < last; ++i)
             if (holds(i)) found[part].push_back(i);
     });
@@ -58,7 +58,7 @@ std::vector<size_t> indexesWhere(size_t n, const std::function<bool(size_t)>& ho
     return all;
 }
 
-std::future<void> runBeside(std::function<void()> work) {
+std::future<void> startInBackground(std::function<void()> work) {
     try {
         return std::async(std::launch::async, work);
     } catch (const std::system_error&) { return std::async(std::launch::deferred, std::move(work)); }

@@ -27,7 +27,7 @@ void scanRun(const DbfReader& reader, RecordRun run, const std::function<void(co
 
 // Work run on a thread of its own while the caller goes on, or at the wait
 // (get()) when no thread can be had; get() throws its failure.
-std::future<void> runBeside(std::function<void()> work);
+std::future<void> startInBackground(std::function<void()> work);
 
 // Runs work(i) for every i below n on up to `threads` threads and calls
 // done(i) on the calling thread in ascending order of i, each as soon as its
@@ -42,7 +42,7 @@ size_t readerThreads();
 // work(part, first, last) for the rows [first, last) of each stretch of
 // `perPart` rows among `rows`, on several threads. A failure is rethrown as a
 // pass over the rows in order meets it: that of the first stretch that fails.
-void inStretches(size_t rows, size_t perPart, const std::function<void(size_t, size_t, size_t)>& work);
+void forStretchesInParallel(size_t rows, size_t perPart, const std::function<void(size_t, size_t, size_t)>& work);
 
 // The indexes below `n` for which holds(i), ascending, looked at by several
 // threads, each its own stretch.

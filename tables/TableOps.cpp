@@ -61,7 +61,7 @@ Table project(const Table& t, const Columns& columns) {
     out.appendEmptyRows(rows);
     if (idx.empty()) return out;
     // Many rows are copied by several threads, each into its own rows.
-    inStretches(rows, 16384, [&](size_t, size_t first, size_t last) {
+    forStretchesInParallel(rows, 16384, [&](size_t, size_t first, size_t last) {
         for (size_t r = first; r < last; ++r)
             for (size_t i = 0; i < idx.size(); ++i) out.at(r, i) = t.at(r, idx[i]);
     });
@@ -133,7 +133,7 @@ Table groupSum(const Table& t, const Columns& keys, const Columns& sums, const C
     std::vector<size_t> at(runs + 1, 0);  // where each run goes in the sorted order
     for (size_t i = 0; i < runs; ++i) at[i + 1] = at[i] + heads[runOrder[i] + 1] - heads[runOrder[i]];
     std::vector<size_t> order(t.rowCount());
-    inStretches(runs, 16384, [&](size_t, size_t first, size_t last) {
+    forStretchesInParallel(runs, 16384, [&](size_t, size_t first, size_t last) {
         for (size_t i = first; i < last; ++i)
             std::iota(order.begin() + static_cast<std::ptrdiff_t>(at[i]),
                       order.begin() + static_cast<std::ptrdiff_t>(at[i + 1]), heads[runOrder[i]]);
@@ -150,7 +150,7 @@ Table groupSum(const Table& t, const Columns& keys, const Columns& sums, const C
     if (all.empty()) return out;
     // A sum beyond the decimals' range is told for the first group, as when
     // the groups are summed one after another.
-    inStretches(groups, 4096, [&](size_t, size_t first, size_t last) {
+    forStretchesInParallel(groups, 4096, [&](size_t, size_t first, size_t last) {
         std::vector<Decimal> total(s.size());
         for (size_t g = first; g < last; ++g) {
             std::fill(total.begin(), total.end(), Decimal());

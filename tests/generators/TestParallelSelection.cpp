@@ -262,7 +262,7 @@ TEST(TestParallelSelection, RunsAreTakenUpInOrderAndAFailureStopsThem) {
 // meets first, however the threads finish.
 TEST(TestParallelSelection, StretchesCoverEveryRowAndTellTheFirstFailure) {
     std::vector<std::atomic<int>> visits(100003);
-    inStretches(visits.size(), 1000, [&](size_t part, size_t first, size_t last) {
+    forStretchesInParallel(visits.size(), 1000, [&](size_t part, size_t first, size_t last) {
         EXPECT_EQ(first, part * 1000);
         for (size_t r = first; r < last; ++r) ++visits[r];
     });
@@ -270,7 +270,7 @@ TEST(TestParallelSelection, StretchesCoverEveryRowAndTellTheFirstFailure) {
 
     for (int trial = 0; trial < 20; ++trial) {
         try {
-            inStretches(64000, 1000, [](size_t part, size_t, size_t) {
+            forStretchesInParallel(64000, 1000, [](size_t part, size_t, size_t) {
                 // The later failure comes first in time.
                 if (part == 9) std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 if (part == 9 || part == 12) throw std::runtime_error("stretch " + std::to_string(part));
