@@ -32,8 +32,14 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir "$out" -j"$(nproc)" -E '^package\.' \
   >"$out/ctest.log" 2>&1 || tests=$?
 tail -n 3 "$out/ctest.log"
 
+# The zero counts of every compiled file first, so that a file no test
+# enters at all is counted, not left out.
+lcov --quiet --capture --initial --directory "$out" --base-directory "$root" --no-external \
+  --output-file "$out/compiled.info" 2>"$out/lcov.log"
 lcov --quiet --capture --directory "$out" --base-directory "$root" --no-external \
-  --output-file "$out/coverage.info" 2>"$out/lcov.log"
+  --output-file "$out/run.info" 2>>"$out/lcov.log"
+lcov --quiet --add-tracefile "$out/compiled.info" --add-tracefile "$out/run.info" \
+  --output-file "$out/coverage.info" 2>>"$out/lcov.log"
 lcov --quiet --extract "$out/coverage.info" \
   "$root/tables/*" "$root/generators/*" "$root/validation/*" "$root/screenrules/*" \
   "$root/forms/*" "$root/menus/*" "$root/app/*" \
