@@ -88,13 +88,7 @@ bool numberAsWritten(const FieldDef& f, std::string_view b) {
 // for none, else its eight digits.
 bool dateAsWritten(std::string_view b) {
     if (b.size() != 8) return false;
-    if (b == "        ") return true;
-    int v[8];
-    for (size_t i = 0; i < 8; ++i) {
-        if (b[i] < '0' || b[i] > '9') return false;
-        v[i] = b[i] - '0';
-    }
-    return Date::valid(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+    return b == "        " || Date::validDigits(b);
 }
 
 }  // namespace

@@ -26,6 +26,21 @@ Schema valorminSchema() {
                    FieldDef::text("deducion", 3), FieldDef::dateTime("fecha")});
 }
 
+Schema movementSchema() {
+    std::vector<FieldDef> f = {FieldDef::text("cuenta", 10), FieldDef::text("comproba", 10),
+                               FieldDef::text("codigo", 24), FieldDef::text("tipo", 2)};
+    for (std::string_view group : kMovementConceptGroups) f.push_back(FieldDef::text("cpt" + std::string(group), 4));
+    for (FieldDef d :
+         {FieldDef::numeric("tdoc", 2), FieldDef::text("nid", 20), FieldDef::numeric("dv", 1),
+          FieldDef::text("regimen", 1), FieldDef::text("apl1", 60), FieldDef::text("apl2", 60),
+          FieldDef::text("nom1", 60), FieldDef::text("nom2", 60), FieldDef::text("raz", 250),
+          FieldDef::text("dir", 200), FieldDef::numeric("dpto", 2), FieldDef::numeric("mun", 3),
+          FieldDef::numeric("pais", 3), FieldDef::numeric("monto", 18, 2), FieldDef::date("fecha_com"),
+          FieldDef::numeric("porc_ret", 6, 2), FieldDef::numeric("porc_iva", 6, 2), FieldDef::text("grupo", 40)})
+        f.push_back(d);
+    return Schema(f);
+}
+
 std::string parameterTableName(int format) { return "FORM" + std::to_string(format) + ".DBF"; }
 std::string headerTableName(int format) { return "ENCA" + std::to_string(format) + ".DBF"; }
 std::string templateName(const std::string& tableName) {

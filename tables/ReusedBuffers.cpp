@@ -92,7 +92,7 @@ BufferPool& pool() {
     return *p;
 }
 
-bool kept(size_t size) { return size >= kSmallestKept && size <= kLargestKept; }
+bool poolKeepsSize(size_t size) { return size >= kSmallestKept && size <= kLargestKept; }
 
 }  // namespace
 
@@ -102,7 +102,7 @@ void* takeReusable(size_t size) {
         platform::adviseLargePages(data, size);
         return data;
     }
-    if (!kept(size)) return ::operator new(size);
+    if (!poolKeepsSize(size)) return ::operator new(size);
     const size_t capacity = sizeClass(size);
     if (void* data = pool().take(capacity)) return data;
     return ::operator new(capacity);
@@ -110,7 +110,7 @@ void* takeReusable(size_t size) {
 
 void giveReusable(void* data, size_t size) noexcept {
     if (!data) return;
-    if (kept(size)) pool().give(static_cast<char*>(data), sizeClass(size));
+    if (poolKeepsSize(size)) pool().give(static_cast<char*>(data), sizeClass(size));
     else ::operator delete(data);
 }
 
@@ -133,7 +133,7 @@ void faultIn(void* data, size_t size) {
 ReusedBuffer::ReusedBuffer(size_t size) {
     if (size == 0) return;
     data_ = static_cast<char*>(takeReusable(size));
-    capacity_ = kept(size) ? sizeClass(size) : size;
+    capacity_ = poolKeepsSize(size) ? sizeClass(size) : size;
 }
 
 ReusedBuffer::~ReusedBuffer() { release(); }

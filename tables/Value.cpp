@@ -29,6 +29,16 @@ bool Date::valid(int y, int m, int d) {
     return d <= max;
 }
 
+bool Date::validDigits(std::string_view digits) {
+    if (digits.size() != 8) return false;
+    int n[8];
+    for (size_t i = 0; i < 8; ++i) {
+        if (digits[i] < '0' || digits[i] > '9') return false;
+        n[i] = digits[i] - '0';
+    }
+    return valid(n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3], n[4] * 10 + n[5], n[6] * 10 + n[7]);
+}
+
 void Date::toYmd(int& y, int& m, int& d) const {
     int a = julianDay + 32044;
     int b = (4 * a + 3) / 146097;

@@ -18,6 +18,8 @@ struct Date {
     int32_t julianDay = 0;
     static Date fromYmd(int year, int month, int day);  // no check
     static bool valid(int year, int month, int day);
+    // Whether `digits` is the eight digits YYYYMMDD of a valid date, as a table stores one.
+    static bool validDigits(std::string_view digits);
     void toYmd(int& year, int& month, int& day) const;
     bool empty() const { return julianDay == 0; }
     int year() const;

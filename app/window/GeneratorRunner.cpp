@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QThread>
 #include <QVBoxLayout>
+#include <atomic>
 #include <exception>
 #include <string>
 
@@ -63,14 +64,23 @@ private:
     QProgressBar* bar_;
 };
 
+// The generator in place of the program's, while a ScopedGenerator lives.
+std::atomic<const GeneratorRunner::Generator*> replacement{nullptr};
+
 }  // namespace
 
 GeneratorRunner::GeneratorRunner(QWidget* window, const Workspace& workspace, WindowNotifier& notifier)
-    : window_(window), workspace_(workspace), notifier_(notifier), generator_(generate) {}
+    : window_(window), workspace_(workspace), notifier_(notifier) {}
 
 Outcome GeneratorRunner::run(int format) {
-    return run(format, generator_, QStringLiteral("Formato %1 ...").arg(format));
+    const Generator* other = replacement.load(std::memory_order_acquire);
+    return run(format, other ? *other : Generator(generate), QStringLiteral("Formato %1 ...").arg(format));
 }
+
+ScopedGenerator::ScopedGenerator(GeneratorRunner::Generator g)
+    : replacement_(std::move(g)), previous_(replacement.exchange(&replacement_)) {}
+
+ScopedGenerator::~ScopedGenerator() { replacement.store(previous_); }
 
 Outcome GeneratorRunner::run(int format, const Generator& work, const QString& label) {
     if (refusing_ || busy_.exchange(true)) return Outcome::Stopped;

@@ -20,9 +20,6 @@ public:
 
     GeneratorRunner(QWidget* window, const Workspace& workspace, WindowNotifier& notifier);
 
-    // Tests put a generator of their own in place of the program's.
-    void setGenerator(Generator generator) { generator_ = std::move(generator); }
-
     // Runs `format` to its end; messages of the run are shown on the way.
     Outcome run(int format);
     // Runs other work on a format the same way (the check before
@@ -36,9 +33,23 @@ private:
     QPointer<QWidget> window_;
     const Workspace& workspace_;
     WindowNotifier& notifier_;
-    Generator generator_;
     std::atomic<bool> busy_{false};
     bool refusing_ = false;
+};
+
+// Puts another generator in the place of the program's for every run of a
+// format while it lives, as a test file system or clock is put in place of
+// the system's: tests see what a run does around its generator.
+class ScopedGenerator {
+public:
+    explicit ScopedGenerator(GeneratorRunner::Generator replacement);
+    ~ScopedGenerator();
+    ScopedGenerator(const ScopedGenerator&) = delete;
+    ScopedGenerator& operator=(const ScopedGenerator&) = delete;
+
+private:
+    GeneratorRunner::Generator replacement_;
+    const GeneratorRunner::Generator* previous_;
 };
 
 }  // namespace quenara

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "MessageBoxes.h"
 #include "Texts.h"
 
 namespace quenara {
@@ -96,8 +97,7 @@ void WindowNotifier::showMessage(const QString& text, Icon icon, Title title) {
                                           : QMessageBox::NoIcon);
     build(box, text, title);
     box.setStandardButtons(QMessageBox::Ok);
-    if (hook_) hook_(box);
-    else box.exec();
+    MessageBoxes::current().answer(box);
 }
 
 bool WindowNotifier::ask(const std::string& question) {
@@ -117,8 +117,7 @@ bool WindowNotifier::showQuestion(const QString& text) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    if (hook_) hook_(box);
-    else box.exec();
+    MessageBoxes::current().answer(box);
     return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 

@@ -3,7 +3,8 @@
 // and one-second notices that do not block the work. It may be called from a
 // generator running off the window's thread: a message is then shown by the
 // window's thread and the generator waits until it is closed; notices and
-// progress are passed on without waiting.
+// progress are passed on without waiting. A box is answered by the message
+// boxes in use (MessageBoxes.h).
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -33,12 +34,6 @@ public:
     // A box with "Sí" and "No", "No" the default.
     bool ask(const std::string& question) override;
 
-    // Tests answer message boxes themselves: the hook receives each box, built
-    // as it would be shown, in place of running it (a question is answered
-    // by clicking one of its buttons; none clicked is "No").
-    using MessageHook = std::function<void(QMessageBox& box)>;
-    void setMessageHook(MessageHook hook) { hook_ = std::move(hook); }
-
     // A run in progress follows the notices and the progress (called on the
     // window's thread).
     struct RunObserver {
@@ -64,7 +59,6 @@ private:
 
     QPointer<QWidget> window_;
     std::unique_ptr<QObject> context_;  // lives on the window's thread
-    MessageHook hook_;
     RunObserver observer_;
     std::atomic<size_t> done_{0}, total_{0};
     std::atomic<bool> progressPending_{false};

@@ -2,17 +2,13 @@
 // started from the accounting system's installation folder.
 #include <QApplication>
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
 
-#include "ApplicationIcon.h"
 #include "ConsolidationScreen.h"
 #include "MainWindow.h"
 #include "Platform.h"
-#include "StandardTexts.h"
-#include "Startup.h"
 #include "Version.h"
-#include "WindowNotifier.h"
+#include "WindowStart.h"
 
 namespace {
 
@@ -45,33 +41,15 @@ int main(int argc, char** argv) {
     }
     quenara::platform::giveLargeBlocksBack();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quenara"));
-    QApplication::setWindowIcon(quenara::applicationIcon());
-    quenara::installStandardTexts();
-
-    quenara::WindowNotifier notifier;
-    // Qt's arguments, in UTF-8: on Windows they come from the UTF-16 command
-    // line, which argv (in the ANSI code page) does not keep whole.
     // `--consolidar` after the company code opens the consolidation screen,
     // which no menu entry opens.
-    const QStringList arguments = QCoreApplication::arguments();
     std::vector<std::string> args;
     bool consolidation = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (i > 1 && arguments[i] == QLatin1String("--consolidar")) consolidation = true;
-        else args.push_back(arguments[i].toStdString());
+    for (std::string& a : quenara::programArguments()) {
+        if (!args.empty() && a == "--consolidar") consolidation = true;
+        else args.push_back(std::move(a));
     }
-    std::error_code ec;
-    auto start = quenara::startUp(args, std::filesystem::current_path(ec), notifier,
-                                  quenara::installedTemplateFolder());
-    if (start.outcome != quenara::Outcome::Done) return static_cast<int>(start.outcome);
-    const quenara::Workspace& ws = *start.workspace;
-    // The company folder is the current folder for the whole run.
-    std::filesystem::current_path(ws.companyFolder, ec);
-
-    quenara::MainWindow window(ws, notifier);
-    notifier.setWindow(&window);
-    window.showMaximized();
-    if (consolidation) window.addScreen(new quenara::ConsolidationScreen(window.context(), *start.workspace));
-    return app.exec();
+    return quenara::runWindowProgram(args, [consolidation](quenara::MainWindow& window, quenara::Workspace& ws) {
+        if (consolidation) window.addScreen(new quenara::ConsolidationScreen(window.context(), ws));
+    });
 }

@@ -366,7 +366,7 @@ void TestHeaderEditor::figuresFollowTheFormatsGenerator() {
     writeHeader(t, 1002, {HeaderRow{2011, 1, 1002, 1, 1, {}, {}, {}, "10", 1}});
     writeHeader(t, 1004, {HeaderRow{2011, 1, 1004, 1, 1, {}, {}, {}, "20", 2}});
     // The generator stores its count and total in the header of the format it runs.
-    t.window->runner().setGenerator([&t](int format, const Workspace&, Notifier&) {
+    const ScopedGenerator generator([&t](int format, const Workspace&, Notifier&) {
         writeHeader(t, format, {HeaderRow{2011, 1, format, 1, 1, {}, {}, {}, "1234.5", 42}});
         return Outcome::Done;
     });

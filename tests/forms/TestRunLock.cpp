@@ -52,7 +52,7 @@ void TestRunLock::heldByARunOnlyWhileItRuns() {
     // Start-up let it go once the company was provisioned.
     QVERIFY(companyFree(t));
     bool heldMeanwhile = false;
-    t.window->runner().setGenerator([&](int, const Workspace& ws, Notifier&) {
+    const ScopedGenerator generator([&](int, const Workspace& ws, Notifier&) {
         heldMeanwhile = !CompanyLock::take(ws.companyFolder, 0ms);
         return Outcome::Done;
     });

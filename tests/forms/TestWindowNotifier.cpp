@@ -97,7 +97,7 @@ void TestWindowNotifier::runOffTheWindowThreadShowsItsMessagesInOrder() {
     };
     const auto windowThread = std::this_thread::get_id();
     bool ranOffTheWindowThread = false;
-    t.window->runner().setGenerator([&](int, const Workspace&, Notifier& n) {
+    const ScopedGenerator generator([&](int, const Workspace&, Notifier& n) {
         ranOffTheWindowThread = std::this_thread::get_id() != windowThread;
         n.notice("Generando form1002 ...");
         n.progress(5, 10);
@@ -134,7 +134,7 @@ void TestWindowNotifier::runOffTheWindowThreadShowsItsMessagesInOrder() {
 
 void TestWindowNotifier::aFailureEscapingARunIsTold() {
     WindowTest t;
-    t.window->runner().setGenerator([](int, const Workspace&, Notifier&) -> Outcome {
+    const ScopedGenerator generator([](int, const Workspace&, Notifier&) -> Outcome {
         throw std::runtime_error("/x/todos.dbf: registro 3 dañado");
     });
     QCOMPARE(t.window->runner().run(1004), Outcome::Failed);

@@ -9,13 +9,14 @@
 
 namespace quenara::test {
 
+void WindowTest::RecordingBoxes::answer(QMessageBox& box) const {
+    if (test_.onMessage) test_.onMessage(box);
+    test_.shown.push_back({box.text(), box.windowTitle(), box.icon()});
+}
+
 WindowTest::WindowTest(int startYear) : company("EMP01", startYear) {
     // Qt's own texts as the program shows them.
     if (!installStandardTexts()) qWarning("Qt's Spanish texts not loaded");
-    notifier.setMessageHook([this](QMessageBox& box) {
-        if (onMessage) onMessage(box);
-        shown.push_back({box.text(), box.windowTitle(), box.icon()});
-    });
     window = std::make_unique<MainWindow>(company.ws(), notifier);
     notifier.setWindow(window.get());
     // A common laptop screen, as the maximised window would have it.
@@ -34,7 +35,7 @@ WindowTest::~WindowTest() {
 }
 
 void WindowTest::useFakeGenerator() {
-    window->runner().setGenerator([this](int format, const Workspace&, Notifier& n) {
+    fakeGenerator.emplace([this](int format, const Workspace&, Notifier& n) {
         generated.push_back(format);
         generatedOn.push_back(std::this_thread::get_id());
         n.message("generado " + std::to_string(format), Icon::Information);

@@ -7,11 +7,14 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "CompanyFixture.h"
+#include "GeneratorRunner.h"
 #include "MainWindow.h"
+#include "MessageBoxes.h"
 #include "WindowNotifier.h"
 
 namespace quenara::test {
@@ -33,8 +36,21 @@ public:
     QStringList messageTexts() const;
 
     CompanyFixture company;
+    // Every box of the test is recorded and answered here, the window's
+    // last ones too.
+    class RecordingBoxes : public MessageBoxes {
+    public:
+        explicit RecordingBoxes(WindowTest& test) : test_(test) {}
+        void answer(QMessageBox& box) const override;
+
+    private:
+        WindowTest& test_;
+    };
+    RecordingBoxes boxes{*this};
+    ScopedMessageBoxes boxesInPlace{boxes};
     WindowNotifier notifier;
     std::unique_ptr<MainWindow> window;
+    std::optional<ScopedGenerator> fakeGenerator;
     std::vector<ShownMessage> shown;
     std::vector<int> generated;
     std::vector<std::thread::id> generatedOn;

@@ -37,23 +37,11 @@ CompanyFixture::CompanyFixture(const std::string& code, int startYear) {
 
 void CompanyFixture::writeMovements(const std::vector<Movement>& movements, const std::string& table,
                                     uint8_t languageDriver) const {
-    std::vector<FieldDef> f = {FieldDef::text("cuenta", 10), FieldDef::text("comproba", 10),
-                               FieldDef::text("codigo", 24), FieldDef::text("tipo", 2)};
-    const char* groups[] = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "43", "44", "45"};
-    for (const char* g : groups) f.push_back(FieldDef::text(std::string("cpt") + g, 4));
-    for (auto d :
-         {FieldDef::numeric("tdoc", 2), FieldDef::text("nid", 20), FieldDef::numeric("dv", 1),
-          FieldDef::text("regimen", 1), FieldDef::text("apl1", 60), FieldDef::text("apl2", 60),
-          FieldDef::text("nom1", 60), FieldDef::text("nom2", 60), FieldDef::text("raz", 250),
-          FieldDef::text("dir", 200), FieldDef::numeric("dpto", 2), FieldDef::numeric("mun", 3),
-          FieldDef::numeric("pais", 3), FieldDef::numeric("monto", 18, 2), FieldDef::date("fecha_com"),
-          FieldDef::numeric("porc_ret", 6, 2), FieldDef::numeric("porc_iva", 6, 2), FieldDef::text("grupo", 40)})
-        f.push_back(d);
-    Table t{Schema(f), languageDriver};
+    Table t{movementSchema(), languageDriver};
     for (const auto& m : movements) {
         std::vector<Value> row = {textValue(m.cuenta), textValue("V1"), textValue(m.codigo), textValue(m.tipo)};
-        for (const char* g : groups) {
-            auto it = m.cpt.find(g);
+        for (std::string_view g : kMovementConceptGroups) {
+            auto it = m.cpt.find(std::string(g));
             row.push_back(textValue(it == m.cpt.end() ? "" : it->second));
         }
         Date fecha;

@@ -46,7 +46,7 @@ TEST(TestDbfReader, BadFilesAnswerWithAnErrorNamingTheFileAndTheFault) {
         bool failsOnRead;  // the header is sound; a value is not
         const char* fragment;
     };
-    auto with = [](std::function<void(DbfImage&)> change) {
+    auto changedSample = [](std::function<void(DbfImage&)> change) {
         return [change] {
             DbfImage im = sampleImage();
             change(im);
@@ -60,56 +60,57 @@ TEST(TestDbfReader, BadFilesAnswerWithAnErrorNamingTheFileAndTheFault) {
         {"shorter than the fixed header", cut(20), false, "truncado"},
         {"shorter than its declared header", cut(100), false, "truncado"},
         {"last record cut short", cut(full.size() - 6), false, "truncado"},
-        {"record count beyond the file", with([](DbfImage& im) { im.recordCount = 3; }), false,
+        {"record count beyond the file", changedSample([](DbfImage& im) { im.recordCount = 3; }), false,
          "anuncia 3 registros y el archivo tiene 2"},
-        {"record count short of the file", with([](DbfImage& im) { im.recordCount = 1; }), false,
+        {"record count short of the file", changedSample([](DbfImage& im) { im.recordCount = 1; }), false,
          "anuncia 1 registros y el archivo tiene 2"},
-        {"record length above the fields", with([](DbfImage& im) { im.recordLength = 25; }), false,
+        {"record length above the fields", changedSample([](DbfImage& im) { im.recordLength = 25; }), false,
          "longitud de registro de la cabecera (25) no coincide con la de los campos (21)"},
-        {"record length below the fields", with([](DbfImage& im) { im.recordLength = 20; }), false,
+        {"record length below the fields", changedSample([](DbfImage& im) { im.recordLength = 20; }), false,
          "longitud de registro de la cabecera (20)"},
-        {"no descriptor terminator", with([](DbfImage& im) { im.terminator = false; }), false, "terminador"},
-        {"header length below the fixed part", with([](DbfImage& im) { im.headerLength = 20; }), false,
+        {"no descriptor terminator", changedSample([](DbfImage& im) { im.terminator = false; }), false, "terminador"},
+        {"header length below the fixed part", changedSample([](DbfImage& im) { im.headerLength = 20; }), false,
          "longitud imposible (20)"},
-        {"unknown version byte", with([](DbfImage& im) { im.version = 0x99; }), false, "0x99"},
-        {"no fields", with([](DbfImage& im) {
+        {"unknown version byte", changedSample([](DbfImage& im) { im.version = 0x99; }), false, "0x99"},
+        {"no fields", changedSample([](DbfImage& im) {
              im.fields.clear();
              im.records.clear();
          }),
          false, "no tiene campos"},
-        {"field without a name", with([](DbfImage& im) { im.fields[0].name = ""; }), false, "no tiene nombre"},
-        {"zero field length", with([](DbfImage& im) { im.fields[0].length = 0; }), false, "NAME tiene longitud 0"},
-        {"numeric field too wide", with([](DbfImage& im) { im.fields[1].length = 40; }), false,
+        {"field without a name", changedSample([](DbfImage& im) { im.fields[0].name = ""; }), false, "no tiene nombre"},
+        {"zero field length", changedSample([](DbfImage& im) { im.fields[0].length = 0; }), false,
+         "NAME tiene longitud 0"},
+        {"numeric field too wide", changedSample([](DbfImage& im) { im.fields[1].length = 40; }), false,
          "AMT tiene una longitud numérica imposible (40,2)"},
-        {"decimals not below the width", with([](DbfImage& im) { im.fields[1].decimals = 6; }), false,
+        {"decimals not below the width", changedSample([](DbfImage& im) { im.fields[1].decimals = 6; }), false,
          "AMT tiene una longitud numérica imposible (6,6)"},
-        {"date field of 9 bytes", with([](DbfImage& im) { im.fields[2].length = 9; }), false,
+        {"date field of 9 bytes", changedSample([](DbfImage& im) { im.fields[2].length = 9; }), false,
          "DAY de tipo D tiene longitud 9 (se esperaba 8)"},
-        {"logical field of 2 bytes", with([](DbfImage& im) { im.fields[3].length = 2; }), false,
+        {"logical field of 2 bytes", changedSample([](DbfImage& im) { im.fields[3].length = 2; }), false,
          "OK de tipo L tiene longitud 2"},
-        {"unknown field type", with([](DbfImage& im) { im.fields[1].type = 'X'; }), false,
+        {"unknown field type", changedSample([](DbfImage& im) { im.fields[1].type = 'X'; }), false,
          "AMT tiene un tipo desconocido (X)"},
-        {"numeric garbage", with([](DbfImage& im) {
+        {"numeric garbage", changedSample([](DbfImage& im) {
              im.records[1] = record(false, {"Bob  ", "12a.50", "20111231", "F"});
          }),
          true, "AMT del registro 2 tiene un valor inválido: \"12a.50\""},
-        {"numeric overflow marks", with([](DbfImage& im) {
+        {"numeric overflow marks", changedSample([](DbfImage& im) {
              im.records[0] = record(false, {"Ana  ", "******", "20110304", "T"});
          }),
          true, "AMT del registro 1"},
-        {"date garbage", with([](DbfImage& im) {
+        {"date garbage", changedSample([](DbfImage& im) {
              im.records[0] = record(false, {"Ana  ", "  1.50", "2011AB04", "T"});
          }),
          true, "DAY del registro 1 tiene un valor inválido: \"2011AB04\""},
-        {"date that does not exist", with([](DbfImage& im) {
+        {"date that does not exist", changedSample([](DbfImage& im) {
              im.records[1] = record(false, {"Bob  ", " -2.00", "20110230", "F"});
          }),
          true, "DAY del registro 2"},
-        {"date cut to six digits", with([](DbfImage& im) {
+        {"date cut to six digits", changedSample([](DbfImage& im) {
              im.records[1] = record(false, {"Bob  ", " -2.00", "201102  ", "F"});
          }),
          true, "DAY del registro 2"},
-        {"logical garbage", with([](DbfImage& im) {
+        {"logical garbage", changedSample([](DbfImage& im) {
              im.records[1] = record(false, {"Bob  ", " -2.00", "20111231", "X"});
          }),
          true, "OK del registro 2"},

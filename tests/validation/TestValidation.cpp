@@ -90,7 +90,7 @@ TEST(Validation, EachRuleAtItsBoundary) {
         Row row;
         V rules;
     };
-    auto with = [](Row r, auto change) {
+    auto changedRow = [](Row r, auto change) {
         change(r);
         return r;
     };
@@ -98,110 +98,112 @@ TEST(Validation, EachRuleAtItsBoundary) {
     const std::vector<Case> cases = {
         {"a clean company", nit, {}},
         {"clean NITs",
-         with(nit,
-              [](Row& r) {
-                  r.nid = "890321567";
-                  r.dv = 0;
-              }),
+         changedRow(nit,
+                    [](Row& r) {
+                        r.nid = "890321567";
+                        r.dv = 0;
+                    }),
          {}},
-        {"wrong check digit", with(nit, [](Row& r) { r.dv = 7; }), {"DV"}},
+        {"wrong check digit", changedRow(nit, [](Row& r) { r.dv = 7; }), {"DV"}},
         {"check digit typed into the NIT",
-         with(nit,
-              [](Row& r) {
-                  r.nid = "8001910451";
-                  r.dv = 0;
-              }),
+         changedRow(nit,
+                    [](Row& r) {
+                        r.nid = "8001910451";
+                        r.dv = 0;
+                    }),
          {"DV", "NIT_CON_DV"}},
-        {"empty identification", with(nit, [](Row& r) { r.nid = ""; }), {"NID"}},
-        {"letters in a NIT", with(nit, [](Row& r) { r.nid = "80019104A"; }), {"NID"}},
-        {"letters in a passport are fine", with(person(41, "AB12345"), [](Row&) {}), {}},
-        {"unknown document type", with(nit, [](Row& r) { r.tdoc = 14; }), {"TDOC"}},
+        {"empty identification", changedRow(nit, [](Row& r) { r.nid = ""; }), {"NID"}},
+        {"letters in a NIT", changedRow(nit, [](Row& r) { r.nid = "80019104A"; }), {"NID"}},
+        {"letters in a passport are fine", changedRow(person(41, "AB12345"), [](Row&) {}), {}},
+        {"unknown document type", changedRow(nit, [](Row& r) { r.tdoc = 14; }), {"TDOC"}},
         {"a clean person", person(13, "52123456"), {}},
-        {"a person without a given name", with(person(13, "52123456"), [](Row& r) { r.nom1 = ""; }), {"NOMBRE"}},
-        {"a person with a company name", with(person(13, "52123456"), [](Row& r) { r.raz = "TIENDA"; }), {"NOMBRE"}},
+        {"a person without a given name", changedRow(person(13, "52123456"), [](Row& r) { r.nom1 = ""; }), {"NOMBRE"}},
+        {"a person with a company name",
+         changedRow(person(13, "52123456"), [](Row& r) { r.raz = "TIENDA"; }),
+         {"NOMBRE"}},
         {"a foreign document with both",
-         with(person(42, "X1"),
-              [](Row& r) {
-                  r.raz = "ACME INC";
-                  r.pais = 249;
-              }),
+         changedRow(person(42, "X1"),
+                    [](Row& r) {
+                        r.raz = "ACME INC";
+                        r.pais = 249;
+                    }),
          {"NOMBRE"}},
         {"a foreign document with neither",
-         with(person(42, "X1"),
-              [](Row& r) {
-                  r.apl1 = "";
-                  r.nom1 = "";
-                  r.pais = 249;
-              }),
+         changedRow(person(42, "X1"),
+                    [](Row& r) {
+                        r.apl1 = "";
+                        r.nom1 = "";
+                        r.pais = 249;
+                    }),
          {"NOMBRE"}},
         {"a foreign company",
-         with(person(42, "X1"),
-              [](Row& r) {
-                  r.apl1 = r.nom1 = "";
-                  r.raz = "ACME";
-                  r.pais = 249;
-              }),
+         changedRow(person(42, "X1"),
+                    [](Row& r) {
+                        r.apl1 = r.nom1 = "";
+                        r.raz = "ACME";
+                        r.pais = 249;
+                    }),
          {}},
-        {"a company without a name", with(nit, [](Row& r) { r.raz = ""; }), {"RAZON"}},
-        {"a company with a surname", with(nit, [](Row& r) { r.apl2 = "GOMEZ"; }), {"RAZON"}},
+        {"a company without a name", changedRow(nit, [](Row& r) { r.raz = ""; }), {"RAZON"}},
+        {"a company with a surname", changedRow(nit, [](Row& r) { r.apl2 = "GOMEZ"; }), {"RAZON"}},
         {"a place that is no city",
-         with(nit,
-              [](Row& r) {
-                  r.dpto = 5;
-                  r.mun = 2;
-              }),
+         changedRow(nit,
+                    [](Row& r) {
+                        r.dpto = 5;
+                        r.mun = 2;
+                    }),
          {"LUGAR"}},
         {"a foreign company keeps its place",
-         with(nit,
-              [](Row& r) {
-                  r.tdoc = 44;
-                  r.nid = "X9";
-                  r.dpto = 0;
-                  r.mun = 0;
-              }),
+         changedRow(nit,
+                    [](Row& r) {
+                        r.tdoc = 44;
+                        r.nid = "X9";
+                        r.dpto = 0;
+                        r.mun = 0;
+                    }),
          {"EXTRANJERO"}},
-        {"no country", with(nit, [](Row& r) { r.pais = 0; }), {"PAIS"}},
-        {"a negative amount", with(nit, [](Row& r) { r.pag = "-5"; }), {"NEGATIVO"}},
-        {"a fraction of a peso", with(nit, [](Row& r) { r.pag = "10.5"; }), {"DECIMALES"}},
+        {"no country", changedRow(nit, [](Row& r) { r.pais = 0; }), {"PAIS"}},
+        {"a negative amount", changedRow(nit, [](Row& r) { r.pag = "-5"; }), {"NEGATIVO"}},
+        {"a fraction of a peso", changedRow(nit, [](Row& r) { r.pag = "10.5"; }), {"DECIMALES"}},
         {"small amounts are exempt but for their amounts",
-         with(nit,
-              [](Row& r) {
-                  r.tdoc = 43;
-                  r.nid = "222222222";
-                  r.dv = 0;
-                  r.dpto = 0;
-                  r.mun = 0;
-                  r.pag = "-0.25";
-              }),
+         changedRow(nit,
+                    [](Row& r) {
+                        r.tdoc = 43;
+                        r.nid = "222222222";
+                        r.dv = 0;
+                        r.dpto = 0;
+                        r.mun = 0;
+                        r.pag = "-0.25";
+                    }),
          {"NEGATIVO", "DECIMALES"}},
         // Only the row the small amounts make is exempt: type 43 and 222222222 together.
         {"type 43 with an empty identification",
-         with(nit,
-              [](Row& r) {
-                  r.tdoc = 43;
-                  r.nid = "";
-                  r.dv = 0;
-                  r.raz = "CUANTIAS MENORES";
-              }),
+         changedRow(nit,
+                    [](Row& r) {
+                        r.tdoc = 43;
+                        r.nid = "";
+                        r.dv = 0;
+                        r.raz = "CUANTIAS MENORES";
+                    }),
          {"NID"}},
         {"the small-amounts identification under type 13",
-         with(person(13, "222222222"),
-              [](Row& r) {
-                  r.apl1 = r.nom1 = "";
-                  r.raz = "CUANTIAS MENORES";
-              }),
+         changedRow(person(13, "222222222"),
+                    [](Row& r) {
+                        r.apl1 = r.nom1 = "";
+                        r.raz = "CUANTIAS MENORES";
+                    }),
          {"NOMBRE"}},
     };
     for (const Case& c : cases) EXPECT_EQ(rulesOf(c.row), c.rules) << c.what;
 
     // One third party twice under one concept; the small-amounts row too.
-    const Row small = with(nit, [](Row& r) {
+    const Row small = changedRow(nit, [](Row& r) {
         r.tdoc = 43;
         r.nid = "222222222";
         r.dv = 0;
         r.dpto = r.mun = 0;
     });
-    const Row otherConcept = with(nit, [](Row& r) { r.cpt = "5004"; });
+    const Row otherConcept = changedRow(nit, [](Row& r) { r.cpt = "5004"; });
     const auto problems = checkOutput(outputOf({nit, otherConcept, nit, small, small}), kCities, std::nullopt);
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_EQ(problems[0].rule, "DUPLICADO");
@@ -211,7 +213,7 @@ TEST(Validation, EachRuleAtItsBoundary) {
     EXPECT_EQ(validationRule("DUPLICADO").severity, Severity::Error);
 
     // Rows with no identification (1012's, by its rule) are told once each, not as duplicates.
-    const Row blank = with(nit, [](Row& r) { r.nid = ""; });
+    const Row blank = changedRow(nit, [](Row& r) { r.nid = ""; });
     std::vector<std::string> rules;
     for (const Problem& p : checkOutput(outputOf({blank, blank, blank}), kCities, std::nullopt))
         rules.push_back(p.rule);

@@ -714,9 +714,12 @@ std::string groupCodes(std::vector<std::string> codes) {
 
 }  // namespace
 
-const std::array<int, 15>& conceptFormats() {
-    static const std::array<int, 15> formats = {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008,
-                                                1009, 1010, 1011, 1012, 1043, 1044, 1045};
+const ConceptFormats& conceptFormats() {
+    static const ConceptFormats formats = [] {
+        ConceptFormats f{};
+        for (size_t i = 0; i < f.size(); ++i) f[i] = 1000 + std::stoi(std::string(kMovementConceptGroups[i]));
+        return f;
+    }();
     return formats;
 }
 

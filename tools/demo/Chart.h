@@ -11,11 +11,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Layouts.h"
+
 namespace quenara::demo {
 
 // The formats that have a concept column in the movement tables, in the
-// order of the columns cpt01 .. cpt12, cpt43, cpt44, cpt45.
-const std::array<int, 15>& conceptFormats();
+// order of the columns (kMovementConceptGroups).
+using ConceptFormats = std::array<int, kMovementConceptGroups.size()>;
+const ConceptFormats& conceptFormats();
 
 struct ParameterRow {
     std::string code;      // account code (a prefix for the generators)

@@ -24,23 +24,6 @@ namespace fs = std::filesystem;
 
 std::string cp(const char* utf8) { return fromUtf8(utf8, CodePage::Cp1252); }
 
-// The classified movements: the columns the program reads, in the merge
-// process's widths.
-Schema movementSchema() {
-    std::vector<FieldDef> f = {FieldDef::text("cuenta", 10), FieldDef::text("comproba", 10),
-                               FieldDef::text("codigo", 24), FieldDef::text("tipo", 2)};
-    for (int format : conceptFormats()) f.push_back(FieldDef::text("cpt" + zeroPadded(format % 100, 2), 4));
-    for (FieldDef d :
-         {FieldDef::numeric("tdoc", 2), FieldDef::text("nid", 20), FieldDef::numeric("dv", 1),
-          FieldDef::text("regimen", 1), FieldDef::text("apl1", 60), FieldDef::text("apl2", 60),
-          FieldDef::text("nom1", 60), FieldDef::text("nom2", 60), FieldDef::text("raz", 250),
-          FieldDef::text("dir", 200), FieldDef::numeric("dpto", 2), FieldDef::numeric("mun", 3),
-          FieldDef::numeric("pais", 3), FieldDef::numeric("monto", 18, 2), FieldDef::date("fecha_com"),
-          FieldDef::numeric("porc_ret", 6, 2), FieldDef::numeric("porc_iva", 6, 2), FieldDef::text("grupo", 40)})
-        f.push_back(d);
-    return Schema(f);
-}
-
 // The monthly movement tables. The Windows layout keeps three columns more,
 // which the consolidation leaves aside.
 Schema monthSchema(bool windows) {
