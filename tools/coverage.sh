@@ -22,15 +22,16 @@ esac
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="--coverage -fprofile-update=atomic" \
   -DCMAKE_EXE_LINKER_FLAGS="--coverage" >/dev/null
+# Counts of an earlier run would add to this one's (and those of objects
+# since rebuilt clash with the new ones when the build lists the tests).
+find "$out" -name '*.gcda' -delete
 ninja -C "$out"
-
-# Counts of an earlier run would add to this one's.
 find "$out" -name '*.gcda' -delete
 tests=0
 # The package check builds and unpacks a .deb: it tells nothing of the code.
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$out" -j"$(nproc)" -E '^package\.' \
   >"$out/ctest.log" 2>&1 || tests=$?
-tail -n 3 "$out/ctest.log"
+grep -E "tests passed|tests failed" "$out/ctest.log" || true
 
 # The zero counts of every compiled file first, so that a file no test
 # enters at all is counted, not left out.
