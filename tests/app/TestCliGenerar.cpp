@@ -1,3 +1,4 @@
+// The batch program's generar: amounts stored first, the exit status of each end, unwritable files.
 #include <gtest/gtest.h>
 
 #include <sstream>

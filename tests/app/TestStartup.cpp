@@ -1,3 +1,4 @@
+// Start-up of a company: what a first start provisions, the upgrades of old tables, what stops it.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The window tests' shared fixture: the company started and the main window shown offscreen.
 #include "WindowTest.h"
 
 #include <QTest>

@@ -1,3 +1,4 @@
+// The key index beside a working table: keys ascend, equal keys keep the records' order.
 #include <gtest/gtest.h>
 
 #include <algorithm>

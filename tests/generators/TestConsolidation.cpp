@@ -1,3 +1,4 @@
+// The consolidation into ALLTRACON: both layouts, the months, its refusals, any number of workers.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Format 1001: totals per third party and concept, the prefix test, small amounts, worksheets.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Format 1010: one row per shareholder with the sum of all its movements.
 #include <gtest/gtest.h>
 
 #include <filesystem>

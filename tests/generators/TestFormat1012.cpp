@@ -1,3 +1,4 @@
+// Format 1012: a row per concept and named account with the account's whole total, in order.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Format 1043: the parameter row that splits each amount, small amounts as in 1001, the batch run.
 #include <gtest/gtest.h>
 
 #include <filesystem>

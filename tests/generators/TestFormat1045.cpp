@@ -1,3 +1,4 @@
+// Format 1045: sums per concept and third party, and the intermediate table it keeps.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Running a format by its number: undeveloped formats touch nothing, preconditions stop the run.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Formats 1007, 1008, 1009 and 1011: sums, signs, small amounts, the cut at 5000 rows, stops.
 #include <gtest/gtest.h>
 
 #include <filesystem>

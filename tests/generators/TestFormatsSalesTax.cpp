@@ -1,3 +1,4 @@
+// Formats 1004, 1005 and 1006: netting per third party, rate groups, payments, stops.
 #include <gtest/gtest.h>
 
 #include <filesystem>

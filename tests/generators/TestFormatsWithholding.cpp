@@ -1,3 +1,4 @@
+// Formats 1002, 1003 and 1044: the account test, the withheld base and its rounding, sign rules.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Movements selected on several threads: the same rows, order, totals and failure as one reader.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Working rows written as they are made: the same table and totals as one pass, misfits named.
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// Excel 2.x worksheets: read back by xlrd, their code page, sheet limits, failed writes.
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <unistd.h>

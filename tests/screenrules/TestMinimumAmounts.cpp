@@ -1,3 +1,4 @@
+// The minimum amounts in valormin: stored with the moment; typed amounts taken only when unambiguous.
 #include <gtest/gtest.h>
 
 #include "CompanyFixture.h"

@@ -1,3 +1,4 @@
+// The fixture's launch folder and started company, written anew for each test.
 #include "CompanyFixture.h"
 
 #include <fstream>

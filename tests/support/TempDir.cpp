@@ -1,3 +1,4 @@
+// A scratch folder per test, named uniquely and removed with all it holds.
 #include "TempDir.h"
 
 #include <array>

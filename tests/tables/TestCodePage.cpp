@@ -1,3 +1,4 @@
+// Code pages: the language-driver byte, the company's code page, conversions, accented upper case.
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Reading dBase tables: every variant and field type, deleted rows, chosen columns, bad files.
 #include <gtest/gtest.h>
 
 #include <cstring>

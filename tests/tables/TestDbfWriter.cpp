@@ -1,3 +1,4 @@
+// Writing dBase tables: every field type read back as written, misfits, failed writes kept whole.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Exact decimals: parse and print, rounding half away from zero, exact shares, the range's ends.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,4 @@
+// File names found without regard to case, two spellings refused, plain company folder names.
 #include <gtest/gtest.h>
 
 #include "DbfBytes.h"

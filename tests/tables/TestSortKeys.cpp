@@ -1,3 +1,4 @@
+// Sort keys: stable order by values then row, merged in stretches as one merge, room refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The in-memory table's operations: sums and first per key, joins, stable order, union, filters.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A cell's value: dates as Julian days, text compared as if padded, equality agreeing with order.
 #include <gtest/gtest.h>
 
 #include <string>
