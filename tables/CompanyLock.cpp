@@ -31,7 +31,7 @@ std::optional<CompanyLock> CompanyLock::take(const std::filesystem::path& compan
         if (fd >= 0) return CompanyLock(fd);
         if (!taken)
             throw TableError(file,
-                             std::string("no se pudo abrir el archivo de bloqueo (") + std::strerror(error) + ")");
+                             std::string("no se pudo abrir el archivo de bloqueo (") + systemReason(error) + ")");
         if (std::chrono::steady_clock::now() >= until) return std::nullopt;
         std::this_thread::sleep_for(kPoll);
     }

@@ -238,7 +238,7 @@ DbfReader::DbfReader(std::filesystem::path file) : file_(std::move(file)) {
         const int err = errno;
         platform::closeFile(fd_);
         fd_ = -1;
-        throw TableError(file_, std::string("no se pudo leer la tabla (") + std::strerror(err) + ")");
+        throw TableError(file_, std::string("no se pudo leer la tabla (") + systemReason(err) + ")");
     }
     auto fail = [&](const std::string& what) {
         platform::closeFile(fd_);

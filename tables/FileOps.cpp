@@ -20,7 +20,6 @@
 namespace quenara {
 namespace fileops {
 namespace {
-std::string sysError(int err) { return std::strerror(err); }
 // What stands where a file was expected, for the message.
 std::string kindOf(platform::FileKind kind) {
     switch (kind) {
@@ -40,7 +39,7 @@ int openForReading(const std::filesystem::path& file) {
     platform::FileKind kind{};
     const int fd = platform::openForReading(file, kind);
     if (fd < 0 && errno == EBUSY) throw TableError::heldOpenForReading(file);
-    if (fd < 0) throw TableError(file, "no se pudo abrir (" + sysError(errno) + ")");
+    if (fd < 0) throw TableError(file, "no se pudo abrir (" + systemReason(errno) + ")");
     if (kind != platform::FileKind::Regular) {
         platform::closeFile(fd);
         throw TableError(file, "no es un archivo de tabla" + kindOf(kind));
@@ -59,7 +58,7 @@ std::string readFile(const std::filesystem::path& file) {
         if (n < 0) {
             const int e = errno;
             platform::closeFile(fd);
-            throw TableError(file, "no se pudo leer (" + sysError(e) + ")");
+            throw TableError(file, "no se pudo leer (" + systemReason(e) + ")");
         }
         if (n == 0) break;
         out.append(buf, static_cast<size_t>(n));

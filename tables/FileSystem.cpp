@@ -12,7 +12,6 @@
 namespace quenara {
 namespace {
 
-std::string sysError(int err) { return std::strerror(err); }
 
 SystemFileSystem& systemFileSystem() {
     static SystemFileSystem fs;
@@ -35,22 +34,22 @@ ScopedFileSystem::~ScopedFileSystem() { replacement.store(previous_); }
 
 int SystemFileSystem::create(const std::filesystem::path& temp, const std::filesystem::path& target) {
     const int fd = platform::createNew(temp, target);
-    if (fd < 0) throw TableError(target, "no se pudo escribir (" + sysError(errno) + ")");
+    if (fd < 0) throw TableError(target, "no se pudo escribir (" + systemReason(errno) + ")");
     return fd;
 }
 
 void SystemFileSystem::write(int fd, std::string_view bytes, const std::filesystem::path& target) {
     if (!platform::writeAll(fd, bytes.data(), bytes.size()))
-        throw TableError(target, "no se pudo escribir (" + sysError(errno) + ")");
+        throw TableError(target, "no se pudo escribir (" + systemReason(errno) + ")");
 }
 
 void SystemFileSystem::writeAt(int fd, uint64_t offset, std::string_view bytes, const std::filesystem::path& target) {
     if (!platform::writeAt(fd, bytes.data(), bytes.size(), offset))
-        throw TableError(target, "no se pudo escribir (" + sysError(errno) + ")");
+        throw TableError(target, "no se pudo escribir (" + systemReason(errno) + ")");
 }
 
 void SystemFileSystem::sync(int fd, const std::filesystem::path& target) {
-    if (!platform::syncFile(fd)) throw TableError(target, "no se pudo escribir (" + sysError(errno) + ")");
+    if (!platform::syncFile(fd)) throw TableError(target, "no se pudo escribir (" + systemReason(errno) + ")");
 }
 
 void SystemFileSystem::startWriteback(int fd, uint64_t offset, uint64_t length) {
@@ -58,7 +57,7 @@ void SystemFileSystem::startWriteback(int fd, uint64_t offset, uint64_t length) 
 }
 
 void SystemFileSystem::close(int fd, const std::filesystem::path& target) {
-    if (!platform::closeFile(fd)) throw TableError(target, "no se pudo escribir (" + sysError(errno) + ")");
+    if (!platform::closeFile(fd)) throw TableError(target, "no se pudo escribir (" + systemReason(errno) + ")");
 }
 
 void SystemFileSystem::rename(const std::filesystem::path& temp, const std::filesystem::path& target,
@@ -67,7 +66,7 @@ void SystemFileSystem::rename(const std::filesystem::path& temp, const std::file
         case platform::Replace::Done: return;
         case platform::Replace::HeldOpen: throw TableError::heldOpen(target);
         case platform::Replace::NewFileHeld: throw TableError::newFileHeld(temp, target);
-        case platform::Replace::Failed: throw TableError(target, "no se pudo reemplazar (" + sysError(errno) + ")");
+        case platform::Replace::Failed: throw TableError(target, "no se pudo reemplazar (" + systemReason(errno) + ")");
     }
 }
 

@@ -9,6 +9,11 @@
 
 namespace quenara {
 
+// The reason a system call failed, as the accountant reads it: in Spanish for
+// the failures a user meets (no such file, no permission, disk full...), else
+// the system's own words.
+std::string systemReason(int err);
+
 class TableError : public std::runtime_error {
 public:
     TableError(const std::filesystem::path& file, const std::string& what)

@@ -2,6 +2,8 @@
 // paths, and what a new version of a file keeps of the old one.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #ifdef _WIN32
@@ -128,3 +130,24 @@ TEST(TestFileOps, AFileHeldOpenElsewhereIsKeptAndNamed) {
     EXPECT_EQ(readTable(file).rowCount(), 2u);
 }
 #endif
+
+// The system's reason for a failure reaches the accountant in Spanish where
+// it is one a user meets, and in the system's own words otherwise.
+TEST(TestFileOps, TheSystemsReasonIsToldInSpanish) {
+    struct Case {
+        int err;
+        const char* reason;
+    };
+    for (const Case& c : {Case{ENOENT, "no existe"}, Case{EACCES, "no hay permiso"},
+                          Case{ENOSPC, "no queda espacio en el disco"}, Case{EROFS, "el disco es de sólo lectura"}})
+        EXPECT_EQ(systemReason(c.err), c.reason) << c.err;
+    EXPECT_EQ(systemReason(EDOM), std::strerror(EDOM));
+
+    TempDir dir;
+    try {
+        fileops::readFile(dir.path() / "falta.dbf");
+        FAIL() << "a missing file was read";
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.detail(), "no se pudo abrir (no existe)");
+    }
+}
