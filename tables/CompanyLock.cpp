@@ -30,8 +30,7 @@ std::optional<CompanyLock> CompanyLock::take(const std::filesystem::path& compan
         const int error = errno;
         if (fd >= 0) return CompanyLock(fd);
         if (!taken)
-            throw TableError(file,
-                             std::string("no se pudo abrir el archivo de bloqueo (") + systemReason(error) + ")");
+            throw TableError(file, std::string("no se pudo abrir el archivo de bloqueo (") + systemReason(error) + ")");
         if (std::chrono::steady_clock::now() >= until) return std::nullopt;
         std::this_thread::sleep_for(kPoll);
     }

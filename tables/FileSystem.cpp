@@ -12,7 +12,6 @@
 namespace quenara {
 namespace {
 
-
 SystemFileSystem& systemFileSystem() {
     static SystemFileSystem fs;
     return fs;

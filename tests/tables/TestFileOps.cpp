@@ -147,7 +147,5 @@ TEST(TestFileOps, TheSystemsReasonIsToldInSpanish) {
     try {
         fileops::readFile(dir.path() / "falta.dbf");
         FAIL() << "a missing file was read";
-    } catch (const TableError& e) {
-        EXPECT_EQ(e.detail(), "no se pudo abrir (no existe)");
-    }
+    } catch (const TableError& e) { EXPECT_EQ(e.detail(), "no se pudo abrir (no existe)"); }
 }
