@@ -10,6 +10,7 @@
 
 #include "Cities.h"
 #include "CodePage.h"
+#include "ConsolidationLayout.h"
 #include "DemoRandom.h"
 #include "DemoTable.h"
 #include "FileOps.h"
@@ -41,18 +42,9 @@ Schema monthSchema(bool windows) {
     return Schema(f);
 }
 
-// ALLTRACON: the thirteen columns, then the sixteen of the third party.
-Schema consolidatedSchema() {
-    std::vector<FieldDef> f = monthSchema(false).fields();
-    for (FieldDef d :
-         {FieldDef::text("cpt", 4), FieldDef::numeric("tdoc", 2), FieldDef::text("tdoc1", 2), FieldDef::text("nid", 20),
-          FieldDef::text("munx", 25), FieldDef::text("nombre", 80), FieldDef::text("regimen", 1),
-          FieldDef::numeric("dv", 1), FieldDef::text("apl1", 60), FieldDef::text("apl2", 60),
-          FieldDef::text("nom1", 60), FieldDef::text("nom2", 60), FieldDef::text("raz", 250),
-          FieldDef::text("dir", 200), FieldDef::numeric("dpto", 2), FieldDef::numeric("mun", 3)})
-        f.push_back(d);
-    return Schema(f);
-}
+// ALLTRACON: the thirteen columns, then the sixteen of the third party, as
+// the consolidation lays them out.
+Schema consolidatedSchema() { return consolidation::withAddedColumns(monthSchema(false).fields()); }
 
 struct Line {
     const Account* acc = nullptr;
