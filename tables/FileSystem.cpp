@@ -72,7 +72,15 @@ void SystemFileSystem::rename(const std::filesystem::path& temp, const std::file
 bool SystemFileSystem::remove(const std::filesystem::path& file) {
     std::error_code ec;
     const bool removed = std::filesystem::remove(platform::longForm(file), ec);
-    if (ec) throw TableError(file, "no se pudo borrar (" + ec.message() + ")");
+    if (ec) {
+        // In the words the other failures use where the system's reason is a
+        // standard one.
+        const std::error_condition reason = ec.default_error_condition();
+        throw TableError(
+            file, "no se pudo borrar (" +
+                      (reason.category() == std::generic_category() ? systemReason(reason.value()) : ec.message()) +
+                      ")");
+    }
     return removed;
 }
 

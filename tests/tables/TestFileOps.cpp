@@ -148,4 +148,12 @@ TEST(TestFileOps, TheSystemsReasonIsToldInSpanish) {
         fileops::readFile(dir.path() / "falta.dbf");
         FAIL() << "a missing file was read";
     } catch (const TableError& e) { EXPECT_EQ(e.detail(), "no se pudo abrir (no existe)"); }
+#ifndef _WIN32
+    // A removal's failure is told in the same words.
+    fs::create_directories(dir.path() / "tabla.dbf" / "dentro");
+    try {
+        fileops::removeFile(dir.path() / "tabla.dbf");
+        FAIL() << "a folder that is not empty was removed";
+    } catch (const TableError& e) { EXPECT_EQ(e.detail(), "no se pudo borrar (la carpeta no está vacía)"); }
+#endif
 }
