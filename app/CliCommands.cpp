@@ -20,6 +20,10 @@ bool parseInt(const std::string& s, int& v) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// A format number is four digits; which ones exist is the registry's to say
+// (the authority numbers formats well beyond the 10xx of the first ones).
+bool parseFormatNumber(const std::string& s, int& v) { return s.size() == 4 && parseInt(s, v) && v >= 1000; }
+
 }  // namespace
 
 bool parseCliCommand(const std::string& command, const std::vector<std::string>& rest, CliCommand& out,
@@ -37,7 +41,7 @@ bool parseCliCommand(const std::string& command, const std::vector<std::string>&
             problem = "falta el formato";
             return false;
         }
-        if (!parseInt(rest[0], out.format) || out.format < 1001 || out.format > 1055) {
+        if (!parseFormatNumber(rest[0], out.format)) {
             problem = "formato inválido: " + rest[0];
             return false;
         }
@@ -66,7 +70,7 @@ bool parseCliCommand(const std::string& command, const std::vector<std::string>&
             return false;
         }
         if (rest[0] == "todos") return true;  // format 0
-        if (!parseInt(rest[0], out.format) || out.format < 1001 || out.format > 1055) {
+        if (!parseFormatNumber(rest[0], out.format)) {
             problem = "formato inválido: " + rest[0];
             return false;
         }

@@ -81,6 +81,20 @@ TEST(FormatDispatch, OnlyANumberOutsideTheMenuIsAUsageError) {
     const std::string number = std::to_string(unknown.front());
     EXPECT_EQ(cli(company, {"generar", number}, out, err), 2);
     EXPECT_NE(err.find(number), std::string::npos) << err;
+    // Numbers beyond the first formats' are the registry's to know; what is
+    // no four-digit number is no format at all.
+    struct Case {
+        const char* given;
+        const char* told;
+    };
+    for (const Case& c :
+         {Case{"2276", "el formato 2276 no está en el menú"}, Case{"1647", "el formato 1647 no está en el menú"},
+          Case{"999", "formato inválido: 999"}, Case{"10001", "formato inválido: 10001"},
+          Case{"+101", "formato inválido: +101"}, Case{"0999", "formato inválido: 0999"}})
+        for (const char* command : {"generar", "validar"}) {
+            EXPECT_EQ(cli(company, {command, c.given}, out, err), 2) << command << " " << c.given;
+            EXPECT_NE(err.find(c.told), std::string::npos) << command << " " << err;
+        }
     // A developed format runs its generator, which answers the missing movements.
     for (const char* format : {"1010", "1012", "1043", "1045"}) {
         SCOPED_TRACE(format);
