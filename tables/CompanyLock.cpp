@@ -1,7 +1,6 @@
 #include "CompanyLock.h"
 
 #include <atomic>
-#include <cstring>
 #include <thread>
 
 #include "FileNames.h"

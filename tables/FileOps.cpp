@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
-#include <cstring>
 #include <exception>
 #include <functional>
 #include <mutex>
