@@ -4,7 +4,9 @@
 
 #include "CliCommands.h"
 #include "CliNotifier.h"
+#include "FormatRegistry.h"
 #include "Startup.h"
+#include "TaxYear.h"
 #include "Version.h"
 
 namespace quenara {
@@ -12,9 +14,10 @@ namespace quenara {
 const char* const kCliUsage =
     "Uso:\n"
     "  quenara-cli EMPRESA iniciar\n"
-    "  quenara-cli EMPRESA generar FORMATO [--monto1 VALOR] [--monto2 VALOR]\n"
+    "  quenara-cli EMPRESA generar FORMATO|todos [--monto1 VALOR] [--monto2 VALOR]\n"
     "  quenara-cli EMPRESA consolidar MES_INICIAL MES_FINAL\n"
     "  quenara-cli EMPRESA validar FORMATO|todos\n"
+    "  quenara-cli EMPRESA COMANDO ... --ag AAAA  (los formatos del año gravable AAAA)\n"
     "  quenara-cli --version    (escribe la versión del programa)\n"
     "  quenara-cli --help       (escribe este uso)\n"
     "\n"
@@ -57,7 +60,25 @@ int runCli(const std::vector<std::string>& args, const std::filesystem::path& la
     CliNotifier notifier(out);
     StartupResult start = startUp({args[0]}, launchFolder, notifier, installedTemplates);
     if (start.outcome != Outcome::Done) return static_cast<int>(start.outcome);
-    return runCliCommand(parsed, *start.workspace, notifier, err);
+    Workspace& ws = *start.workspace;
+    if (parsed.taxYear) {
+        try {
+            if (!chooseTaxYear(ws, *parsed.taxYear, notifier)) return 2;
+        } catch (const std::exception& e) {
+            static_cast<Notifier&>(notifier).message(e.what(), Icon::Stop);
+            return 3;
+        }
+    } else if (const int year = defaultTaxYear(ws); setForYear(year)) {
+        // A year the headers name that no set serves leaves the first
+        // edition's formats, as before there were sets.
+        try {
+            chooseTaxYear(ws, year, notifier);
+        } catch (const std::exception& e) {
+            static_cast<Notifier&>(notifier).message(e.what(), Icon::Stop);
+            return 3;
+        }
+    }
+    return runCliCommand(parsed, ws, notifier, err);
 }
 
 }  // namespace quenara

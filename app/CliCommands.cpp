@@ -26,9 +26,25 @@ bool parseFormatNumber(const std::string& s, int& v) { return s.size() == 4 && p
 
 }  // namespace
 
-bool parseCliCommand(const std::string& command, const std::vector<std::string>& rest, CliCommand& out,
+bool parseCliCommand(const std::string& command, const std::vector<std::string>& words, CliCommand& out,
                      std::string& problem) {
     out.name = command;
+    // --ag AAAA may follow any command; the rest are the command's own.
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i] != "--ag") {
+            rest.push_back(words[i]);
+            continue;
+        }
+        int year = 0;
+        if (i + 1 >= words.size() || words[i + 1].size() != 4 || !parseInt(words[i + 1], year) || year < 1900) {
+            problem = "--ag lleva un año gravable de cuatro cifras" +
+                      (i + 1 < words.size() ? ": " + words[i + 1] : std::string());
+            return false;
+        }
+        out.taxYear = year;
+        ++i;
+    }
     if (command == "iniciar") {
         if (!rest.empty()) {
             problem = "iniciar no lleva argumentos";
@@ -40,6 +56,13 @@ bool parseCliCommand(const std::string& command, const std::vector<std::string>&
         if (rest.empty()) {
             problem = "falta el formato";
             return false;
+        }
+        if (rest[0] == "todos") {  // format 0
+            if (rest.size() > 1) {
+                problem = "generar todos usa los montos guardados; no lleva opciones: " + rest[1];
+                return false;
+            }
+            return true;
         }
         if (!parseFormatNumber(rest[0], out.format)) {
             problem = "formato inválido: " + rest[0];
@@ -82,12 +105,22 @@ bool parseCliCommand(const std::string& command, const std::vector<std::string>&
 
 namespace {
 
+// "generar todos": every developed format of the company's set, in menu
+// order, each on its stored amounts; the worst status of them.
+int generateAll(const Workspace& ws, Notifier& notifier) {
+    int status = 0;
+    for (const FormatEntry* e : formatsOf(ws.formatSet))
+        if (e->developed()) status = std::max(status, static_cast<int>(generate(*e, ws, notifier)));
+    return status;
+}
+
 // "generar": with amounts given, they are stored first as the prompt's
 // "Aceptar" stores them; then the generator runs on what valormin holds.
 int generateCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err) {
     const int format = command.format;
+    if (format == 0) return generateAll(ws, notifier);
     // The entry is looked up once; every step below reads it.
-    const FormatEntry* entry = findFormat(format);
+    const FormatEntry* entry = findFormat(ws.formatSet, format);
     if (!entry) {
         err << "quenara-cli: el formato " << format << " no está en el menú\n";
         return 2;
@@ -123,7 +156,7 @@ int generateCommand(const CliCommand& command, const Workspace& ws, Notifier& no
 // 1 when any holds an error, was not generated or has no generator.
 int validateCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err) {
     if (command.format) {
-        if (!findFormat(command.format)) {
+        if (!findFormat(ws.formatSet, command.format)) {
             err << "quenara-cli: el formato " << command.format << " no está en el menú\n";
             return 2;
         }
@@ -137,10 +170,10 @@ int validateCommand(const CliCommand& command, const Workspace& ws, Notifier& no
     };
     int status = 0;
     bool any = false;
-    for (const FormatEntry& f : formats()) {
-        if (!f.developed() || !generated(f)) continue;
+    for (const FormatEntry* f : formatsOf(ws.formatSet)) {
+        if (!f->developed() || !generated(*f)) continue;
         any = true;
-        status = std::max(status, static_cast<int>(validateFormat(ws, f.number, notifier)));
+        status = std::max(status, static_cast<int>(validateFormat(ws, f->number, notifier)));
     }
     if (!any) {
         notifier.message("Debe Generar los Formatos Primero", Icon::Information);

@@ -12,8 +12,9 @@
 namespace quenara {
 
 struct CliCommand {
-    std::string name;  // iniciar, generar, consolidar, validar
-    int format = 0;    // generar, validar (0: validar todos)
+    std::string name;            // iniciar, generar, consolidar, validar
+    int format = 0;              // generar, validar (0: todos)
+    std::optional<int> taxYear;  // --ag AAAA, any command
     std::optional<std::string> monto1, monto2;
     int firstMonth = 0, lastMonth = 0;  // consolidar
 };

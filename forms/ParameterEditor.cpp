@@ -390,6 +390,7 @@ void ParameterEditor::save() {
     try {
         switch (member_.kind) {
             case EditorKind::Family1002:
+            case EditorKind::SetColumns:
                 if (anyBlank(copy, code)) {
                     notifier().message(kBlankAccountCode, Icon::Stop, Title::Application);
                     return;

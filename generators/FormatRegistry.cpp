@@ -1,6 +1,7 @@
 #include "FormatRegistry.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "DbfWriter.h"
 
@@ -23,6 +24,9 @@ Outcome generateFormat1012(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1043(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1044(const Workspace& ws, Notifier& notifier);
 Outcome generateFormat1045(const Workspace& ws, Notifier& notifier);
+
+// The entries of the later sets, one file each (FormatSetAAAA.cpp).
+std::vector<FormatEntry> formatSet2025();
 
 namespace {
 
@@ -344,55 +348,102 @@ std::vector<FormatEntry> builtIn() {
 // message.
 FormatEntry completed(FormatEntry e) {
     e.editor.format = e.number;
-    if (e.groupCode.empty()) {
+    if (e.groupCode.empty() && e.set.empty()) {
         const std::string n = std::to_string(e.number);
         e.groupCode = n.substr(n.size() - 2);
     }
-    if (e.conceptColumn.empty()) e.conceptColumn = "cpt" + e.groupCode;
+    if (e.conceptColumn.empty() && !e.groupCode.empty()) e.conceptColumn = "cpt" + e.groupCode;
     if (e.parameters.codeField.empty() && e.editor.fields.size() >= 3)
         e.parameters = {e.editor.fields[0], e.editor.fields[1], e.editor.fields[2]};
-    if (e.outputTable.empty() && e.developed()) e.outputTable = "alltracon" + std::to_string(e.number);
+    if (e.outputTable.empty() && e.developed()) e.outputTable = "alltracon" + e.stem();
     if (e.finalMessage.empty() && e.developed())
         e.finalMessage = "Transaccion Realizada Con Exito Para Formato " + std::to_string(e.number) + " ";
     return e;
 }
 
-std::vector<FormatEntry>& registry() {
-    static std::vector<FormatEntry> entries = [] {
-        std::vector<FormatEntry> all = builtIn();
-        for (FormatEntry& e : all) e = completed(std::move(e));
+// The sets by id, each with its entries in menu order.
+struct Registry {
+    std::vector<FormatSet> sets;
+    std::vector<std::vector<FormatEntry>> entries;  // parallel to sets
+
+    std::vector<FormatEntry>& of(std::string_view id) {
+        for (size_t i = 0; i < sets.size(); ++i)
+            if (sets[i].id == id) return entries[i];
+        throw std::logic_error("no hay un conjunto de formatos " + std::string(id));
+    }
+};
+
+Registry& registry() {
+    static Registry r = [] {
+        Registry all;
+        all.sets = {{.id = "", .name = "formatos de la primera edición", .firstYear = 0, .lastYear = 2024},
+                    {.id = "ag2025", .name = "año gravable 2025", .firstYear = 2025, .lastYear = 2025}};
+        all.entries.resize(all.sets.size());
+        for (FormatEntry& e : builtIn()) all.of("").push_back(completed(std::move(e)));
+        for (FormatEntry& e : formatSet2025()) {
+            e.set = "ag2025";
+            all.of("ag2025").push_back(completed(std::move(e)));
+        }
         return all;
     }();
-    return entries;
+    return r;
 }
 
 }  // namespace
 
-const std::vector<FormatEntry>& formats() { return registry(); }
+std::string FormatEntry::stem() const {
+    return set.empty() ? std::to_string(number) : std::to_string(number) + "_" + set;
+}
 
-const FormatEntry* findFormat(int number) {
-    for (const FormatEntry& e : registry())
+const std::vector<FormatSet>& formatSets() { return registry().sets; }
+
+const FormatSet* setForYear(int taxYear) {
+    for (const FormatSet& s : registry().sets)
+        if (taxYear >= s.firstYear && taxYear <= s.lastYear) return &s;
+    return nullptr;
+}
+
+const FormatSet* findSet(std::string_view id) {
+    for (const FormatSet& s : registry().sets)
+        if (s.id == id) return &s;
+    return nullptr;
+}
+
+const std::vector<FormatEntry>& formats() { return registry().of(""); }
+
+std::vector<const FormatEntry*> formatsOf(std::string_view set) {
+    std::vector<const FormatEntry*> out;
+    if (!findSet(set)) return out;
+    for (const FormatEntry& e : registry().of(set)) out.push_back(&e);
+    return out;
+}
+
+const FormatEntry* findFormat(int number) { return findFormat("", number); }
+
+const FormatEntry* findFormat(std::string_view set, int number) {
+    if (!findSet(set)) return nullptr;
+    for (const FormatEntry& e : registry().of(set))
         if (e.number == number) return &e;
     return nullptr;
 }
 
 void registerFormat(FormatEntry entry) {
     entry = completed(std::move(entry));
-    auto& all = registry();
+    auto& all = registry().of(entry.set);
     auto it = std::find_if(all.begin(), all.end(), [&](const FormatEntry& e) { return e.number == entry.number; });
     if (it != all.end()) *it = std::move(entry);
     else all.push_back(std::move(entry));
 }
 
-void unregisterFormat(int number) {
-    auto& all = registry();
+void unregisterFormat(int number, std::string_view set) {
+    auto& all = registry().of(set);
     all.erase(std::remove_if(all.begin(), all.end(), [&](const FormatEntry& e) { return e.number == number; }),
               all.end());
 }
 
 std::vector<int> parameterFormats() {
     std::vector<int> out;
-    for (const FormatEntry& e : registry()) out.push_back(e.number);
+    for (const FormatEntry& e : formats()) out.push_back(e.number);
     return out;
 }
 
@@ -406,6 +457,11 @@ ParameterFields parameterFields(int format) {
     return e ? e->parameters : ParameterFields{"codval", "cptval", "tipoval"};
 }
 
+Schema parameterTableSchema(const FormatEntry& entry) {
+    if (entry.editor.kind == EditorKind::SetColumns) return columnParameterSchema();
+    return parameterTableSchema(entry.number);
+}
+
 Schema parameterTableSchema(int format) {
     const FormatEntry* e = findFormat(format);
     if (e && e->deductionLayout) return deductionParameterSchema();
@@ -413,7 +469,7 @@ Schema parameterTableSchema(int format) {
 }
 
 void writeTemplates(const std::filesystem::path& folder) {
-    for (const FormatEntry& e : registry()) {
+    for (const FormatEntry& e : formats()) {
         writeDbf(folder / templateName(parameterTableName(e.number)), Table(parameterTableSchema(e.number)));
         if (e.hasHeader()) writeDbf(folder / templateName(headerTableName(e.number)), Table(headerTableSchema()));
     }

@@ -12,6 +12,7 @@
 // (docs/adding-a-format.md).
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Layouts.h"
@@ -34,6 +35,7 @@ enum class EditorKind {
     Format1001,  // deduction and percentage; no leaving while deductions are missing
     Format1043,  // deduction and percentage; warned once about missing deductions
     Format1044,  // as 1002 without account test or F4, any save
+    SetColumns,  // a later set's: account, concept, column, sign, percentage, review mark, note
 };
 
 // The parameter editor of a format.
@@ -49,8 +51,25 @@ struct ParameterMember {
     std::vector<const char*> printCaptions = {};  // the print window's column headers
 };
 
+// A version set: the editions of the formats the authority takes for some
+// tax years. The first edition's set (id "") serves every year before the
+// later sets; each later set is its own entries, named apart (stem()), so the
+// editions of one company live side by side.
+struct FormatSet {
+    std::string id;    // "" for the first edition; "ag2025", ...
+    std::string name;  // as the screens show it: "año gravable 2025"
+    int firstYear = 0;
+    int lastYear = 0;
+    // The tables' and files' names of its formats: "" or "_ag2025".
+    std::string suffix() const { return id.empty() ? std::string() : "_" + id; }
+};
+
 struct FormatEntry {
     int number = 0;
+    // The version set of the entry ("" the first edition's) and the
+    // authority's version of the format in it (0 where the set has none).
+    std::string set = {};
+    int version = 0;
     std::string name = {};  // the authority's name of the format; empty where the program has none
     MenuGroup menu = MenuGroup::Other;
     bool gatedByYear = false;        // offered only to companies started before 2011
@@ -78,18 +97,42 @@ struct FormatEntry {
     std::string outputTable = {};
     std::string finalMessage = {};  // the message of a run that ended well
 
+    // The columns of the output a parameter row of a later set may feed (its
+    // `columna`), and the sign of the movement's amount that counts where a
+    // row names none: "D" debits, "C" credits.
+    std::vector<const char*> amountColumns = {};
+    const char* defaultSign = "D";
+    // Small amounts: rows below this many UVT of the tax year are grouped as
+    // "CUANTÍAS MENORES" (0: no grouping); the company may change it.
+    int smallAmountUvt = 0;
+
     bool developed() const { return generator != nullptr; }
+    // The number as the names of the format's tables and files carry it:
+    // "1001", or "1001_ag2025" for an entry of a later set.
+    std::string stem() const;
     bool hasHeader() const { return headerCaption != nullptr; }
 };
 
-// Every format, in the order of the menu lists and of start-up provisioning.
+// The version sets, first edition first.
+const std::vector<FormatSet>& formatSets();
+// The set serving a tax year (0: the first edition's); nullptr when none does
+// yet (a year whose versions are not published).
+const FormatSet* setForYear(int taxYear);
+const FormatSet* findSet(std::string_view id);
+
+// Every format of the first edition, in the order of the menu lists and of
+// start-up provisioning.
 const std::vector<FormatEntry>& formats();
-// The entry of a format; nullptr for a number no entry has.
+// The formats of a set, in menu order.
+std::vector<const FormatEntry*> formatsOf(std::string_view set);
+// The entry of a format of the first edition; nullptr for a number no entry has.
 const FormatEntry* findFormat(int number);
+// The entry of a format in a set; nullptr when the set has none of that number.
+const FormatEntry* findFormat(std::string_view set, int number);
 // Adds (or replaces) an entry at run time, after the built-in ones; and
-// takes one away again.
+// takes one away again (of the first edition's set unless named).
 void registerFormat(FormatEntry entry);
-void unregisterFormat(int number);
+void unregisterFormat(int number, std::string_view set = {});
 
 // The formats with a parameter table, in the order start-up provisions them.
 std::vector<int> parameterFormats();
@@ -99,6 +142,8 @@ bool hasHeaderTable(int format);
 ParameterFields parameterFields(int format);
 // The layout of FORMnnnn (FORM1001 and FORM1043: montoval is the fourth field).
 Schema parameterTableSchema(int format);
+// The layout of an entry's parameter table (a later set's: columnParameterSchema()).
+Schema parameterTableSchema(const FormatEntry& entry);
 
 // Writes the FORMnnnn.ORG and ENCAnnnn.ORG templates (empty tables of the
 // layouts above) of every format into `folder`.

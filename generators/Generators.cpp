@@ -35,7 +35,7 @@ Outcome generate(const FormatEntry& entry, const Workspace& ws, Notifier& notifi
 }
 
 Outcome generate(int format, const Workspace& ws, Notifier& notifier) {
-    if (const FormatEntry* entry = findFormat(format)) return generate(*entry, ws, notifier);
+    if (const FormatEntry* entry = findFormat(ws.formatSet, format)) return generate(*entry, ws, notifier);
     notifier.message("El Formato " + std::to_string(format) + " no está disponible todavía", Icon::Information);
     return Outcome::Stopped;
 }

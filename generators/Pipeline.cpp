@@ -84,8 +84,9 @@ std::optional<std::string> outputTableWriter(const Workspace& ws, std::string_vi
 
 FormatRun::FormatRun(const Workspace& ws, Notifier& notifier, int format)
     : ws_(ws), notifier_(notifier), format_(format), runId_(newRunId()) {
-    const FormatEntry* e = findFormat(format);
-    entry_ = e ? *e : FormatEntry{.number = format};
+    // The format of the set the company works on (the first edition's by default).
+    const FormatEntry* e = findFormat(ws.formatSet, format);
+    entry_ = e ? *e : FormatEntry{.number = format, .set = ws.formatSet};
 }
 
 void FormatRun::forgetWriter(const std::string& key) const {
@@ -169,7 +170,7 @@ bool FormatRun::requireTable(std::string_view table, const std::string& message)
 }
 
 std::optional<Table> FormatRun::parameters(const std::vector<std::string>& columns) {
-    auto file = findTable(ws_.companyFolder, parameterTableName(format_));
+    auto file = findTable(ws_.companyFolder, parameterTableName(entry_.stem()));
     Table rows = file ? readTable(*file, columns, textLanguageDriver()) : Table();
     if (rows.empty()) {
         notifier_.message("Debe Parametrizar Primero El Formato", Icon::Information);
@@ -206,8 +207,8 @@ DbfAppender FormatRun::workingAppender(std::string_view name, Schema schema, uin
 
 void FormatRun::writeOutput(const Table& output) {
     awaitOutput();
-    forgetWriter(outputKey("alltracon" + formatText()));
-    std::shared_ptr<AtomicFile> written = writeDbfUncommitted(outputTable("alltracon" + formatText()), output);
+    forgetWriter(outputKey("alltracon" + entry_.stem()));
+    std::shared_ptr<AtomicFile> written = writeDbfUncommitted(outputTable("alltracon" + entry_.stem()), output);
     try {
         outputCommitted_ = std::async(std::launch::async, [written] { written->commit(); }).share();
     } catch (const std::system_error&) {
@@ -233,7 +234,7 @@ void FormatRun::exportWorksheetFiles(const Table& output, const Columns& sortKey
         std::shared_future<void> mine = committed;
         mine.get();
     };
-    const std::string base = "form" + formatText();
+    const std::string base = "form" + entry_.stem();
     const size_t n = output.rowCount();
     if (n <= kRowsPerWorksheet) {
         exportWorksheet(ws_.outputFolder, base, output, afterOutput);
@@ -263,7 +264,7 @@ void FormatRun::exportWorksheetFiles(const Table& output, const Columns& sortKey
 
 void FormatRun::updateHeader(size_t count, Decimal total, HeaderRow insert) {
     awaitOutput();
-    StoredTable header = StoredTable::load(companyTable(headerTableName(format_)));
+    StoredTable header = StoredTable::load(companyTable(headerTableName(entry_.stem())));
     Table& rows = header.rows();
     const size_t cantreg = header.column("cantreg"), valortotal = header.column("valortotal"),
                  formato = header.column("formato");
@@ -294,8 +295,8 @@ void FormatRun::updateHeader(size_t count, Decimal total, HeaderRow insert) {
 
 void FormatRun::exportHeader() {
     awaitOutput();
-    Table header = readTable(companyTable(headerTableName(format_)));
-    exportWorksheet(ws_.outputFolder, "encabezado" + formatText(), header);
+    Table header = readTable(companyTable(headerTableName(entry_.stem())));
+    exportWorksheet(ws_.outputFolder, "encabezado" + entry_.stem(), header);
 }
 
 void FormatRun::removeCompanyTable(std::string_view name) {

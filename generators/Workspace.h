@@ -15,6 +15,10 @@ struct Workspace {
     std::string companyCode;
     int startYear = 0;           // year of the company's start date; 0 when not found (g_fechaini)
     bool windowsLayout = false;  // the company folder holds TRACON00.DBF (g_eswindows)
+    // The tax year the company works on (0: none chosen, the first edition's
+    // formats) and the version set serving it ("" the first edition's).
+    int taxYear = 0;
+    std::string formatSet;
 
     // The folders as the program shows them: the launch and output folders
     // with a trailing separator, the company folder without.

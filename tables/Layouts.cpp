@@ -13,6 +13,19 @@ Schema deductionParameterSchema() {
                    FieldDef::text("deducion", 3), FieldDef::numeric("porcenta", 6, 2)});
 }
 
+Schema columnParameterSchema() {
+    return Schema({FieldDef::text("codigo", kAccountCodeWidth), FieldDef::text("cpt", kConceptWidth),
+                   FieldDef::text("columna", 10), FieldDef::text("signo", 1), FieldDef::numeric("porcenta", 6, 2),
+                   FieldDef::text("revisar", 1), FieldDef::text("nota", 80)});
+}
+
+Schema setSettingsSchema() {
+    return Schema({FieldDef::numeric("formato", 4), FieldDef::numeric("version", 2), FieldDef::numeric("umbral", 8, 2),
+                   FieldDef::text("totalcol", 10)});
+}
+
+Schema uvtSchema() { return Schema({FieldDef::numeric("ano", 4), FieldDef::numeric("valor", 12, 2)}); }
+
 Schema headerTableSchema() {
     return Schema({FieldDef::numeric("ano", 4), FieldDef::numeric("codcpt", 1), FieldDef::numeric("formato", 4),
                    FieldDef::numeric("version", 4), FieldDef::numeric("numenvio", 10), FieldDef::dateTime("fecenvio"),
@@ -43,6 +56,8 @@ Schema movementSchema() {
 
 std::string parameterTableName(int format) { return "FORM" + std::to_string(format) + ".DBF"; }
 std::string headerTableName(int format) { return "ENCA" + std::to_string(format) + ".DBF"; }
+std::string parameterTableName(std::string_view stem) { return "FORM" + std::string(stem) + ".DBF"; }
+std::string headerTableName(std::string_view stem) { return "ENCA" + std::string(stem) + ".DBF"; }
 std::string templateName(const std::string& tableName) {
     auto dot = tableName.rfind('.');
     return tableName.substr(0, dot) + ".ORG";

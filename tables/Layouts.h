@@ -31,6 +31,19 @@ Schema parameterSchema(const ParameterFields& fields);
 // A parameter table with deductions: codval, cptval, tipoval, montoval (the
 // fourth field, by which start-up decides its widening), deducion, porcenta.
 Schema deductionParameterSchema();
+// The parameter table of a format of a later set (FORMnnnn_ag2025): per
+// account code prefix, the concept (blank: the movement's own), the output
+// column its movements feed, the sign of the amount that counts ("D" a
+// debit adds, "C" a credit adds), the share of the amount (percent), and
+// whether the row awaits the accountant's decision ("S") with why.
+Schema columnParameterSchema();
+// The settings a company keeps for a later set (AJUSTES_ag2025.DBF), one row
+// per format: the version, the small-amount threshold in UVT (0: none) and the
+// output column whose sum is the header's total.
+Schema setSettingsSchema();
+// The UVT values by tax year that an installation adds or corrects
+// (UVT.DBF in the launch folder): ano, valor.
+Schema uvtSchema();
 Schema headerTableSchema();  // ENCAnnnn
 Schema valorminSchema();
 
@@ -42,8 +55,11 @@ inline constexpr std::array<std::string_view, 15> kMovementConceptGroups = {
     "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "43", "44", "45"};
 Schema movementSchema();
 
-std::string parameterTableName(int format);              // "FORM1001.DBF"
-std::string headerTableName(int format);                 // "ENCA1001.DBF"
+std::string parameterTableName(int format);  // "FORM1001.DBF"
+std::string headerTableName(int format);     // "ENCA1001.DBF"
+// The same for a format's stem ("1001", "1001_ag2025": FormatEntry::stem()).
+std::string parameterTableName(std::string_view stem);   // "FORM1001_ag2025.DBF"
+std::string headerTableName(std::string_view stem);      // "ENCA1001_ag2025.DBF"
 std::string templateName(const std::string& tableName);  // "FORM1001.ORG"
 
 }  // namespace quenara
