@@ -21,6 +21,7 @@
 #include "FileNames.h"
 #include "FormatRegistry.h"
 #include "Layouts.h"
+#include "TempDir.h"
 
 using namespace quenara;
 using namespace quenara::test;
@@ -407,6 +408,33 @@ TEST_P(TestTaxYear2025, NegativeNetStaysNegativeAndIsReported) {
     EXPECT_EQ(out.at(0, out.column("sal")).asNumber(), Decimal::fromInt(-700000));
     const CliRun r = run({"validar", "1008"});
     EXPECT_EQ(r.status, 1) << r.out;
+}
+
+// Both companies of the demo (code pages 1252 and 850, the Windows and the
+// DOS layout) set to tax year 2025: the parameters proposed from what they
+// have, then every format of the set, through the programs themselves.
+TEST(TestTaxYear2025Demo, BothCompaniesGenerateEveryFormat) {
+    for (const Expected& x : kExpected)
+        if (!entryOf(x.format).developed()) GTEST_SKIP() << "format " << x.format << " of ag2025 has no generator";
+    TempDir dir;
+    const std::string bin = QUENARA_BIN_DIR;
+    const std::filesystem::path demo = dir / "demo";
+    std::string out;
+    ASSERT_EQ(runCommand("'" + bin + "/quenara-demo' '" + demo.string() + "' --movimientos 2000 --semilla 7 2>&1", &out), 0)
+        << out;
+    for (const char* company : {"EMP01", "EMP02"}) {
+        SCOPED_TRACE(company);
+        for (const char* command : {"parametrizar", "generar todos"}) {
+            const std::string line = "cd '" + demo.string() + "' && '" + bin + "/quenara-cli' " + company + " " +
+                                     command + " --ag 2025 2>&1";
+            ASSERT_EQ(runCommand(line, &out), 0) << line << "\n" << out;
+        }
+        for (const Expected& x : kExpected)
+            EXPECT_TRUE(findTable(demo / company / "exogena", outputName(x.format))) << outputName(x.format) << "\n" << out;
+        if (auto payments = findTable(demo / company / "exogena", outputName(1001))) {
+            EXPECT_GT(readTable(*payments).rowCount(), 0u);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TestTaxYear2025, ::testing::Values(kWindowsLayout, kDosLayout),
