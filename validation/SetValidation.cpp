@@ -122,7 +122,11 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
         if (a.kind == AttributeKind::Amount && cells.has(a.name)) amounts.push_back(&a);
 
     std::unordered_map<std::string, size_t> seen;  // the first row of each key
+    std::set<std::string_view> malformed;          // the row's codes that are none: told once
     for (size_t r = 0; r < output.rowCount(); ++r) {
+        malformed.clear();
+        // A code given and well formed.
+        auto usable = [&](const char* name) { return !cells.blank(r, name) && !malformed.count(name); };
         // Each attribute as the version's schema takes it.
         for (const Attribute& a : schema.attributes) {
             if (!cells.has(a.name)) continue;
@@ -144,9 +148,11 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
                              std::to_string(max));
             } else if (a.kind == AttributeKind::Code) {
                 const int c = codeOf(v, -1);
-                if (c < 0 || std::to_string(c).size() > size_t(max))
+                if (c < 0 || std::to_string(c).size() > size_t(max)) {
+                    malformed.insert(a.name);
                     tell(r, "LONGITUD", name + " " + shown + " no es un código de hasta " + std::to_string(max) +
                                             " dígitos");
+                }
             } else {
                 const Decimal d = v.asNumber();
                 if (v.kind() != Value::Kind::Number) tell(r, "PESOS", name + " \"" + shown + "\" no es un valor en pesos");
@@ -167,7 +173,7 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
         types.insert(types.end(), schema.otherDocumentTypes.begin(), schema.otherDocumentTypes.end());
         for (const char* column : types) {
             const int t = cells.code(r, column);
-            if (cells.blank(r, column) || t < 0 || (t == 0 && column != tdocColumn)) continue;
+            if (!usable(column) || (t == 0 && column != tdocColumn)) continue;
             if (!kDocumentTypes.count(t))
                 tell(r, "TDOC", "Tipo de documento " + cells.shown(r, column));
             else if (t == 43 && !schema.takesType43)
@@ -183,14 +189,14 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
                 tell(r, "RESERVADO",
                      "Identificación " + nidText + " de uso de la DIAN con tipo de documento " + cells.shown(r, tdocColumn));
         }
-        if (tdoc == 31 && allDigits(nid) && attributeOf(schema, "dv") && !cells.blank(r, "dv")) {
+        if (tdoc == 31 && allDigits(nid) && attributeOf(schema, "dv") && usable("dv")) {
             const int expected = nitCheckDigit(nid);
             if (cells.code(r, "dv") != expected)
                 tell(r, "DV",
                      "NIT " + nidText + " con dígito de verificación " + cells.shown(r, "dv") + "; le corresponde " +
                          std::to_string(expected));
         }
-        if (cells.has("pais") && !cells.blank(r, "pais") && cells.code(r, "pais") == 0) tell(r, "PAIS", "País vacío o 0");
+        if (usable("pais") && cells.code(r, "pais") == 0) tell(r, "PAIS", "País vacío o 0");
 
         // The place of a party in Colombia (1003's always: it has no country).
         const bool colombia = cells.has("pais") ? cells.code(r, "pais") == 169 : true;
@@ -208,16 +214,15 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
                 placeTold = true;
             }
         }
-        if (colombia && !smallAmounts && !placeTold && hasPlace && !cells.blank(r, "dpto") &&
-            !cells.blank(r, schema.municipality) &&
+        if (colombia && !smallAmounts && !placeTold && hasPlace && usable("dpto") && usable(schema.municipality) &&
             !cities.count({cells.code(r, "dpto"), cells.code(r, schema.municipality)}))
             tell(r, "LUGAR",
                  "Departamento " + cells.shown(r, "dpto") + " y municipio " + cells.shown(r, schema.municipality) +
                      " no son una ciudad de tmciudad");
 
-        if (schema.conceptColumn && concepts && !concepts->empty() && !cells.blank(r, schema.conceptColumn)) {
+        if (concepts && !concepts->empty() && usable(schema.conceptColumn)) {
             const int c = cells.code(r, schema.conceptColumn);
-            if (c >= 0 && !concepts->count(c))
+            if (!concepts->count(c))
                 tell(r, "CONCEPTO", "Concepto " + cells.shown(r, schema.conceptColumn) + " no está en la lista del formato " +
                                         std::to_string(schema.format));
         }
