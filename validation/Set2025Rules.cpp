@@ -13,8 +13,9 @@ namespace {
 Attribute text(const char* name, int max, bool required = false, int min = 0) {
     return {name, AttributeKind::Text, max, required, min};
 }
-Attribute code(const char* name, int digits, bool required = false) {
-    return {name, AttributeKind::Code, digits, required};
+// A required code is at least 1, unless the format takes 0 (1010's dec).
+Attribute code(const char* name, int digits, bool required = false, int least = -1) {
+    return {name, AttributeKind::Code, digits, required, least >= 0 ? least : required ? 1 : 0};
 }
 Attribute amount(const char* name, bool required = true) { return {name, AttributeKind::Amount, 20, required}; }
 
@@ -62,20 +63,23 @@ std::vector<VersionSchema> build() {
         v->conceptColumn = nullptr;
     };
 
-    party(1001, join({kThirdParty, kNames,
+    party(1001, join({kThirdParty,
+                      kNames,
                       {text("dir", 200), code("dpto", 2), code("mun", 3), code("pais", 4, true)},
                       amounts({"pago", "pnded", "ided", "inded", "retp", "reta", "comun", "ndom"})}))
         ->withholdings = {"retp", "reta", "comun", "ndom"};
-    VersionSchema* v1003 = party(1003, join({kThirdParty, {code("dv", 1)}, kNames,
+    VersionSchema* v1003 = party(1003, join({kThirdParty,
+                                             {code("dv", 1)},
+                                             kNames,
                                              {text("dir", 200, true, 8), code("dpto", 2, true), code("mcpo", 3, true)},
                                              amounts({"valor", "ret"})}));
     v1003->takesType43 = false;
     v1003->municipality = "mcpo";
-    VersionSchema* v1004 =
-        party(1004, join({{code("cpt", 4, true), code("tdoc", 2, true), text("nit", 20, true), text("pap", 60),
-                           text("sap", 60), text("pno", 60), text("ono", 60), text("raz", 450), text("dir", 250),
-                           code("dpto", 2), code("mun", 3), code("pais", 4, true), text("email", 50)},
-                          amounts({"vdesc", "vdescsol"})}));
+    VersionSchema* v1004 = party(
+        1004, join({{code("cpt", 4, true), code("tdoc", 2, true), text("nit", 20, true), text("pap", 60),
+                     text("sap", 60), text("pno", 60), text("ono", 60), text("raz", 450), text("dir", 250),
+                     code("dpto", 2), code("mun", 3), code("pais", 4, true), text("email", 50)},
+                    amounts({"vdesc", "vdescsol"})}));
     v1004->key = {"cpt", "tdoc", "nit"};
     v1004->identification = "nit";
     person(1005, join({kPerson, kNames, amounts({"vimp", "ivade"}), {amount("ivavcg", false)}}));
@@ -83,20 +87,20 @@ std::vector<VersionSchema> build() {
     party(1007, join({kThirdParty, kNames, {code("pais", 4, true)}, amounts({"ibru", "dred"})}));
     for (int format : {1008, 1009})
         party(format, join({kThirdParty, {code("dv", 1)}, kNames, kPlace, amounts({"sal"})}));
-    person(1010, join({kPerson, kNames, kPlace, amounts({"valnom", "valprm", "por"}), {code("dec", 2, true)}}));
+    person(1010, join({kPerson, kNames, kPlace, amounts({"valnom", "valprm", "por"}), {code("dec", 2, true, 0)}}));
     VersionSchema* v1011 = party(1011, {code("cpt", 4, true), amount("sal")});
     v1011->key = {"cpt"};
     v1011->documentType = v1011->identification = nullptr;
     party(1012, join({kThirdParty, {code("dv", 1)}, kNames, {code("pais", 4, true)}, amounts({"val"})}));
     VersionSchema* v2276 = party(
-        2276, join({{code("entinfo", 2, true), code("tdocb", 2, true), text("nitb", 20, true), text("pap", 60, true),
-                     text("sap", 60), text("pno", 60, true), text("ono", 60)},
-                    {text("dir", 200), code("dpto", 2), code("mun", 3), code("pais", 4, true)},
-                    amounts({"pasa", "paec", "pabop", "vaex", "paho", "pase", "paco", "papre", "pavia", "paga",
-                             "patra", "vapo", "potro", "cein", "ceco", "auce", "peju", "tingbtp", "apos", "apof",
-                             "aprais", "apov", "apafc", "apavc", "vare", "ivav", "rfiva", "pagahuvt", "vilap"}),
-                    {code("tdocde", 2), text("nitde", 20), text("identfc", 20), code("tdocpcc", 2),
-                     text("nitpcc", 20)}}));
+        2276,
+        join({{code("entinfo", 2, true), code("tdocb", 2, true), text("nitb", 20, true), text("pap", 60, true),
+               text("sap", 60), text("pno", 60, true), text("ono", 60)},
+              {text("dir", 200), code("dpto", 2), code("mun", 3), code("pais", 4, true)},
+              amounts({"pasa",   "paec", "pabop", "vaex",  "paho", "pase", "paco",  "papre",    "pavia", "paga",
+                       "patra",  "vapo", "potro", "cein",  "ceco", "auce", "peju",  "tingbtp",  "apos",  "apof",
+                       "aprais", "apov", "apafc", "apavc", "vare", "ivav", "rfiva", "pagahuvt", "vilap"}),
+              {code("tdocde", 2), text("nitde", 20), text("identfc", 20), code("tdocpcc", 2), text("nitpcc", 20)}}));
     v2276->key = {"entinfo", "tdocb", "nitb", "identfc", "tdocpcc", "nitpcc"};
     v2276->conceptColumn = nullptr;
     v2276->documentType = "tdocb";
@@ -123,8 +127,15 @@ const std::vector<VersionSchema>& schemas2025() {
 
 const ConceptLists& concepts2025() {
     static const ConceptLists all = {
-        {1001, codes({{5002, 5008}, {5010, 5016}, {5018, 5020}, {5023, 5035}, {5044, 5048}, {5053, 5056},
-                      {5058, 5061}, {5063, 5076}, {5079, 5102}})},
+        {1001, codes({{5002, 5008},
+                      {5010, 5016},
+                      {5018, 5020},
+                      {5023, 5035},
+                      {5044, 5048},
+                      {5053, 5056},
+                      {5058, 5061},
+                      {5063, 5076},
+                      {5079, 5102}})},
         {1003, codes({{1301, 1314}, {1320, 1320}})},
         {1004, codes({{8303, 8303}, {8305, 8305}, {8316, 8329}, {8331, 8334}, {8336, 8340}})},
         {1007, codes({{4001, 4021}})},

@@ -122,7 +122,7 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
         if (a.kind == AttributeKind::Amount && cells.has(a.name)) amounts.push_back(&a);
 
     std::unordered_map<std::string, size_t> seen;  // the first row of each key
-    std::set<std::string_view> malformed;          // the row's codes that are none: told once
+    std::set<std::string_view> malformed;          // the row's codes missing or malformed: told once
     for (size_t r = 0; r < output.rowCount(); ++r) {
         malformed.clear();
         // A code given and well formed.
@@ -131,7 +131,11 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
         for (const Attribute& a : schema.attributes) {
             if (!cells.has(a.name)) continue;
             const std::string name = a.name;
-            if (cells.blank(r, a.name)) {
+            const bool missing = cells.blank(r, a.name) ||
+                                 (a.kind == AttributeKind::Code && cells.code(r, a.name) >= 0 &&
+                                  cells.code(r, a.name) < a.minLength);
+            if (missing) {
+                malformed.insert(a.name);
                 if (name == "pais") tell(r, "PAIS", "País vacío o 0");
                 else if (a.required) tell(r, "REQUERIDO", "Falta " + name + ", que el formato exige");
                 continue;
@@ -143,23 +147,26 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
                 const int length = static_cast<int>(codeText(v).size());
                 if (length < a.minLength || length > max)
                     tell(r, "LONGITUD",
-                         name + " \"" + shown + "\" tiene " + std::to_string(length) + " caracteres y el formato admite " +
+                         name + " \"" + shown + "\" tiene " + std::to_string(length) +
+                             " caracteres y el formato admite " +
                              (a.minLength ? "de " + std::to_string(a.minLength) + " a " : "hasta ") +
                              std::to_string(max));
             } else if (a.kind == AttributeKind::Code) {
                 const int c = codeOf(v, -1);
                 if (c < 0 || std::to_string(c).size() > size_t(max)) {
                     malformed.insert(a.name);
-                    tell(r, "LONGITUD", name + " " + shown + " no es un código de hasta " + std::to_string(max) +
-                                            " dígitos");
+                    tell(r, "LONGITUD",
+                         name + " " + shown + " no es un código de hasta " + std::to_string(max) + " dígitos");
                 }
             } else {
                 const Decimal d = v.asNumber();
-                if (v.kind() != Value::Kind::Number) tell(r, "PESOS", name + " \"" + shown + "\" no es un valor en pesos");
+                if (v.kind() != Value::Kind::Number)
+                    tell(r, "PESOS", name + " \"" + shown + "\" no es un valor en pesos");
                 else if (d.isNegative()) tell(r, "PESOS", name + " " + d.toString() + " es negativo");
                 else if (d.rounded(0) != d) tell(r, "PESOS", name + " " + d.toString() + " tiene fracción de peso");
                 else if (digitsOf(d) > size_t(max))
-                    tell(r, "LONGITUD", name + " " + d.toString() + " tiene más de " + std::to_string(max) + " dígitos");
+                    tell(r, "LONGITUD",
+                         name + " " + d.toString() + " tiene más de " + std::to_string(max) + " dígitos");
             }
         }
 
@@ -174,8 +181,7 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
         for (const char* column : types) {
             const int t = cells.code(r, column);
             if (!usable(column) || (t == 0 && column != tdocColumn)) continue;
-            if (!kDocumentTypes.count(t))
-                tell(r, "TDOC", "Tipo de documento " + cells.shown(r, column));
+            if (!kDocumentTypes.count(t)) tell(r, "TDOC", "Tipo de documento " + cells.shown(r, column));
             else if (t == 43 && !schema.takesType43)
                 tell(r, "TDOC", "Tipo de documento 43, que el formato " + std::to_string(schema.format) + " no admite");
         }
@@ -187,7 +193,8 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
                      "Número de identificación \"" + nidText + "\" con caracteres que no son letras ni dígitos");
             if (reserved(nid) && tdoc != 43)
                 tell(r, "RESERVADO",
-                     "Identificación " + nidText + " de uso de la DIAN con tipo de documento " + cells.shown(r, tdocColumn));
+                     "Identificación " + nidText + " de uso de la DIAN con tipo de documento " +
+                         cells.shown(r, tdocColumn));
         }
         if (tdoc == 31 && allDigits(nid) && attributeOf(schema, "dv") && usable("dv")) {
             const int expected = nitCheckDigit(nid);
@@ -196,7 +203,6 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
                      "NIT " + nidText + " con dígito de verificación " + cells.shown(r, "dv") + "; le corresponde " +
                          std::to_string(expected));
         }
-        if (usable("pais") && cells.code(r, "pais") == 0) tell(r, "PAIS", "País vacío o 0");
 
         // The place of a party in Colombia (1003's always: it has no country).
         const bool colombia = cells.has("pais") ? cells.code(r, "pais") == 169 : true;
@@ -223,19 +229,19 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
         if (concepts && !concepts->empty() && usable(schema.conceptColumn)) {
             const int c = cells.code(r, schema.conceptColumn);
             if (!concepts->count(c))
-                tell(r, "CONCEPTO", "Concepto " + cells.shown(r, schema.conceptColumn) + " no está en la lista del formato " +
-                                        std::to_string(schema.format));
+                tell(r, "CONCEPTO",
+                     "Concepto " + cells.shown(r, schema.conceptColumn) + " no está en la lista del formato " +
+                         std::to_string(schema.format));
         }
-        if (!amounts.empty() && std::none_of(amounts.begin(), amounts.end(),
-                                             [&](const Attribute* a) { return cells.nonZero(r, a->name); }))
+        if (!amounts.empty() &&
+            std::none_of(amounts.begin(), amounts.end(), [&](const Attribute* a) { return cells.nonZero(r, a->name); }))
             tell(r, "CEROS", "Todos los valores de la fila están en cero");
         if (smallAmounts) {
             std::string carried;
             for (const char* w : schema.withholdings)
                 if (cells.nonZero(r, w))
                     carried += (carried.empty() ? "" : ", ") + std::string(w) + " " + cells.shown(r, w);
-            if (!carried.empty())
-                tell(r, "MENORES", "Cuantías menores con retenciones: " + carried);
+            if (!carried.empty()) tell(r, "MENORES", "Cuantías menores con retenciones: " + carried);
         }
 
         std::string key, keyText;

@@ -25,14 +25,16 @@ struct Attribute {
     AttributeKind kind;
     int maxLength;  // characters of a text, digits of a code or amount
     bool required = false;
-    int minLength = 0;  // of a text given (1003's dir: 8)
+    // The least length of a text given (1003's dir: 8); the least value of a
+    // code, below which it is missing (a blank number reads 0).
+    int minLength = 0;
 };
 
 // What the checks need to know of a format's current version.
 struct VersionSchema {
     int format = 0;
-    std::vector<Attribute> attributes;  // in the version's order
-    std::vector<const char*> key;       // no two rows share these
+    std::vector<Attribute> attributes;    // in the version's order
+    std::vector<const char*> key;         // no two rows share these
     const char* conceptColumn = nullptr;  // the concept attribute; nullptr: none
     // The third party's document type and identification (nullptr: the
     // format reports none), other document types of the row, and whether

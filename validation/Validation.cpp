@@ -177,7 +177,8 @@ std::vector<Problem> checkHeader(const Table& output, const HeaderCheck& header)
     if (totalColumn)
         for (size_t r = 0; r < output.rowCount(); ++r) total += output.at(r, *totalColumn).asNumber();
     else if (ofSet)
-        add("La columna " + FieldDef::upper(header.totalColumn) + " que suma el Valor Total no está en la tabla del formato");
+        add("La columna " + FieldDef::upper(header.totalColumn) +
+            " que suma el Valor Total no está en la tabla del formato");
     if (header.unsignedTotal && total.isNegative()) total = -total;
     const size_t cantreg = h.column("cantreg"), valortotal = h.column("valortotal"),
                  fecinicial = h.column("fecinicial"), fecfinal = h.column("fecfinal"), ano = h.column("ano");

@@ -74,7 +74,8 @@ Value valueOf(const FieldDef& f, const std::string& s) {
     return f.isNumeric() ? numberValue(s) : Value::text(s);
 }
 
-Table tableOf(const VersionSchema& v, const std::vector<RowText>& rows, const std::map<std::string, std::string>& renamed = {}) {
+Table tableOf(const VersionSchema& v, const std::vector<RowText>& rows,
+              const std::map<std::string, std::string>& renamed = {}) {
     Table t(layoutOf(v, renamed), 0x03);
     for (const RowText& r : rows) {
         std::vector<Value> values;
@@ -97,8 +98,8 @@ std::vector<std::string> rulesOf(const Table& output, int format) {
     const VersionSchema& v = schemaOf(format);
     const auto list = concepts2025().find(format);
     std::vector<Problem> problems = missingVersionColumns(output, v, "alltracon.dbf");
-    for (Problem& p : checkSetOutput(output, v, kCities, list == concepts2025().end() ? nullptr : &list->second,
-                                     std::nullopt))
+    for (Problem& p :
+         checkSetOutput(output, v, kCities, list == concepts2025().end() ? nullptr : &list->second, std::nullopt))
         problems.push_back(std::move(p));
     std::vector<std::string> out;
     for (const Problem& p : problems) out.push_back(p.rule);
@@ -131,8 +132,7 @@ TEST(SetValidation, CleanOutputOfEveryFormatHasNoProblem) {
         std::vector<std::string> expected(e->amountColumns.begin(), e->amountColumns.end());
         if (e->number == 1010) expected.push_back("por");
         EXPECT_EQ(amounts, expected) << e->number;
-        EXPECT_EQ(rulesOf(tableOf(v, {cleanRow(v), another(v)}), e->number), std::vector<std::string>{})
-            << e->number;
+        EXPECT_EQ(rulesOf(tableOf(v, {cleanRow(v), another(v)}), e->number), std::vector<std::string>{}) << e->number;
         ++checked;
     }
     EXPECT_EQ(checked, 12u);
@@ -146,8 +146,10 @@ TEST(SetValidation, EachCheckFindsItsPlantedFault) {
         RowText change;  // on the clean row
         V rules;
     };
-    const RowText smallAmounts = {{"tdoc", "43"}, {"nid", "222222222"}, {"raz", "CUANTIAS MENORES"}, {"dir", ""},
-                                {"dpto", ""}, {"mun", ""}, {"retp", "0"}, {"reta", "0"}, {"comun", "0"}, {"ndom", "0"}};
+    const RowText smallAmounts = {{"tdoc", "43"}, {"nid", "222222222"}, {"raz", "CUANTIAS MENORES"},
+                                  {"dir", ""},    {"dpto", ""},         {"mun", ""},
+                                  {"retp", "0"},  {"reta", "0"},        {"comun", "0"},
+                                  {"ndom", "0"}};
     const std::vector<Case> cases = {
         {1001, "the current document types", {{"tdoc", "47"}}, {}},
         {1001, "a type no longer taken", {{"tdoc", "44"}}, {"TDOC"}},
@@ -158,6 +160,10 @@ TEST(SetValidation, EachCheckFindsItsPlantedFault) {
         {2276, "the employee's first name", {{"pno", ""}}, {"REQUERIDO"}},
         {1003, "1003 always takes the address", {{"dir", ""}}, {"REQUERIDO"}},
         {1001, "an amount left blank", {{"retp", ""}}, {"REQUERIDO"}},
+        // A blank number of a dBase table reads 0.
+        {2276, "no kind of informant", {{"entinfo", "0"}}, {"REQUERIDO"}},
+        {1001, "no document type", {{"tdoc", "0"}}, {"REQUERIDO"}},
+        {1010, "a percentage without decimals", {{"dec", "0"}}, {}},
         {1003, "an address shorter than 8", {{"dir", "CL 1"}}, {"LONGITUD"}},
         {1008, "an address of one character", {{"dir", "X"}}, {"LONGITUD"}},
         {1012, "a code with too many digits", {{"dv", "12"}}, {"LONGITUD"}},
@@ -209,8 +215,7 @@ TEST(SetValidation, RepeatedKeyIsTheFormatsOwn) {
         const VersionSchema& v = schemaOf(c.format);
         const RowText row = cleanRow(v);
         const auto rules = rulesOf(tableOf(v, {row, changed(row, c.second)}), c.format);
-        EXPECT_EQ(rules, c.repeated ? std::vector<std::string>{"REPETIDO"} : std::vector<std::string>{})
-            << c.format;
+        EXPECT_EQ(rules, c.repeated ? std::vector<std::string>{"REPETIDO"} : std::vector<std::string>{}) << c.format;
     }
     const VersionSchema& v = schemaOf(1001);
     const auto problems = checkSetOutput(tableOf(v, {cleanRow(v), cleanRow(v)}), v, kCities, nullptr, std::nullopt);
@@ -261,9 +266,7 @@ TEST(SetValidation, HeaderOfTheTaxYear) {
         std::function<void(Table&)> change;
         std::vector<std::string> details;
     };
-    auto set = [](const char* field, Value value) {
-        return [=](Table& h) { h.at(0, h.column(field)) = value; };
-    };
+    auto set = [](const char* field, Value value) { return [=](Table& h) { h.at(0, h.column(field)) = value; }; };
     const std::vector<Case> cases = {
         {"as the run writes it", [](Table&) {}, {}},
         {"another format", set("formato", Value::number(1008)), {"Formato 1008 y el formato generado es 1009"}},
@@ -374,8 +377,9 @@ TEST(SetValidation, BatchCommandChecksTheSetsFiles) {
     CliRun run = cli(company, {"validar", "todos", "--ag", "2025"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     for (const FormatEntry* e : formatsOf("ag2025"))
-        EXPECT_NE(run.out.find("info: Validación Formato " + std::to_string(e->number) + ": 0 errores, 0 advertencias\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.out.find("info: Validación Formato " + std::to_string(e->number) + ": 0 errores, 0 advertencias\n"),
+            std::string::npos)
             << run.out;
     EXPECT_TRUE(std::filesystem::exists(company.output() / "validacion2276_ag2025.xls"));
 
@@ -413,5 +417,4 @@ for i in range(1, sheet.nrows): print('|'.join(str(c.value) for c in sheet.row(i
     run = cli(company, {"validar", "1009", "--ag", "2025"});
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_NE(run.out.find("info: Validación Formato 1009: 1 errores, 0 advertencias\n"), std::string::npos) << run.out;
-
 }
