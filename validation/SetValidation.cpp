@@ -58,7 +58,7 @@ public:
 
 private:
     const Table& t_;
-    std::unordered_map<std::string, size_t> cols_;
+    std::unordered_map<std::string_view, size_t> cols_;  // by the schema's names
 };
 
 const Attribute* attributeOf(const VersionSchema& s, std::string_view name) {
@@ -130,50 +130,49 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
         // Each attribute as the version's schema takes it.
         for (const Attribute& a : schema.attributes) {
             if (!cells.has(a.name)) continue;
-            const std::string name = a.name;
+            const std::string_view name = a.name;
             const bool missing = cells.blank(r, a.name) ||
                                  (a.kind == AttributeKind::Code && cells.code(r, a.name) >= 0 &&
                                   cells.code(r, a.name) < a.minLength);
             if (missing) {
                 malformed.insert(a.name);
                 if (name == "pais") tell(r, "PAIS", "País vacío o 0");
-                else if (a.required) tell(r, "REQUERIDO", "Falta " + name + ", que el formato exige");
+                else if (a.required) tell(r, "REQUERIDO", "Falta " + std::string(name) + ", que el formato exige");
                 continue;
             }
             const Value& v = cells.at(r, a.name);
-            const std::string shown = text(codeText(v), ld);
+            // What the problems say of the value, in their words.
+            auto shown = [&] { return std::string(name) + " " + text(codeText(v), ld); };
+            auto quoted = [&] { return std::string(name) + " \"" + text(codeText(v), ld) + "\""; };
             const int max = a.maxLength;
             if (a.kind == AttributeKind::Text) {
-                const int length = static_cast<int>(codeText(v).size());
+                const int length = static_cast<int>(v.kind() == Value::Kind::Number ? codeText(v).size()
+                                                                                    : v.trimmed().size());
                 if (length < a.minLength || length > max)
                     tell(r, "LONGITUD",
-                         name + " \"" + shown + "\" tiene " + std::to_string(length) +
-                             " caracteres y el formato admite " +
+                         quoted() + " tiene " + std::to_string(length) + " caracteres y el formato admite " +
                              (a.minLength ? "de " + std::to_string(a.minLength) + " a " : "hasta ") +
                              std::to_string(max));
             } else if (a.kind == AttributeKind::Code) {
                 const int c = codeOf(v, -1);
                 if (c < 0 || std::to_string(c).size() > size_t(max)) {
                     malformed.insert(a.name);
-                    tell(r, "LONGITUD",
-                         name + " " + shown + " no es un código de hasta " + std::to_string(max) + " dígitos");
+                    tell(r, "LONGITUD", shown() + " no es un código de hasta " + std::to_string(max) + " dígitos");
                 }
             } else {
                 const Decimal d = v.asNumber();
-                if (v.kind() != Value::Kind::Number)
-                    tell(r, "PESOS", name + " \"" + shown + "\" no es un valor en pesos");
-                else if (d.isNegative()) tell(r, "PESOS", name + " " + d.toString() + " es negativo");
-                else if (d.rounded(0) != d) tell(r, "PESOS", name + " " + d.toString() + " tiene fracción de peso");
+                if (v.kind() != Value::Kind::Number) tell(r, "PESOS", quoted() + " no es un valor en pesos");
+                else if (d.isNegative()) tell(r, "PESOS", shown() + " es negativo");
+                else if (d.rounded(0) != d) tell(r, "PESOS", shown() + " tiene fracción de peso");
                 else if (digitsOf(d) > size_t(max))
-                    tell(r, "LONGITUD",
-                         name + " " + d.toString() + " tiene más de " + std::to_string(max) + " dígitos");
+                    tell(r, "LONGITUD", shown() + " tiene más de " + std::to_string(max) + " dígitos");
             }
         }
 
         // The third party.
         const int tdoc = cells.code(r, tdocColumn);
-        const std::string nid(cells.has(nidColumn) ? cells.at(r, nidColumn).trimmed() : std::string_view());
-        const std::string nidText = text(nid, ld);
+        const std::string_view nid = cells.has(nidColumn) ? cells.at(r, nidColumn).trimmed() : std::string_view();
+        auto nidText = [&] { return text(nid, ld); };
         const bool smallAmounts = tdoc == 43 && nid == kSmallAmounts;
         std::vector<const char*> types;
         if (tdocColumn) types.push_back(tdocColumn);
@@ -187,20 +186,20 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
         }
         if (!nid.empty()) {
             if (kNumericTypes.count(tdoc) && !allDigits(nid))
-                tell(r, "NID", "Número de identificación \"" + nidText + "\" con caracteres que no son dígitos");
+                tell(r, "NID", "Número de identificación \"" + nidText() + "\" con caracteres que no son dígitos");
             else if (!lettersAndDigits(nid))
                 tell(r, "NID_TEXTO",
-                     "Número de identificación \"" + nidText + "\" con caracteres que no son letras ni dígitos");
+                     "Número de identificación \"" + nidText() + "\" con caracteres que no son letras ni dígitos");
             if (reserved(nid) && tdoc != 43)
                 tell(r, "RESERVADO",
-                     "Identificación " + nidText + " de uso de la DIAN con tipo de documento " +
+                     "Identificación " + nidText() + " de uso de la DIAN con tipo de documento " +
                          cells.shown(r, tdocColumn));
         }
         if (tdoc == 31 && allDigits(nid) && attributeOf(schema, "dv") && usable("dv")) {
             const int expected = nitCheckDigit(nid);
             if (cells.code(r, "dv") != expected)
                 tell(r, "DV",
-                     "NIT " + nidText + " con dígito de verificación " + cells.shown(r, "dv") + "; le corresponde " +
+                     "NIT " + nidText() + " con dígito de verificación " + cells.shown(r, "dv") + "; le corresponde " +
                          std::to_string(expected));
         }
 
@@ -244,15 +243,15 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
             if (!carried.empty()) tell(r, "MENORES", "Cuantías menores con retenciones: " + carried);
         }
 
-        std::string key, keyText;
-        for (const char* k : schema.key) {
-            const std::string v = cells.shown(r, k);
-            key += v + '\x1f';
-            keyText += (keyText.empty() ? "" : ", ") + std::string(k) + " " + text(v, ld);
-        }
-        auto [it, first] = seen.emplace(key, r);
-        if (!first)
+        std::string key;
+        for (const char* k : schema.key) key += cells.shown(r, k) + '\x1f';
+        auto [it, first] = seen.emplace(std::move(key), r);
+        if (!first) {
+            std::string keyText;
+            for (const char* k : schema.key)
+                keyText += (keyText.empty() ? "" : ", ") + std::string(k) + " " + text(cells.shown(r, k), ld);
             tell(r, "REPETIDO", "Repite la clave de la fila " + std::to_string(it->second + 1) + " (" + keyText + ")");
+        }
     }
     return problems;
 }
