@@ -263,12 +263,14 @@ TEST(SetValidation, HeaderOfTheTaxYear) {
     const Table output = tableOf(v, {cleanRow(v), changed(another(v), {{"sal", "500"}})});
     struct Case {
         const char* what;
-        std::function<void(Table&)> change;
+        std::function<void(HeaderCheck&)> change;
         std::vector<std::string> details;
     };
-    auto set = [](const char* field, Value value) { return [=](Table& h) { h.at(0, h.column(field)) = value; }; };
+    auto set = [](const char* field, Value value) {
+        return [=](HeaderCheck& h) { h.rows.at(0, h.rows.column(field)) = value; };
+    };
     const std::vector<Case> cases = {
-        {"as the run writes it", [](Table&) {}, {}},
+        {"as the run writes it", [](HeaderCheck&) {}, {}},
         {"another format", set("formato", Value::number(1008)), {"Formato 1008 y el formato generado es 1009"}},
         {"the first edition's version",
          set("version", Value::number(1)),
@@ -279,15 +281,19 @@ TEST(SetValidation, HeaderOfTheTaxYear) {
         {"no final date", set("fecfinal", Value()), {"Fecha Final vacía fuera del año gravable 2025"}},
         {"a row short", set("cantreg", Value::number(1)), {"Cantidad de Registros 1 y el formato tiene 2 filas"}},
         {"another total", set("valortotal", Value::number(1000)), {"Valor Total 1000 y el total del formato es 1500"}},
+        // The company's settings name a column the format has not.
+        {"a total of no column",
+         [](HeaderCheck& h) { h.totalColumn = "saldo"; },
+         {"La columna SALDO que suma el Valor Total no está en la tabla del formato"}},
     };
     for (const Case& c : cases) {
         HeaderCheck h;
         h.rows = headerOf(2, "1500");
-        c.change(h.rows);
         h.totalColumn = "sal";
         h.format = 1009;
         h.version = 7;
         h.taxYear = 2025;
+        c.change(h);
         std::vector<std::string> details;
         for (const Problem& p : checkSetOutput(output, v, kCities, nullptr, h)) {
             EXPECT_EQ(p.rule, "ENCABEZADO");
