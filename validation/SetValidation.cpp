@@ -16,6 +16,8 @@ using namespace rowvalues;
 const std::set<int> kDocumentTypes = {11, 12, 13, 21, 22, 31, 41, 42, 43, 47, 48};
 // The types whose identification is a number.
 const std::set<int> kNumericTypes = {11, 12, 13, 21, 22, 31};
+// The document types only natural persons hold.
+const std::set<int> kPersonTypes = {11, 12, 13, 21, 22, 41, 47, 48};
 constexpr std::string_view kSmallAmounts = "222222222";
 
 // 222222222 (small amounts) and 444444001 to 444449999 (foreign parties
@@ -91,6 +93,17 @@ ConceptLists setConcepts(const std::filesystem::path& launchFolder, const Format
     return lists;
 }
 
+std::set<int> setCountries(const std::filesystem::path& launchFolder) {
+    std::set<int> codes;
+    auto file = findFile(launchFolder, "PAISES.DBF");
+    if (!file) return codes;
+    const Table t = readTable(*file, {"codigo"});
+    const size_t codigo = t.column("codigo");
+    for (size_t r = 0; r < t.rowCount(); ++r)
+        if (const int c = codeOf(t.at(r, codigo), -1); c > 0) codes.insert(c);
+    return codes;
+}
+
 std::vector<Problem> missingVersionColumns(const Table& output, const VersionSchema& schema, const std::string& table) {
     std::vector<const char*> names;
     for (const Attribute& a : schema.attributes) names.push_back(a.name);
@@ -98,7 +111,8 @@ std::vector<Problem> missingVersionColumns(const Table& output, const VersionSch
 }
 
 std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& schema, const Cities& cities,
-                                    const std::set<int>* concepts, const std::optional<HeaderCheck>& header) {
+                                    const std::set<int>* concepts, const std::optional<HeaderCheck>& header,
+                                    const std::set<int>* countries) {
     std::vector<Problem> problems;
     if (header) problems = checkHeader(output, *header);
     const RowCells cells(output, schema);
@@ -202,6 +216,18 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
                      "NIT " + nidText() + " con dígito de verificación " + cells.shown(r, "dv") + "; le corresponde " +
                          std::to_string(expected));
         }
+
+        // A natural person is named by surnames and names; raz is a company's.
+        const char* surname = cells.has("apl1") ? "apl1" : cells.has("pap") ? "pap" : nullptr;
+        const char* firstName = cells.has("nom1") ? "nom1" : cells.has("pno") ? "pno" : nullptr;
+        if (kPersonTypes.count(tdoc) && surname && firstName && cells.has("raz") && !cells.blank(r, "raz") &&
+            cells.blank(r, surname) && cells.blank(r, firstName))
+            tell(r, "NOMBRE",
+                 "Persona natural (tipo de documento " + cells.shown(r, tdocColumn) + ") con su nombre en raz \"" +
+                     text(cells.at(r, "raz").trimmed(), ld) + "\"; van en " + surname + " y " + firstName);
+        if (countries && !countries->empty() && cells.has("pais") && usable("pais") &&
+            !countries->count(cells.code(r, "pais")))
+            tell(r, "PAIS", "País " + cells.shown(r, "pais") + " no está en la tabla de países PAISES.DBF");
 
         // The place of a party in Colombia (1003's always: it has no country).
         const bool colombia = cells.has("pais") ? cells.code(r, "pais") == 169 : true;

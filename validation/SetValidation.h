@@ -59,13 +59,20 @@ ConceptLists setConcepts(const std::filesystem::path& launchFolder, const Format
 // The name of that table: "CONCEPTOS_ag2025.DBF".
 std::string conceptTableName(const FormatSet& set);
 
+// The authority's country codes an installation gives in the launch folder's
+// PAISES.DBF (codigo): the program knows no list of its own, so without
+// the table countries are checked only for being present.
+std::set<int> setCountries(const std::filesystem::path& launchFolder);
+
 // The output's columns the version has and it lacks (COLUMNA).
 std::vector<Problem> missingVersionColumns(const Table& output, const VersionSchema& schema, const std::string& table);
 
 // The problems of the rows of `output`, in row order (then rule order), the
-// header's first. `concepts`: the format's list (nullptr or empty: any).
+// header's first. `concepts`: the format's list (nullptr or empty: any);
+// `countries` likewise.
 std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& schema, const Cities& cities,
-                                    const std::set<int>* concepts, const std::optional<HeaderCheck>& header);
+                                    const std::set<int>* concepts, const std::optional<HeaderCheck>& header,
+                                    const std::set<int>* countries = nullptr);
 
 // The built-in data of the tax year 2025 set.
 const std::vector<VersionSchema>& schemas2025();

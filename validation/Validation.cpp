@@ -46,6 +46,7 @@ const std::vector<ValidationRule> kRules = {
     {"REQUERIDO", Severity::Error, "Falta un dato que el formato exige"},
     {"LONGITUD", Severity::Error, "Dato más corto o más largo de lo que el formato admite"},
     {"PESOS", Severity::Error, "Valor negativo o con fracción de peso (la DIAN recibe pesos enteros sin signo)"},
+    {"NOMBRE", Severity::Error, "Persona natural con su nombre en raz"},
     {"NID_TEXTO", Severity::Error, "Número de identificación con caracteres que no son letras ni dígitos"},
     {"RESERVADO", Severity::Error,
      "Identificación de uso de la DIAN (222222222, 444444001 a 444449999) con un tipo de documento distinto de 43"},
@@ -511,10 +512,11 @@ std::vector<Problem> setProblems(const Workspace& ws, const FormatEntry& entry, 
     h.version = settings.version;
     h.taxYear = ws.taxYear ? ws.taxYear : set.firstYear;
     const ConceptLists concepts = setConcepts(ws.launchFolder, set);
+    const std::set<int> countries = setCountries(ws.launchFolder);
     const auto list = concepts.find(entry.number);
     std::vector<Problem> problems = missingVersionColumns(output, schema, outputName);
     std::vector<Problem> rows = checkSetOutput(output, schema, citiesFor(ws, output, schema.municipality),
-                                               list == concepts.end() ? nullptr : &list->second, h);
+                                               list == concepts.end() ? nullptr : &list->second, h, &countries);
     problems.insert(problems.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     return problems;
 }

@@ -146,12 +146,14 @@ TEST(SetValidation, EachCheckFindsItsPlantedFault) {
         RowText change;  // on the clean row
         V rules;
     };
+    // A natural person: named by surname and name, not in raz.
+    const RowText person = {{"tdoc", "13"}, {"raz", ""}, {"apl1", "GARCIA"}, {"nom1", "PEDRO"}};
     const RowText smallAmounts = {{"tdoc", "43"}, {"nid", "222222222"}, {"raz", "CUANTIAS MENORES"},
                                   {"dir", ""},    {"dpto", ""},         {"mun", ""},
                                   {"retp", "0"},  {"reta", "0"},        {"comun", "0"},
                                   {"ndom", "0"}};
     const std::vector<Case> cases = {
-        {1001, "the current document types", {{"tdoc", "47"}}, {}},
+        {1001, "the current document types", changed(person, {{"tdoc", "47"}}), {}},
         {1001, "a type no longer taken", {{"tdoc", "44"}}, {"TDOC"}},
         {1003, "43 is not 1003's", {{"tdoc", "43"}, {"nid", "444444001"}, {"dv", "0"}}, {"TDOC"}},
         {2276, "nor 2276's", {{"tdocb", "43"}, {"nitb", "X1"}}, {"TDOC"}},
@@ -172,12 +174,12 @@ TEST(SetValidation, EachCheckFindsItsPlantedFault) {
         {1006, "every amount zero", {{"imp", "0"}, {"iva", "0"}, {"icon", "0"}}, {"CEROS"}},
         {1001, "small amounts without withholding", smallAmounts, {}},
         {1001, "small amounts with withholding", changed(smallAmounts, {{"reta", "150"}}), {"MENORES"}},
-        {1001, "222222222 under another type", {{"tdoc", "13"}, {"nid", "222222222"}}, {"RESERVADO"}},
+        {1001, "222222222 under another type", changed(person, {{"nid", "222222222"}}), {"RESERVADO"}},
         {1012, "444444500 under another type", {{"tdoc", "42"}, {"nid", "444444500"}}, {"RESERVADO"}},
         {1012, "a foreign party's number", {{"tdoc", "43"}, {"nid", "444444500"}, {"pais", "249"}}, {}},
         {1001, "letters in a NIT", {{"nid", "80019104A"}}, {"NID"}},
-        {1001, "a passport of letters and digits", {{"tdoc", "41"}, {"nid", "AB12345"}}, {}},
-        {1001, "a passport with a dash", {{"tdoc", "41"}, {"nid", "AB-12345"}}, {"NID_TEXTO"}},
+        {1001, "a passport of letters and digits", changed(person, {{"tdoc", "41"}, {"nid", "AB12345"}}), {}},
+        {1001, "a passport with a dash", changed(person, {{"tdoc", "41"}, {"nid", "AB-12345"}}), {"NID_TEXTO"}},
         {1003, "a wrong check digit", {{"dv", "7"}}, {"DV"}},
         {1001, "a party in Colombia without address", {{"dir", ""}}, {"DIRECCION"}},
         {1010, "nor municipality", {{"mun", "0"}}, {"DIRECCION"}},
@@ -186,6 +188,9 @@ TEST(SetValidation, EachCheckFindsItsPlantedFault) {
         {1007, "no country", {{"pais", "0"}}, {"PAIS"}},
         {1001, "labour is no longer 1001's", {{"cpt", "5001"}}, {"CONCEPTO"}},
         {1009, "a concept not in 1009's list", {{"cpt", "2205"}}, {"CONCEPTO"}},
+        {1006, "a person named in raz", {{"tdoc", "13"}, {"nid", "71222333"}, {"raz", "PEDRO GARCIA"}}, {"NOMBRE"}},
+        {1004, "or in 1004's", {{"tdoc", "13"}, {"nit", "71222333"}, {"raz", "PEDRO GARCIA"}}, {"NOMBRE"}},
+        {1006, "a person by surname and name", changed(person, {{"nid", "71222333"}}), {}},
     };
     for (const Case& c : cases) {
         const VersionSchema& v = schemaOf(c.format);
@@ -423,4 +428,16 @@ for i in range(1, sheet.nrows): print('|'.join(str(c.value) for c in sheet.row(i
     run = cli(company, {"validar", "1009", "--ag", "2025"});
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_NE(run.out.find("info: Validación Formato 1009: 1 errores, 0 advertencias\n"), std::string::npos) << run.out;
+}
+
+// Countries are checked against the installation's table when it gives one.
+TEST(SetValidation, CountryOutsideTheInstallationsTable) {
+    const VersionSchema& v = schemaOf(1012);
+    const Table output = tableOf(v, {cleanRow(v), changed(another(v), {{"pais", "999"}, {"dir", ""}})});
+    const std::set<int> countries = {169, 249};
+    std::vector<std::string> rules;
+    for (const Problem& p : checkSetOutput(output, v, kCities, nullptr, std::nullopt, &countries))
+        rules.push_back(p.rule + " " + std::to_string(p.row));
+    EXPECT_EQ(rules, std::vector<std::string>{"PAIS 2"});
+    EXPECT_TRUE(checkSetOutput(output, v, kCities, nullptr, std::nullopt).empty());
 }
