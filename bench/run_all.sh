@@ -172,7 +172,7 @@ for entry in "${works[@]}"; do
   IFS='|' read -r name inputs args copied <<<"$entry"
   bench_selected "$name" "$only" || continue
   if [[ "$name" == ag2025* && "$parametrized" == no ]]; then
-    run_or_die bash -c 'cd "$1" && "$2/quenara-cli" EMP01 parametrizar --ag 2025' _ "$dir" "$BIN"
+    run_or_die bash -c 'cd "$1" && "$2/quenara-cli" EMP01 parametrizar --ag 2025 --deducible PAG' _ "$dir" "$BIN"
     parametrized=yes
   fi
   read -r -a argv <<<"$args"

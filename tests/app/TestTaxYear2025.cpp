@@ -339,11 +339,7 @@ const std::vector<Fault> kFaults = {
     {1010, "19444555", {{"mun", "999"}}, "a municipality the authority has not"},
     {1001, "39888777", {{"cpt", "5001"}}, "concept 5001, which left 1001"},
     {2276, "1020304050", {{"pap", ""}}, "a worker without a first surname"},
-};
-
-// Checks the authority's tool makes that the program does not make yet.
-const std::vector<Fault> kAwaitedFaults = {
-    {1012, "860002964", {{"pais", "999"}}, "a country the authority has not"},
+    {1012, "860002964", {{"pais", "999"}}, "a country the installation's table has not"},
     {1006, "71222333", {{"apl1", ""}, {"nom1", ""}, {"raz", "PEDRO GARCÍA"}}, "a person's name in raz"},
 };
 
@@ -401,12 +397,6 @@ TEST_P(TestTaxYear2025, ValidationFindsNothingOnTheCleanOutputs) {
 
 TEST_P(TestTaxYear2025, ValidationReportsEachPlantedFault) { expectEachReported(*this, kFaults); }
 
-// Enabled once the check knows the authority's country codes and tells a
-// person's name from a company's.
-TEST_P(TestTaxYear2025, DISABLED_ValidationReportsTheFaultsItDoesNotCheckYet) {
-    expectEachReported(*this, kAwaitedFaults);
-}
-
 // A negative net is written with its sign, for the check to report, not
 // turned into a positive nor dropped.
 TEST_P(TestTaxYear2025, NegativeNetStaysNegativeAndIsReported) {
@@ -445,15 +435,15 @@ TEST(TestTaxYear2025Demo, BothCompaniesGenerateEveryFormat) {
         << out;
     for (const char* company : {"EMP01", "EMP02"}) {
         SCOPED_TRACE(company);
-        for (const char* command : {"parametrizar", "generar todos"}) {
+        for (const char* command : {"parametrizar --deducible PAG", "generar todos"}) {
             const std::string line = "cd '" + demo.string() + "' && '" + bin + "/quenara-cli' " + company + " " +
                                      command + " --ag 2025 2>&1";
             ASSERT_EQ(runCommand(line, &out), 0) << line << "\n" << out;
         }
-        for (const Expected& x : kExpected)
-            EXPECT_TRUE(findTable(demo / company / "exogena", outputName(x.format))) << outputName(x.format) << "\n" << out;
-        if (auto payments = findTable(demo / company / "exogena", outputName(1001))) {
-            EXPECT_GT(readTable(*payments).rowCount(), 0u);
+        // The demo's movements give every format rows.
+        for (const Expected& x : kExpected) {
+            const auto file = findTable(demo / company / "exogena", outputName(x.format));
+            EXPECT_TRUE(file && readTable(*file).rowCount() > 0) << outputName(x.format) << "\n" << out;
         }
     }
 }

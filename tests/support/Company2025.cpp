@@ -197,6 +197,10 @@ void writeCompany2025(const CompanyFixture& c, const DataLayout& layout) {
     cities.appendRow({textValue("05"), textValue(companyText(layout, "MEDELLÍN")), textValue("001"),
                       textValue("ANTIOQUIA")});
     writeDbf(resolveTable(c.launch(), "tmciudad"), cities);
+    Table countries(Schema({FieldDef::numeric("codigo", 4), FieldDef::text("nombre", 40)}), layout.languageDriver);
+    countries.appendRow({numberValue("169"), textValue("COLOMBIA")});
+    countries.appendRow({numberValue("249"), textValue("ESTADOS UNIDOS")});
+    writeDbf(resolveFile(c.launch(), "PAISES.DBF"), countries);
 }
 
 }  // namespace quenara::test

@@ -25,7 +25,8 @@ inline constexpr DataLayout kWindowsLayout{"Windows1252", 0x03, 0x30};
 inline constexpr DataLayout kDosLayout{"Dos850", 0x02, 0x03};
 
 // Writes todos, todoscxc, todoscxp, the parameter table of every format of
-// the set, and the launch folder's cities (Bogotá and Medellín).
+// the set, and the launch folder's cities (Bogotá and Medellín) and
+// countries (Colombia and the United States).
 void writeCompany2025(const CompanyFixture& c, const DataLayout& layout);
 
 // Text of the fixture (UTF-8) as the company's tables hold it.
