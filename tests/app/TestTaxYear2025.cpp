@@ -28,8 +28,20 @@ using namespace quenara::test;
 
 namespace {
 
-// A row by its values other than blank or zero (text in UTF-8).
+// A row by its values other than blank or zero, "column=value; ..." (text
+// in UTF-8).
 using Row = std::map<std::string, std::string>;
+Row row(std::string_view text) {
+    Row r;
+    while (!text.empty()) {
+        const size_t end = std::min(text.find("; "), text.size());
+        const std::string_view item = text.substr(0, end);
+        const size_t eq = item.find('=');
+        r[std::string(item.substr(0, eq))] = std::string(item.substr(eq + 1));
+        text.remove_prefix(std::min(end + 2, text.size()));
+    }
+    return r;
+}
 
 struct Expected {
     int format;
@@ -37,6 +49,10 @@ struct Expected {
     const char* columns;      // the version's attributes, in order
     const char* totalColumn;  // the header's valortotal sums it
     std::vector<Row> rows;    // in key order
+    Expected(int f, int v, const char* c, const char* t, std::initializer_list<const char*> r)
+        : format(f), version(v), columns(c), totalColumn(t) {
+        for (const char* text : r) rows.push_back(row(text));
+    }
 };
 
 // Worked out from the movements and parameter rows of the fixture: sums
@@ -44,125 +60,141 @@ struct Expected {
 // 1001 groups rows below 149,397 without withholding and 1008/1009 balances
 // below 597,588, as "CUANTÍAS MENORES" (tdoc 43, nid 222222222, pais 169).
 const std::vector<Expected> kExpected = {
-    {1001, 10, "cpt tdoc nid apl1 apl2 nom1 nom2 raz dir dpto mun pais pago pnded ided inded retp reta comun ndom", "cpt",
+    {1001,
+     10,
+     "cpt tdoc nid apl1 apl2 nom1 nom2 raz dir dpto mun pais pago pnded ided inded retp reta comun ndom",
+     "cpt",
      {
          // Exactly 3 UVT is not below them: its own row.
-         {{"cpt", "5004"}, {"tdoc", "13"}, {"nid", "39888777"}, {"apl1", "CASTRO"}, {"nom1", "LUZ"},
-          {"dir", "CALLE 3 # 4-50"}, {"dpto", "5"}, {"mun", "1"}, {"pais", "169"}, {"pago", "149397"}},
+         "cpt=5004; tdoc=13; nid=39888777; apl1=CASTRO; nom1=LUZ; dir=CALLE 3 # 4-50; dpto=5; mun=1; "
+         "pais=169; pago=149397",
          // 1,000,000.25 + 500,000.25; the name of the first movement; the
          // withholding's concept 1303 read as 5004.
-         {{"cpt", "5004"}, {"tdoc", "31"}, {"nid", "800100100"}, {"raz", "SERVICIOS ANDINOS S.A.S."},
-          {"dir", "CALLE 10 # 5-20"}, {"dpto", "11"}, {"mun", "1"}, {"pais", "169"}, {"pago", "1500001"},
-          {"retp", "60000"}},
+         "cpt=5004; tdoc=31; nid=800100100; raz=SERVICIOS ANDINOS S.A.S.; dir=CALLE 10 # 5-20; dpto=11; "
+         "mun=1; pais=169; pago=1500001; retp=60000",
          // Below 3 UVT, but it carried withholding.
-         {{"cpt", "5004"}, {"tdoc", "31"}, {"nid", "900200300"}, {"raz", "FERRETERÍA EL TORNILLO LTDA"},
-          {"dir", "AVENIDA 1 # 2-30"}, {"dpto", "11"}, {"mun", "1"}, {"pais", "169"}, {"pago", "100000"},
-          {"retp", "4000"}},
+         "cpt=5004; tdoc=31; nid=900200300; raz=FERRETERÍA EL TORNILLO LTDA; dir=AVENIDA 1 # 2-30; "
+         "dpto=11; mun=1; pais=169; pago=100000; retp=4000",
          // 80,000 and 40,000.50 of two third parties.
-         {{"cpt", "5004"}, {"tdoc", "43"}, {"nid", "222222222"}, {"raz", "CUANTÍAS MENORES"}, {"pais", "169"},
-          {"pago", "120001"}},
-         {{"cpt", "5004"}, {"tdoc", "43"}, {"nid", "444444001"}, {"raz", "NORTHWIND SOFTWARE INC"}, {"pais", "249"},
-          {"pago", "3000000"}, {"ndom", "285000"}},
+         "cpt=5004; tdoc=43; nid=222222222; raz=CUANTÍAS MENORES; pais=169; pago=120001",
+         "cpt=5004; tdoc=43; nid=444444001; raz=NORTHWIND SOFTWARE INC; pais=249; pago=3000000; "
+         "ndom=285000",
          // The same third party's payment without withholding, under the
          // row's concept rather than the movement's.
-         {{"cpt", "5005"}, {"tdoc", "31"}, {"nid", "800100100"}, {"raz", "SERVICIOS ANDINOS S.A.S."},
-          {"dir", "CALLE 10 # 5-20"}, {"dpto", "11"}, {"mun", "1"}, {"pais", "169"}, {"pago", "2000000"}},
+         "cpt=5005; tdoc=31; nid=800100100; raz=SERVICIOS ANDINOS S.A.S.; dir=CALLE 10 # 5-20; dpto=11; "
+         "mun=1; pais=169; pago=2000000",
          // 1,000,000 split 60/40 plus 250,000 non-deductible; IVA withheld
          // under 1308, read as 5016.
-         {{"cpt", "5016"}, {"tdoc", "13"}, {"nid", "79123456"}, {"apl1", "PÉREZ"}, {"apl2", "GÓMEZ"}, {"nom1", "JOSÉ"},
-          {"nom2", "LUIS"}, {"dir", "CARRERA 7 # 12-30"}, {"dpto", "5"}, {"mun", "1"}, {"pais", "169"},
-          {"pago", "600000"}, {"pnded", "650000"}, {"comun", "19000"}},
+         "cpt=5016; tdoc=13; nid=79123456; apl1=PÉREZ; apl2=GÓMEZ; nom1=JOSÉ; nom2=LUIS; "
+         "dir=CARRERA 7 # 12-30; dpto=5; mun=1; pais=169; pago=600000; pnded=650000; comun=19000",
      }},
-    {1003, 7, "cpt tdoc nid dv apl1 apl2 nom1 nom2 raz dir dpto mcpo valor ret", "ret",
+    {1003,
+     7,
+     "cpt tdoc nid dv apl1 apl2 nom1 nom2 raz dir dpto mcpo valor ret",
+     "ret",
      {
-         {{"cpt", "1303"}, {"tdoc", "31"}, {"nid", "860001022"}, {"dv", "7"}, {"raz", "CLIENTES UNIDOS S.A."},
-          {"dir", "AVENIDA 68 # 10-10"}, {"dpto", "11"}, {"mcpo", "1"}, {"valor", "1000000"}, {"ret", "40000"}},
-         {{"cpt", "1304"}, {"tdoc", "13"}, {"nid", "10203040"}, {"apl1", "SÁNCHEZ"}, {"nom1", "ELENA"},
-          {"dir", "CALLE 20 # 8-40"}, {"dpto", "5"}, {"mcpo", "1"}, {"ret", "25001"}},
+         "cpt=1303; tdoc=31; nid=860001022; dv=7; raz=CLIENTES UNIDOS S.A.; dir=AVENIDA 68 # 10-10; "
+         "dpto=11; mcpo=1; valor=1000000; ret=40000",
+         "cpt=1304; tdoc=13; nid=10203040; apl1=SÁNCHEZ; nom1=ELENA; dir=CALLE 20 # 8-40; dpto=5; "
+         "mcpo=1; ret=25001",
      }},
-    {1004, 8, "cpt tdoc nit pap sap pno ono raz dir dpto mun pais email vdesc vdescsol", "tdoc",
+    {1004,
+     8,
+     "cpt tdoc nit pap sap pno ono raz dir dpto mun pais email vdesc vdescsol",
+     "tdoc",
      {
-         {{"cpt", "8303"}, {"tdoc", "31"}, {"nit", "830500600"}, {"raz", "FUNDACIÓN NIÑOS FELICES"},
-          {"dir", "CALLE 45 # 13-20"}, {"dpto", "11"}, {"mun", "1"}, {"pais", "169"}, {"vdesc", "2000000"},
-          {"vdescsol", "500000"}},
+         "cpt=8303; tdoc=31; nit=830500600; raz=FUNDACIÓN NIÑOS FELICES; dir=CALLE 45 # 13-20; dpto=11; "
+         "mun=1; pais=169; vdesc=2000000; vdescsol=500000",
      }},
-    {1005, 8, "tdoc nid dv apl1 apl2 nom1 nom2 raz vimp ivade ivavcg", "tdoc",
+    {1005,
+     8,
+     "tdoc nid dv apl1 apl2 nom1 nom2 raz vimp ivade ivavcg",
+     "tdoc",
      {
-         {{"tdoc", "31"}, {"nid", "800100100"}, {"dv", "1"}, {"raz", "SERVICIOS ANDINOS S.A.S."}, {"vimp", "1000000"},
-          {"ivade", "190000"}},
-         {{"tdoc", "31"}, {"nid", "900200300"}, {"dv", "8"}, {"raz", "FERRETERÍA EL TORNILLO LTDA"},
-          {"ivade", "38000"}},
+         "tdoc=31; nid=800100100; dv=1; raz=SERVICIOS ANDINOS S.A.S.; vimp=1000000; ivade=190000",
+         "tdoc=31; nid=900200300; dv=8; raz=FERRETERÍA EL TORNILLO LTDA; ivade=38000",
      }},
-    {1006, 8, "tdoc nid dv apl1 apl2 nom1 nom2 raz imp iva icon", "tdoc",
+    {1006,
+     8,
+     "tdoc nid dv apl1 apl2 nom1 nom2 raz imp iva icon",
+     "tdoc",
      {
-         {{"tdoc", "13"}, {"nid", "71222333"}, {"apl1", "GARCÍA"}, {"nom1", "PEDRO"}, {"icon", "8000"}},
+         "tdoc=13; nid=71222333; apl1=GARCÍA; nom1=PEDRO; icon=8000",
          // Sales are credits; the returns row counts debits.
-         {{"tdoc", "31"}, {"nid", "860001022"}, {"dv", "7"}, {"raz", "CLIENTES UNIDOS S.A."}, {"imp", "190000"},
-          {"iva", "19000"}},
+         "tdoc=31; nid=860001022; dv=7; raz=CLIENTES UNIDOS S.A.; imp=190000; iva=19000",
      }},
-    {1007, 9, "cpt tdoc nid apl1 apl2 nom1 nom2 raz pais ibru dred", "cpt",
+    {1007,
+     9,
+     "cpt tdoc nid apl1 apl2 nom1 nom2 raz pais ibru dred",
+     "cpt",
      {
-         {{"cpt", "4001"}, {"tdoc", "31"}, {"nid", "860001022"}, {"raz", "CLIENTES UNIDOS S.A."}, {"pais", "169"},
-          {"ibru", "5000000"}, {"dred", "200000"}},
-         {{"cpt", "4001"}, {"tdoc", "43"}, {"nid", "444444001"}, {"raz", "NORTHWIND SOFTWARE INC"}, {"pais", "249"},
-          {"ibru", "1200000"}},
+         "cpt=4001; tdoc=31; nid=860001022; raz=CLIENTES UNIDOS S.A.; pais=169; ibru=5000000; dred=200000",
+         "cpt=4001; tdoc=43; nid=444444001; raz=NORTHWIND SOFTWARE INC; pais=249; ibru=1200000",
          // No threshold for 1007 unless the company sets one.
-         {{"cpt", "4003"}, {"tdoc", "31"}, {"nid", "860002964"}, {"raz", "BANCO DE LA SABANA S.A."}, {"pais", "169"},
-          {"ibru", "35000"}},
+         "cpt=4003; tdoc=31; nid=860002964; raz=BANCO DE LA SABANA S.A.; pais=169; ibru=35000",
      }},
-    {1008, 7, "cpt tdoc nid dv apl1 apl2 nom1 nom2 raz dir dpto mun pais sal", "sal",
+    {1008,
+     7,
+     "cpt tdoc nid dv apl1 apl2 nom1 nom2 raz dir dpto mun pais sal",
+     "sal",
      {
          // 3,000,000 in todos less 500,000 in todoscxc; the balance of a
          // movement without a third party's account is left out.
-         {{"cpt", "1315"}, {"tdoc", "31"}, {"nid", "860001022"}, {"dv", "7"}, {"raz", "CLIENTES UNIDOS S.A."},
-          {"dir", "AVENIDA 68 # 10-10"}, {"dpto", "11"}, {"mun", "1"}, {"pais", "169"}, {"sal", "2500000"}},
-         {{"cpt", "1315"}, {"tdoc", "43"}, {"nid", "222222222"}, {"raz", "CUANTÍAS MENORES"}, {"pais", "169"},
-          {"sal", "400000"}},
+         "cpt=1315; tdoc=31; nid=860001022; dv=7; raz=CLIENTES UNIDOS S.A.; dir=AVENIDA 68 # 10-10; "
+         "dpto=11; mun=1; pais=169; sal=2500000",
+         "cpt=1315; tdoc=43; nid=222222222; raz=CUANTÍAS MENORES; pais=169; sal=400000",
      }},
-    {1009, 7, "cpt tdoc nid dv apl1 apl2 nom1 nom2 raz dir dpto mun pais sal", "sal",
+    {1009,
+     7,
+     "cpt tdoc nid dv apl1 apl2 nom1 nom2 raz dir dpto mun pais sal",
+     "sal",
      {
          // Payables are credits: 2,000,000 owed in todos, 800,000 paid in todoscxp.
-         {{"cpt", "2201"}, {"tdoc", "31"}, {"nid", "800100100"}, {"dv", "1"}, {"raz", "SERVICIOS ANDINOS S.A.S."},
-          {"dir", "CALLE 10 # 5-20"}, {"dpto", "11"}, {"mun", "1"}, {"pais", "169"}, {"sal", "1200000"}},
-         {{"cpt", "2206"}, {"tdoc", "43"}, {"nid", "222222222"}, {"raz", "CUANTÍAS MENORES"}, {"pais", "169"},
-          {"sal", "300000"}},
+         "cpt=2201; tdoc=31; nid=800100100; dv=1; raz=SERVICIOS ANDINOS S.A.S.; dir=CALLE 10 # 5-20; "
+         "dpto=11; mun=1; pais=169; sal=1200000",
+         "cpt=2206; tdoc=43; nid=222222222; raz=CUANTÍAS MENORES; pais=169; sal=300000",
      }},
-    {1010, 9, "tdoc nid dv apl1 apl2 nom1 nom2 raz dir dpto mun pais valnom valprm por dec", "valnom",
+    {1010,
+     9,
+     "tdoc nid dv apl1 apl2 nom1 nom2 raz dir dpto mun pais valnom valprm por dec",
+     "valnom",
      {
          // 6,000,000 of 10,000,000 nominal: 60.00 per cent.
-         {{"tdoc", "13"}, {"nid", "19444555"}, {"apl1", "RAMÍREZ"}, {"nom1", "JORGE"}, {"dir", "CALLE 5 # 6-70"},
-          {"dpto", "11"}, {"mun", "1"}, {"pais", "169"}, {"valnom", "6000000"}, {"valprm", "600000"}, {"por", "6000"},
-          {"dec", "2"}},
-         {{"tdoc", "31"}, {"nid", "900300400"}, {"dv", "5"}, {"raz", "INVERSIONES LA COLINA S.A.S."},
-          {"dir", "CALLE 93 # 11-26"}, {"dpto", "11"}, {"mun", "1"}, {"pais", "169"}, {"valnom", "4000000"},
-          {"por", "4000"}, {"dec", "2"}},
+         "tdoc=13; nid=19444555; apl1=RAMÍREZ; nom1=JORGE; dir=CALLE 5 # 6-70; dpto=11; mun=1; pais=169; "
+         "valnom=6000000; valprm=600000; por=6000; dec=2",
+         "tdoc=31; nid=900300400; dv=5; raz=INVERSIONES LA COLINA S.A.S.; dir=CALLE 93 # 11-26; dpto=11; "
+         "mun=1; pais=169; valnom=4000000; por=4000; dec=2",
      }},
-    {1011, 6, "cpt sal", "sal",
+    {1011,
+     6,
+     "cpt sal",
+     "sal",
      {
          // 1,234,567.49 and 100,000 of two banks.
-         {{"cpt", "1101"}, {"sal", "1334567"}},
-         {{"cpt", "1102"}, {"sal", "50000"}},
+         "cpt=1101; sal=1334567",
+         "cpt=1102; sal=50000",
      }},
-    {1012, 7, "cpt tdoc nid dv apl1 apl2 nom1 nom2 raz pais val", "val",
+    {1012,
+     7,
+     "cpt tdoc nid dv apl1 apl2 nom1 nom2 raz pais val",
+     "val",
      {
-         {{"cpt", "1110"}, {"tdoc", "31"}, {"nid", "860002964"}, {"dv", "4"}, {"raz", "BANCO DE LA SABANA S.A."},
-          {"pais", "169"}, {"val", "1234567"}},
-         {{"cpt", "1110"}, {"tdoc", "31"}, {"nid", "890903938"}, {"dv", "8"}, {"raz", "BANCO DEL VALLE DE ABURRÁ S.A."},
-          {"pais", "169"}, {"val", "100000"}},
+         "cpt=1110; tdoc=31; nid=860002964; dv=4; raz=BANCO DE LA SABANA S.A.; pais=169; val=1234567",
+         "cpt=1110; tdoc=31; nid=890903938; dv=8; raz=BANCO DEL VALLE DE ABURRÁ S.A.; pais=169; "
+         "val=100000",
      }},
-    {2276, 4,
+    {2276,
+     4,
      "entinfo tdocb nitb pap sap pno ono dir dpto mun pais pasa paec pabop vaex paho pase paco papre pavia paga patra "
      "vapo potro cein ceco auce peju tingbtp apos apof aprais apov apafc apavc vare ivav rfiva pagahuvt vilap tdocde "
      "nitde identfc tdocpcc nitpcc",
      "tdocb",
      {
          // The labour payments 1001 leaves out; the company itself informs (1).
-         {{"entinfo", "1"}, {"tdocb", "13"}, {"nitb", "1020304050"}, {"pap", "MARTÍNEZ"}, {"pno", "CARLOS"},
-          {"ono", "ANDRÉS"}, {"dir", "CALLE 100 # 15-20"}, {"dpto", "11"}, {"mun", "1"}, {"pais", "169"},
-          {"pasa", "4000000"}, {"cein", "333333"}, {"vare", "150000"}},
-         {{"entinfo", "1"}, {"tdocb", "13"}, {"nitb", "1030405060"}, {"pap", "TORRES"}, {"sap", "VEGA"},
-          {"pno", "LUCÍA"}, {"dir", "CARRERA 15 # 90-10"}, {"dpto", "11"}, {"mun", "1"}, {"pais", "169"},
-          {"pasa", "2500001"}},
+         "entinfo=1; tdocb=13; nitb=1020304050; pap=MARTÍNEZ; pno=CARLOS; ono=ANDRÉS; "
+         "dir=CALLE 100 # 15-20; dpto=11; mun=1; pais=169; pasa=4000000; cein=333333; vare=150000",
+         "entinfo=1; tdocb=13; nitb=1030405060; pap=TORRES; sap=VEGA; pno=LUCÍA; dir=CARRERA 15 # 90-10; "
+         "dpto=11; mun=1; pais=169; pasa=2500001",
      }},
 };
 
@@ -175,15 +207,14 @@ std::vector<std::string> words(const std::string& s) {
 
 // The dBase field an attribute of the set's outputs is written as.
 FieldDef fieldOf(int format, const std::string& name) {
-    static const std::map<std::string, std::pair<int, int>> codes = {
-        {"cpt", {4, 0}},  {"tdoc", {2, 0}}, {"tdocb", {2, 0}},   {"tdocde", {2, 0}}, {"tdocpcc", {2, 0}},
-        {"dv", {1, 0}},   {"dpto", {2, 0}}, {"mun", {3, 0}},     {"mcpo", {3, 0}},   {"pais", {4, 0}},
-        {"dec", {2, 0}},  {"entinfo", {2, 0}}};
+    static const std::map<std::string, int> codes = {{"cpt", 4},     {"tdoc", 2}, {"tdocb", 2}, {"tdocde", 2},
+                                                     {"tdocpcc", 2}, {"dv", 1},   {"dpto", 2},  {"mun", 3},
+                                                     {"mcpo", 3},    {"pais", 4}, {"dec", 2},   {"entinfo", 2}};
     static const std::map<std::string, int> texts = {
         {"nid", 20},  {"nit", 20},  {"nitb", 20}, {"nitde", 20}, {"nitpcc", 20}, {"identfc", 20},
         {"apl1", 60}, {"apl2", 60}, {"nom1", 60}, {"nom2", 60},  {"pap", 60},    {"sap", 60},
         {"pno", 60},  {"ono", 60},  {"raz", 250}, {"dir", 200},  {"email", 50}};
-    if (auto c = codes.find(name); c != codes.end()) return FieldDef::numeric(name, c->second.first);
+    if (auto c = codes.find(name); c != codes.end()) return FieldDef::numeric(name, c->second);
     if (name == "dir" && format == 1004) return FieldDef::text(name, 250);
     if (auto t = texts.find(name); t != texts.end()) return FieldDef::text(name, t->second);
     return FieldDef::numeric(name, 20);  // an amount, whole pesos
@@ -206,7 +237,8 @@ std::vector<std::string> differences(const Table& out, const Expected& x, const 
     if (out.schema().fields() != want) {
         std::string got;
         for (const auto& f : out.schema().fields())
-            got += " " + f.name + " " + f.type + "(" + std::to_string(f.length) + "," + std::to_string(f.decimals) + ")";
+            got += " " + f.name + " " + f.type + "(" + std::to_string(f.length) + "," + std::to_string(f.decimals) +
+                   ")";
         d.push_back("columns:" + got);
         return d;
     }
@@ -238,7 +270,7 @@ std::string joined(const std::vector<std::string>& lines) {
     return s;
 }
 
-class TestTaxYear2025Base : public ::testing::TestWithParam<DataLayout> {
+class TestTaxYear2025 : public ::testing::TestWithParam<DataLayout> {
 public:
     void SetUp() override {
         // Until every format of the set has its generator there is nothing to compare.
@@ -254,7 +286,6 @@ public:
     Table output(int format) const { return readTable(company.output() / outputName(format)); }
     CompanyFixture company;
 };
-class TestTaxYear2025 : public TestTaxYear2025Base {};
 
 TEST_P(TestTaxYear2025, EveryFormatGivesExactlyTheHandComputedRows) {
     for (const Expected& x : kExpected) {
@@ -347,10 +378,7 @@ const std::vector<Fault> kFaults = {
 void plant(const CompanyFixture& c, const Fault& f, const DataLayout& layout) {
     StoredTable t = StoredTable::load(resolveTable(c.output(), outputName(f.format)));
     Table& rows = t.rows();
-    const char* key = f.format == 1011   ? "cpt"
-                      : f.format == 1004 ? "nit"
-                      : f.format == 2276 ? "nitb"
-                                         : "nid";
+    const char* key = f.format == 1011 ? "cpt" : f.format == 1004 ? "nit" : f.format == 2276 ? "nitb" : "nid";
     const size_t k = rows.column(key);
     size_t r = 0;
     while (r < rows.rowCount() && rows.at(r, k).trimmed() != f.who) ++r;
@@ -369,7 +397,7 @@ void plant(const CompanyFixture& c, const Fault& f, const DataLayout& layout) {
 }
 
 // Each fault alone in a copy of the outputs makes the check of its format fail.
-void expectEachReported(TestTaxYear2025Base& t, const std::vector<Fault>& faults) {
+void expectEachReported(TestTaxYear2025& t, const std::vector<Fault>& faults) {
     ASSERT_EQ(t.run({"generar", "todos"}).status, 0);
     for (const Fault& f : faults) {
         SCOPED_TRACE(std::to_string(f.format) + ": " + f.what);
@@ -431,7 +459,8 @@ TEST(TestTaxYear2025Demo, BothCompaniesGenerateEveryFormat) {
     const std::string bin = QUENARA_BIN_DIR;
     const std::filesystem::path demo = dir / "demo";
     std::string out;
-    ASSERT_EQ(runCommand("'" + bin + "/quenara-demo' '" + demo.string() + "' --movimientos 2000 --semilla 7 2>&1", &out), 0)
+    ASSERT_EQ(
+        runCommand("'" + bin + "/quenara-demo' '" + demo.string() + "' --movimientos 2000 --semilla 7 2>&1", &out), 0)
         << out;
     for (const char* company : {"EMP01", "EMP02"}) {
         SCOPED_TRACE(company);

@@ -194,8 +194,8 @@ void writeCompany2025(const CompanyFixture& c, const DataLayout& layout) {
                  layout.languageDriver);
     cities.appendRow({textValue("11"), textValue(companyText(layout, "BOGOTÁ")), textValue("001"),
                       textValue(companyText(layout, "BOGOTÁ D.C."))});
-    cities.appendRow({textValue("05"), textValue(companyText(layout, "MEDELLÍN")), textValue("001"),
-                      textValue("ANTIOQUIA")});
+    cities.appendRow(
+        {textValue("05"), textValue(companyText(layout, "MEDELLÍN")), textValue("001"), textValue("ANTIOQUIA")});
     writeDbf(resolveTable(c.launch(), "tmciudad"), cities);
     Table countries(Schema({FieldDef::numeric("codigo", 4), FieldDef::text("nombre", 40)}), layout.languageDriver);
     countries.appendRow({numberValue("169"), textValue("COLOMBIA")});
