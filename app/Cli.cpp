@@ -15,6 +15,7 @@ const char* const kCliUsage =
     "Uso:\n"
     "  quenara-cli EMPRESA iniciar\n"
     "  quenara-cli EMPRESA generar FORMATO|todos [--monto1 VALOR] [--monto2 VALOR]\n"
+    "  quenara-cli EMPRESA generar FORMATO --ag 2025 [--umbral UVT]  (cuantías menores bajo UVT)\n"
     "  quenara-cli EMPRESA consolidar MES_INICIAL MES_FINAL\n"
     "  quenara-cli EMPRESA validar FORMATO|todos\n"
     "  quenara-cli EMPRESA COMANDO ... --ag AAAA  (los formatos del año gravable AAAA)\n"

@@ -9,6 +9,7 @@
 #include "FormatRegistry.h"
 #include "Generators.h"
 #include "MinimumAmountStore.h"
+#include "SetSettings.h"
 #include "TableError.h"
 #include "Validation.h"
 
@@ -72,6 +73,8 @@ bool parseCliCommand(const std::string& command, const std::vector<std::string>&
             const std::string& opt = rest[i];
             if ((opt == "--monto1" || opt == "--monto2") && i + 1 < rest.size()) {
                 (opt == "--monto1" ? out.monto1 : out.monto2) = rest[++i];
+            } else if (opt == "--umbral" && i + 1 < rest.size()) {
+                out.threshold = rest[++i];
             } else {
                 problem = "opción desconocida o sin valor: " + opt;
                 return false;
@@ -114,6 +117,34 @@ int generateAll(const Workspace& ws, Notifier& notifier) {
     return status;
 }
 
+// "generar" of a later set's format: a threshold given (in UVT) is stored
+// first, as the set's prompt stores it; the set's formats have no valormin
+// amounts.
+int generateSetFormat(const CliCommand& command, const FormatEntry& entry, const Workspace& ws, Notifier& notifier,
+                      std::ostream& err) {
+    const std::string set = findSet(entry.set)->name;
+    if (command.monto1 || command.monto2) {
+        err << "quenara-cli: los formatos del " << set
+            << " no usan --monto1 ni --monto2; el umbral de cuantías menores se da en UVT con --umbral\n";
+        return 2;
+    }
+    if (command.threshold) {
+        if (entry.minimumAmounts == 0) {
+            err << "quenara-cli: el formato " << entry.number << " del " << set
+                << " no agrupa cuantías menores; quite --umbral\n";
+            return 2;
+        }
+        auto uvt = parseAmount(*command.threshold);
+        if (!uvt || uvt->isNegative()) {
+            err << "quenara-cli: umbral inválido: " << escapeControls(*command.threshold)
+                << " (un número de UVT, como 3 o 2,5)\n";
+            return 2;
+        }
+        storeThreshold(ws, entry, *uvt);
+    }
+    return static_cast<int>(generate(entry, ws, notifier));
+}
+
 // "generar": with amounts given, they are stored first as the prompt's
 // "Aceptar" stores them; then the generator runs on what valormin holds.
 int generateCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err) {
@@ -123,6 +154,12 @@ int generateCommand(const CliCommand& command, const Workspace& ws, Notifier& no
     const FormatEntry* entry = findFormat(ws.formatSet, format);
     if (!entry) {
         err << "quenara-cli: el formato " << format << " no está en el menú\n";
+        return 2;
+    }
+    if (!entry->set.empty()) return generateSetFormat(command, *entry, ws, notifier, err);
+    if (command.threshold) {
+        err << "quenara-cli: --umbral es de los formatos de un año gravable desde 2025 (--ag 2025); para el formato "
+            << format << " use --monto1\n";
         return 2;
     }
     if (command.monto1 || command.monto2) {

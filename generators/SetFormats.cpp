@@ -1,0 +1,351 @@
+#include "SetFormats.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+#include "CodePage.h"
+#include "DbfReader.h"
+#include "FileNames.h"
+#include "Layouts.h"
+#include "MovementSelection.h"
+#include "MovementSources.h"
+#include "Pipeline.h"
+#include "PrefixMatcher.h"
+#include "SetSettings.h"
+#include "Texts.h"
+#include "TotalsPerKey.h"
+
+namespace quenara {
+namespace {
+
+// Every amount of a later set: whole pesos, sign kept.
+constexpr int kAmountDigits = 20;
+
+// The output's columns with the entry's amounts in place of their marker.
+std::vector<SetColumn> expandedColumns(const SetFormat& f, const FormatEntry& entry) {
+    std::vector<SetColumn> out;
+    for (const SetColumn& c : f.columns) {
+        if (c.from != SetColumn::From::Amounts) {
+            out.push_back(c);
+            continue;
+        }
+        for (const char* name : entry.amountColumns)
+            out.push_back({.field = FieldDef::numeric(name, kAmountDigits), .from = SetColumn::From::Amounts});
+    }
+    return out;
+}
+
+// A code or concept as the output's number: blank or not a number gives 0,
+// which the validation reports.
+Value asCode(const Value& v) {
+    if (v.kind() == Value::Kind::Number) return v;
+    auto d = Decimal::parse(v.trimmed());
+    return Value::number(d ? *d : Decimal());
+}
+
+// The parameter table's rows as the engine counts them.
+struct Rule {
+    size_t column = 0;  // the output column the amount feeds
+    Decimal factor;     // the sign and the share
+    bool whole = true;  // the share is 100 %: only the sign applies
+    bool negate = false;
+    Value cpt;      // null: the movement's own (or its withholding concept)
+    bool withholding = false;
+};
+
+std::string utf8(std::string_view bytes, uint8_t ld) { return toUtf8(trimBlanks(bytes), codePageOf(ld)); }
+
+// The rows compiled; nullopt once a row's column, sign or concept is one the
+// format cannot take (told, naming the table, the account and the value).
+std::optional<std::vector<Rule>> compileRules(const Table& parameters, const SetFormat& f, const FormatEntry& entry,
+                                              const Schema& output, Notifier& notifier, size_t& toReview) {
+    const std::string table = parameterTableName(entry.stem());
+    const size_t codigo = parameters.column("codigo"), cpt = parameters.column("cpt"),
+                 columna = parameters.column("columna"), signo = parameters.column("signo"),
+                 porcenta = parameters.column("porcenta"), revisar = parameters.column("revisar");
+    const uint8_t ld = parameters.languageDriver();
+    std::vector<Rule> rules;
+    toReview = 0;
+    for (size_t r = 0; r < parameters.rowCount(); ++r) {
+        const std::string account = utf8(parameters.at(r, codigo).asText(), ld);
+        Rule rule;
+        const std::string column = upperCase(parameters.at(r, columna).trimmed(), CodePage::Cp1252);
+        auto named = std::find_if(entry.amountColumns.begin(), entry.amountColumns.end(),
+                                  [&](const char* c) { return FieldDef::upper(c) == column; });
+        if (named == entry.amountColumns.end()) {
+            std::string columns;
+            for (const char* c : entry.amountColumns) columns += (columns.empty() ? "" : ", ") + std::string(c);
+            notifier.message("La fila de la cuenta " + account + " de " + table + " lleva la columna \"" +
+                                 utf8(parameters.at(r, columna).asText(), ld) + "\", que el formato " +
+                                 std::to_string(entry.number) + " no tiene (tiene " + columns + ")",
+                             Icon::Stop);
+            return std::nullopt;
+        }
+        rule.column = *output.find(*named);
+        std::string_view sign = parameters.at(r, signo).trimmed();
+        if (sign.empty()) sign = entry.defaultSign;
+        if (sign != "D" && sign != "d" && sign != "C" && sign != "c") {
+            notifier.message("La fila de la cuenta " + account + " de " + table + " lleva el signo \"" + utf8(sign, ld) +
+                                 "\"; debe ser D (débito), C (crédito) o en blanco",
+                             Icon::Stop);
+            return std::nullopt;
+        }
+        rule.negate = sign == "C" || sign == "c";
+        const Decimal share = parameters.at(r, porcenta).asNumber();
+        rule.whole = share.isZero() || share == Decimal::fromInt(100);
+        rule.factor = (rule.whole ? Decimal::fromInt(1) : share / Decimal::fromInt(100));
+        if (rule.negate) rule.factor = -rule.factor;
+        const std::string_view given = parameters.at(r, cpt).trimmed();
+        if (!given.empty()) {
+            auto number = Decimal::parse(given);
+            if (!number || number->isNegative() || number->rounded(0) != *number) {
+                notifier.message("La fila de la cuenta " + account + " de " + table + " lleva el concepto \"" +
+                                     utf8(given, ld) + "\", que no es un número de concepto",
+                                 Icon::Stop);
+                return std::nullopt;
+            }
+            rule.cpt = Value::number(*number);
+        } else {
+            rule.withholding = std::find(f.withholdingColumns.begin(), f.withholdingColumns.end(), *named) !=
+                               f.withholdingColumns.end();
+        }
+        const std::string_view review = parameters.at(r, revisar).trimmed();
+        if (review == "S" || review == "s") ++toReview;
+        rules.push_back(std::move(rule));
+    }
+    return rules;
+}
+
+// The fixed identity of the small amounts' row over `row`: every column but
+// the amounts, the concept and the constants blank, then document type 43,
+// number 222222222, the name and Colombia.
+void putSmallAmountsIdentity(std::span<Value> row, const std::vector<SetColumn>& columns, const Value& name) {
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const SetColumn& col = columns[c];
+        if (col.from == SetColumn::From::Amounts || col.from == SetColumn::From::Concept ||
+            col.from == SetColumn::From::Constant)
+            continue;
+        const std::string& n = col.field.name;
+        if (n == "TDOC" || n == "TDOCB") row[c] = Value::number(kSmallAmountsTdoc);
+        else if (n == "NID" || n == "NIT" || n == "NITB") row[c] = Value::text(kSmallAmountsNid);
+        else if (n == "RAZ") row[c] = name;
+        else if (col.from == SetColumn::From::Country) row[c] = Value::number(kColombia);
+        else row[c] = Table::blankOf(col.field);
+    }
+}
+
+// What a run reads of its movements: the fields, and for each output column
+// the position of its value among them.
+struct MovementFields {
+    Columns names;
+    size_t at(const std::string& name) {
+        auto it = std::find(names.begin(), names.end(), name);
+        if (it != names.end()) return static_cast<size_t>(it - names.begin());
+        names.push_back(name);
+        return names.size() - 1;
+    }
+};
+
+}  // namespace
+
+SetColumn fieldColumn(FieldDef f, std::string source) {
+    if (source.empty()) source = f.name;
+    return {.field = std::move(f), .from = SetColumn::From::Field, .source = std::move(source)};
+}
+SetColumn conceptColumn() { return {.field = FieldDef::numeric("cpt", 4), .from = SetColumn::From::Concept}; }
+SetColumn countryColumn() { return {.field = FieldDef::numeric("pais", 4), .from = SetColumn::From::Country}; }
+SetColumn constantColumn(FieldDef f, Value v) {
+    return {.field = std::move(f), .from = SetColumn::From::Constant, .constant = std::move(v)};
+}
+SetColumn amountColumns() { return {.field = {}, .from = SetColumn::From::Amounts}; }
+
+std::string smallAmountsName(uint8_t languageDriver) {
+    // Code page 437 has no Í: the name without its accent there.
+    auto exact = fromUtf8Exact("CUANTÍAS MENORES", codePageOf(languageDriver));
+    return exact ? *exact : "CUANTIAS MENORES";
+}
+
+std::vector<std::pair<std::string, std::string>> withholdingConcepts(const Workspace& ws) {
+    std::vector<std::pair<std::string, std::string>> map;
+    const FormatSet* set = findSet(ws.formatSet);
+    if (set && !set->id.empty())
+        if (auto file = findTable(ws.companyFolder, "CORRESP" + set->suffix())) {
+            const Table t = readTable(*file, {"cpt1002", "cpt1001"});
+            const size_t from = t.column("cpt1002"), to = t.column("cpt1001");
+            for (size_t r = 0; r < t.rowCount(); ++r)
+                if (!t.at(r, from).trimmed().empty())
+                    map.emplace_back(std::string(t.at(r, from).trimmed()), std::string(t.at(r, to).trimmed()));
+            return map;
+        }
+    return {{"1302", "5007"}, {"1303", "5004"}, {"1304", "5002"}, {"1305", "5003"},
+            {"1306", "5006"}, {"1307", "5005"}, {"1308", "5016"}};
+}
+
+Outcome runSetFormat(const SetFormat& f, const Workspace& ws, Notifier& notifier) {
+    FormatRun run(ws, notifier, f.number);
+    const FormatEntry& entry = run.entry();
+    if (entry.set.empty()) throw std::logic_error("el formato no es de un conjunto posterior");
+    FormatRun::Opening opening{.tables = {}, .parameters = {"codigo", "cpt", "columna", "signo", "porcenta", "revisar"}};
+    for (const auto& t : f.sources)
+        opening.tables.push_back({t, f.missingSource.empty() ? std::string(texts::kRunTodos) : f.missingSource});
+
+    // The output's layout; the header's total must be one of its columns.
+    const std::vector<SetColumn> columns = expandedColumns(f, entry);
+    std::vector<FieldDef> fields;
+    Columns amounts;
+    for (const SetColumn& c : columns) {
+        fields.push_back(c.field);
+        if (c.from == SetColumn::From::Amounts) amounts.push_back(c.field.name);
+    }
+    const uint8_t ld = run.textLanguageDriver();
+    Table empty(Schema(fields), ld);
+    const Schema& layout = empty.schema();
+
+    auto opened = run.open(opening);
+    if (!opened) return Outcome::Stopped;
+    const Table& parameters = opened->parameters;
+    const Decimal threshold = opened->minimum.monto1;
+    const std::string totalColumn = formatSettings(ws, entry).totalColumn;
+    if (entry.hasHeader() && !layout.find(totalColumn)) {
+        notifier.message("La columna del total del encabezado en " + setSettingsTableName(*findSet(entry.set)) + " (" +
+                             totalColumn + ") no es una columna del formato " + std::to_string(f.number),
+                         Icon::Stop);
+        return Outcome::Stopped;
+    }
+    size_t toReview = 0;
+    const auto rules = compileRules(parameters, f, entry, layout, notifier, toReview);
+    if (!rules) return Outcome::Stopped;
+    if (toReview > 0)
+        notifier.notice("Filas por revisar en " + parameterTableName(entry.stem()) + ": " + std::to_string(toReview) +
+                        "; se generó con ellas tal como están");
+
+    // What each output column takes from a movement.
+    MovementFields read;
+    const size_t codigo = read.at("codigo"), monto = read.at("monto");
+    const size_t ownConcept = entry.conceptColumn.empty() ? SIZE_MAX : read.at(entry.conceptColumn);
+    const size_t withheldConcept = f.withholdingColumns.empty() ? SIZE_MAX : read.at("cpt02");
+    const size_t cuenta = f.thirdPartyAccount ? read.at("cuenta") : SIZE_MAX;
+    const size_t rate = f.baseFromRate ? read.at("porc_ret") : SIZE_MAX;
+    const size_t nid = f.anonymousToSmallAmounts ? read.at("nid") : SIZE_MAX;
+    std::vector<size_t> source(columns.size(), SIZE_MAX);
+    for (size_t c = 0; c < columns.size(); ++c)
+        if (columns[c].from == SetColumn::From::Field) source[c] = read.at(columns[c].source);
+    const size_t base = f.baseFromRate ? *layout.find("valor") : SIZE_MAX;
+    const size_t ret = f.baseFromRate ? *layout.find("ret") : SIZE_MAX;
+    std::vector<size_t> amountAt;
+    for (const auto& a : amounts) amountAt.push_back(*layout.find(a));
+    size_t conceptAt = SIZE_MAX;
+    for (size_t c = 0; c < columns.size(); ++c)
+        if (columns[c].from == SetColumn::From::Concept) conceptAt = c;
+    std::vector<Decimal> excluded;
+    for (const auto& c : f.excludedConcepts) excluded.push_back(*Decimal::parse(c));
+    std::map<std::string, Value, std::less<>> translated;
+    if (!f.withholdingColumns.empty())
+        for (const auto& [from, to] : withholdingConcepts(ws)) translated.emplace(from, asCode(Value::text(to)));
+    const Value smallName = Value::text(smallAmountsName(ld)), zero = Value::number(0);
+
+    const PrefixMatcher byAccount(parameters, "codigo");
+    const TotalsPerKey emptyTotals(layout, f.key, {}, amounts, TotalsPerKey::Identity::First);
+    TotalsInShards totals(emptyTotals);
+    size_t runsBefore = 0, selected = 0;
+    struct Run {
+        TotalsPerKey totals;
+        size_t count = 0;
+        std::vector<size_t> matches = {};
+        std::vector<Value> row = {};
+    };
+    for (const auto& name : f.sources) {
+        const auto table = run.companyTable(name);
+        // The movement's own country where its table has one.
+        MovementFields here = read;
+        const bool hasCountry = DbfReader(table).schema().find("pais").has_value();
+        const size_t pais = hasCountry ? here.at("pais") : SIZE_MAX;
+        MovementSelection selection{table, {}, here.names,
+                                    [&](std::string_view account) { return byAccount.matchesAny(account); }, ld};
+        forEachMovementInRuns<Run>(
+            selection, [&] { return Run{emptyTotals}; },
+            [&](Run& r, const RawRecord&, std::span<const Value> m) {
+                if (cuenta != SIZE_MAX && !hasThirdPartyAccount(m[cuenta].asText())) return;
+                byAccount.match(m[codigo].asText(), r.matches);
+                std::vector<Value>& row = r.row;
+                row.resize(columns.size());
+                for (size_t c = 0; c < columns.size(); ++c) {
+                    const SetColumn& col = columns[c];
+                    switch (col.from) {
+                        case SetColumn::From::Field:
+                            row[c] = col.field.isNumeric() ? asCode(m[source[c]]) : Value::text(m[source[c]].trimmed());
+                            break;
+                        case SetColumn::From::Country: {
+                            const Value& v = pais == SIZE_MAX ? Value() : m[pais];
+                            row[c] = v.asNumber().isZero() ? Value::number(kColombia) : v;
+                            break;
+                        }
+                        case SetColumn::From::Constant: row[c] = col.constant; break;
+                        default: break;
+                    }
+                }
+                if (nid != SIZE_MAX && m[nid].trimmed().empty()) putSmallAmountsIdentity(row, columns, smallName);
+                const Value own = ownConcept == SIZE_MAX ? Value() : asCode(m[ownConcept]);
+                const Decimal amount = m[monto].asNumber();
+                bool counted = false;
+                for (size_t p : r.matches) {
+                    const Rule& rule = (*rules)[p];
+                    const Value* cptOf = &own;
+                    if (!rule.cpt.isNull()) cptOf = &rule.cpt;
+                    else if (rule.withholding) {
+                        auto it = translated.find(m[withheldConcept].trimmed());
+                        if (it != translated.end()) cptOf = &it->second;
+                    }
+                    if (!excluded.empty() && std::find(excluded.begin(), excluded.end(), cptOf->asNumber()) !=
+                                                 excluded.end())
+                        continue;
+                    if (conceptAt != SIZE_MAX) row[conceptAt] = *cptOf;
+                    for (size_t a : amountAt) row[a] = zero;
+                    const Decimal counts = rule.whole ? (rule.negate ? -amount : amount) : amount * rule.factor;
+                    row[rule.column] = Value::number(counts);
+                    if (rule.column == ret && !m[rate].asNumber().isZero())
+                        row[base] = Value::number(counts * Decimal::fromInt(100) / m[rate].asNumber());
+                    r.totals.add(row);
+                    counted = true;
+                }
+                if (counted) ++r.count;
+            },
+            [&](Run& r, size_t i) { totals.fold(runsBefore + i, std::move(r.totals)); },
+            [&](Run& r) { selected += r.count; });
+        runsBefore = totals.runsFolded();
+    }
+    if (!run.requireRows(selected)) return Outcome::Stopped;
+
+    // The exact sums, the small amounts folded, then whole pesos.
+    Table rows = totals.take().takeRows(Decimal::kScale);
+    if (f.small && threshold > Decimal()) {
+        std::vector<size_t> measured, blockers;
+        for (const auto& c : f.small->measured) measured.push_back(*layout.find(c));
+        for (const auto& c : f.small->blockers) blockers.push_back(*layout.find(c));
+        bool folded = false;
+        for (size_t r = 0; r < rows.rowCount(); ++r) {
+            Decimal sum;
+            for (size_t c : measured) sum += rows.at(r, c).asNumber();
+            if (f.small->magnitude && sum.isNegative()) sum = -sum;
+            const bool withheld =
+                std::any_of(blockers.begin(), blockers.end(), [&](size_t c) { return !rows.at(r, c).asNumber().isZero(); });
+            if (sum >= threshold || withheld) continue;
+            putSmallAmountsIdentity(rows.row(r), columns, smallName);
+            folded = true;
+        }
+        if (folded) {
+            TotalsPerKey regrouped(layout, f.key, {}, amounts, TotalsPerKey::Identity::First);
+            for (size_t r = 0; r < rows.rowCount(); ++r) regrouped.add(rows.row(r));
+            rows = regrouped.takeRows(Decimal::kScale);
+        }
+    }
+    for (size_t c : amountAt)
+        for (size_t r = 0; r < rows.rowCount(); ++r) rows.at(r, c) = Value::number(rows.at(r, c).asNumber().rounded(0));
+    rows.setLanguageDriver(ld);
+    if (f.finish) f.finish(rows);
+    run.close(rows, {.sortKeys = f.key});
+    return Outcome::Done;
+}
+
+}  // namespace quenara
