@@ -36,11 +36,23 @@ std::vector<SetColumn> expandedColumns(const SetFormat& f, const FormatEntry& en
     return out;
 }
 
+// The number a code of digits only stands for; nullopt for anything else.
+std::optional<Decimal> codeNumber(std::string_view text) {
+    constexpr size_t kMostDigits = 18;
+    if (text.empty() || text.size() > kMostDigits) return std::nullopt;
+    long long n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return Decimal::fromInt(n);
+}
+
 // A code or concept as the output's number: blank or not a number gives 0,
 // which the validation reports.
 Value asCode(const Value& v) {
     if (v.kind() == Value::Kind::Number) return v;
-    auto d = Decimal::parse(v.trimmed());
+    auto d = codeNumber(v.trimmed());
     return Value::number(d ? *d : Decimal());
 }
 
@@ -98,8 +110,8 @@ std::optional<std::vector<Rule>> compileRules(const Table& parameters, const Set
         if (rule.negate) rule.factor = -rule.factor;
         const std::string_view given = parameters.at(r, cpt).trimmed();
         if (!given.empty()) {
-            auto number = Decimal::parse(given);
-            if (!number || number->isNegative() || number->rounded(0) != *number) {
+            auto number = codeNumber(given);
+            if (!number) {
                 notifier.message("La fila de la cuenta " + account + " de " + table + " lleva el concepto \"" +
                                      utf8(given, ld) + "\", que no es un número de concepto",
                                  Icon::Stop);
@@ -239,7 +251,7 @@ Outcome runSetFormat(const SetFormat& f, const Workspace& ws, Notifier& notifier
     for (size_t c = 0; c < columns.size(); ++c)
         if (columns[c].from == SetColumn::From::Concept) conceptAt = c;
     std::vector<Decimal> excluded;
-    for (const auto& c : f.excludedConcepts) excluded.push_back(*Decimal::parse(c));
+    for (const auto& c : f.excludedConcepts) excluded.push_back(*codeNumber(c));
     std::map<std::string, Value, std::less<>> translated;
     if (!f.withholdingColumns.empty())
         for (const auto& [from, to] : withholdingConcepts(ws)) translated.emplace(from, asCode(Value::text(to)));

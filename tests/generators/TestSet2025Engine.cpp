@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "FileNames.h"
 #include "FormatRegistry.h"
 #include "Generators.h"
+#include "BatchRun.h"
 #include "Layouts.h"
 #include "SetSettings.h"
 
@@ -55,9 +57,9 @@ std::vector<std::string> namesOf(const Table& t) {
     return out;
 }
 
-class Set2025 : public ::testing::Test {
-protected:
-    Set2025() {
+// A company working on tax year 2025.
+struct SetCompany {
+    SetCompany() {
         ws.taxYear = 2025;
         ws.formatSet = "ag2025";
     }
@@ -81,13 +83,15 @@ protected:
     Recorder notes;
 };
 
+class Set2025 : public ::testing::Test, public SetCompany {};
+
 const std::vector<std::string> k1001Row = {"cpt", "tdoc", "nid", "pago", "pnded", "retp", "reta", "comun", "ndom"};
 
 TEST_F(Set2025, Format1001CountsEachRowsSignShareAndConcept) {
     std::filesystem::create_directories(company.company());
     params(1001, {
-                     {"5.1.10", "", "pago", "", "60"},   // blank sign: 1001's D; blank concept: cpt01
-                     {"5.1.10", "", "pnded", "D", "40"},  // the rest of the same accounts
+                     {"5.1.10", "", "pago", "", "60", "S"},   // blank sign: 1001's D; blank concept: cpt01
+                     {"5.1.10", "", "pnded", "D", "40", "S"},  // the rest of the same accounts
                      {"5.1.35", "5004", "pago"},          // the row's concept over the movement's
                      {"2.3.65.15", "", "retp", "C"},      // cpt02 through the correspondence
                      {"2.3.67", "", "comun", "C"},        // a concept the correspondence lacks: cpt01
@@ -114,7 +118,11 @@ TEST_F(Set2025, Format1001CountsEachRowsSignShareAndConcept) {
                                                   "5004|31|801|1|0|0|0|0|0",
                                                   "5004|31|802|-3|0|0|0|0|0",
                                               }));
-    EXPECT_EQ(notes.lines().back(), "info: Transaccion Realizada Con Exito Para Formato 1001 ");
+    // Rows awaiting the accountant's decision are used, and told.
+    EXPECT_EQ(notes.lines(), (std::vector<std::string>{
+                                 "aviso: Generando form1001 ...",
+                                 "aviso: Filas por revisar en FORM1001_ag2025.DBF: 2; se generó con ellas tal como están",
+                                 "info: Transaccion Realizada Con Exito Para Formato 1001 "}));
 
     // The company's own correspondence replaces the usual one.
     StoredTable corresp = StoredTable::create(company.company() / "CORRESP_ag2025.DBF",
@@ -229,6 +237,124 @@ TEST_F(Set2025, EveryFormatHasItsColumnsKeyAndHeader) {
     // 1008 and 1009 add the balances table to the movements.
     EXPECT_EQ(rowsOf(output(1008), {"cpt", "nid", "sal"}),
               (std::vector<std::string>{"5002|800|80", "5002|900|20", "5004|900|40"}));
+}
+
+TEST_F(Set2025, FormatsRulesOfTheirOwn) {
+    std::filesystem::create_directories(company.company());
+    auto with = [](Movement m, auto change) {
+        change(m);
+        return m;
+    };
+    // 1003: the base of each withholding from its rate, plus the rows of the base's own accounts.
+    params(1003, {{"1.3.55", "", "ret"}, {"4.1", "", "valor", "C"}});
+    company.writeMovements({with(mov("1.3.55.15", "900", "25", "1303"), [](Movement& m) { m.porcRet = "2.5"; }),
+                            with(mov("1.3.55.15", "900", "3", "1303"), [](Movement& m) { m.mun = 5; }),  // no rate: no base
+                            mov("4.1.35", "900", "-500", "1303")});
+    ASSERT_EQ(run(1003), Outcome::Done);
+    EXPECT_EQ(rowsOf(output(1003), {"cpt", "nid", "dir", "mcpo", "valor", "ret"}),
+              (std::vector<std::string>{"1303|900|CALLE 1|1|1500|28"}));
+
+    // 1006: sales without an identified buyer go to the small amounts' row.
+    params(1006, {{"4.1", "", "imp"}});
+    company.writeMovements(
+        {mov("4.1.35", "", "-100", "1"), mov("4.1.35", "  ", "-50", "1"), mov("4.1.35", "900", "-10", "1")});
+    ASSERT_EQ(run(1006), Outcome::Done);
+    const Table sales = output(1006);
+    EXPECT_EQ(rowsOf(sales, {"tdoc", "nid", "imp"}), (std::vector<std::string>{"31|900|10", "43|222222222|150"}));
+    EXPECT_EQ(toUtf8(sales.at(1, sales.column("raz")).asText(), CodePage::Cp1252), "CUANTÍAS MENORES");
+
+    // 1010: each partner's share of the nominal value, two decimals.
+    params(1010, {{"3.1.05", "", "valnom"}});
+    company.writeMovements({mov("3.1.05", "900", "-1", "1"), mov("3.1.05", "800", "-2", "1")});
+    ASSERT_EQ(run(1010), Outcome::Done);
+    EXPECT_EQ(rowsOf(output(1010), {"nid", "valnom", "por", "dec"}),
+              (std::vector<std::string>{"800|2|6667|2", "900|1|3333|2"}));
+
+    // 1008: parties' accounts only; a balance's magnitude below 12 UVT is small.
+    params(1008, {{"1.3.05", "1315", "sal"}});
+    company.writeMovements({with(mov("1.3.05", "700", "5", "1"), [](Movement& m) { m.cuenta = "00000"; }),
+                            mov("1.3.05", "900", "-100", "1"), mov("1.3.05", "800", "1000000", "1")});
+    company.writeMovements({mov("1.3.05", "800", "0.50", "1")}, "todoscxc");
+    ASSERT_EQ(run(1008), Outcome::Done);
+    EXPECT_EQ(rowsOf(output(1008), {"cpt", "tdoc", "nid", "sal"}),
+              (std::vector<std::string>{"1315|31|800|1000001", "1315|43|222222222|-100"}));
+}
+
+TEST_F(Set2025, StopsOnWhatItCannotTakeAndWritesNothing) {
+    struct Case {
+        const char* name;
+        Param row;
+        std::function<void(SetCompany&)> prepare;
+        std::string line;
+    };
+    const std::string row = "alto: La fila de la cuenta 5.1 de FORM1001_ag2025.DBF ";
+    const std::vector<Case> cases = {
+        {"column", {"5.1", "", "pag"}, {},
+         row + "lleva la columna \"pag\", que el formato 1001 no tiene (tiene pago, pnded, ided, inded, retp, reta, "
+               "comun, ndom)"},
+        {"sign", {"5.1", "", "pago", "X"}, {},
+         row + "lleva el signo \"X\"; debe ser D (débito), C (crédito) o en blanco"},
+        {"concept", {"5.1", "50A", "pago"}, {}, row + "lleva el concepto \"50A\", que no es un número de concepto"},
+        {"year without UVT", {"5.1", "", "pago"}, [](SetCompany& t) { t.ws.taxYear = 2031; },
+         "alto: No se conoce la UVT del año gravable 2031; agregue el año y su valor a UVT.DBF en la carpeta del "
+         "programa"},
+        {"header total", {"5.1", "", "pago"},
+         [](SetCompany& t) {
+             provisionSetSettings(t.ws, *findSet("ag2025"));
+             StoredTable s = StoredTable::load(resolveTable(t.company.company(), "AJUSTES_ag2025"));
+             s.rows().at(0, s.column("totalcol")) = textValue("pag");
+             s.save();
+         },
+         "alto: La columna del total del encabezado en AJUSTES_ag2025.DBF (pag) no es una columna del formato 1001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCompany t;
+        std::filesystem::create_directories(t.company.company());
+        t.company.writeMovements({mov("5.1.10", "900", "100", "5002")});
+        t.params(1001, {c.row});
+        if (c.prepare) c.prepare(t);
+        EXPECT_EQ(t.run(1001), Outcome::Stopped);
+        // The UVT is asked for before the notice; the rows, once it is given.
+        EXPECT_EQ(t.notes.lines().back(), c.line);
+        EXPECT_FALSE(findTable(t.company.output(), "alltracon1001_ag2025"));
+        EXPECT_FALSE(findTable(t.company.company(), "ENCA1001_ag2025"));
+    }
+}
+
+TEST_F(Set2025, BatchProgramStoresTheThresholdInUvt) {
+    std::filesystem::create_directories(company.company());
+    params(1001, {{"5.1", "", "pago"}});
+    company.writeMovements({mov("5.1.10", "900", "100000", "5002")});
+    CliRun r = cli(company, {"generar", "1001", "--ag", "2025", "--umbral", "2,5"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(formatSettings(ws, entry(1001)).thresholdUvt, *Decimal::parse("2.5"));
+    // 100,000 is below 2.5 UVT (124,497.50): grouped.
+    EXPECT_EQ(rowsOf(output(1001), {"nid"}), (std::vector<std::string>{"222222222"}));
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> refused = {
+        {{"generar", "1001", "--ag", "2025", "--monto1", "5"},
+         "quenara-cli: los formatos del año gravable 2025 no usan --monto1 ni --monto2; el umbral de cuantías "
+         "menores se da en UVT con --umbral\n"},
+        {{"generar", "1003", "--ag", "2025", "--umbral", "3"},
+         "quenara-cli: el formato 1003 del año gravable 2025 no agrupa cuantías menores; quite --umbral\n"},
+        {{"generar", "1001", "--ag", "2025", "--umbral", "-1"},
+         "quenara-cli: umbral inválido: -1 (un número de UVT, como 3 o 2,5)\n"},
+        {{"generar", "1001", "--ag", "2024", "--umbral", "3"},
+         "quenara-cli: --umbral es de los formatos de un año gravable desde 2025 (--ag 2025); para el formato 1001 "
+         "use --monto1\n"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.args[4]);
+        CliRun refusal = cli(company, c.args);
+        EXPECT_EQ(refusal.status, 2);
+        EXPECT_EQ(refusal.err, c.err);
+    }
+    EXPECT_EQ(formatSettings(ws, entry(1001)).thresholdUvt, *Decimal::parse("2.5"));
 }
 
 }  // namespace
