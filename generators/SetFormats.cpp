@@ -147,6 +147,69 @@ void putSmallAmountsIdentity(std::span<Value> row, const std::vector<SetColumn>&
     }
 }
 
+// How the small amounts' rows are made: the rows' key, amounts and concept
+// columns, what every column holds.
+struct SmallAmountsLayout {
+    const std::vector<size_t>& key;
+    const std::vector<size_t>& amounts;
+    size_t concept_;  // SIZE_MAX: one row for all
+    const std::vector<SetColumn>& columns;
+    const Value& name;
+};
+
+// The rows marked small replaced, per concept, by one row of the small
+// amounts' identity with their sums, in its place by the key among the rows
+// kept (into a kept row of that very key, should one be there). In place:
+// a concept's rows only shrink, so its new row fits where they were.
+void foldSmallAmounts(Table& rows, const std::vector<bool>& small, const SmallAmountsLayout& l) {
+    const size_t n = rows.rowCount();
+    auto moveRow = [&](size_t from, size_t to) {
+        auto src = rows.row(from);
+        std::move(src.begin(), src.end(), rows.row(to).begin());
+    };
+    auto keyOrder = [&](std::span<const Value> a, std::span<const Value> b) {
+        for (size_t k : l.key)
+            if (auto o = a[k] <=> b[k]; o != 0) return o;
+        return std::strong_ordering::equal;
+    };
+    std::vector<Value> folded;
+    size_t w = 0;
+    for (size_t b = 0; b < n;) {
+        size_t e = b + 1;
+        while (e < n && (l.concept_ == SIZE_MAX || rows.at(e, l.concept_) == rows.at(b, l.concept_))) ++e;
+        folded.clear();
+        for (size_t r = b; r < e; ++r) {
+            if (!small[r]) continue;
+            if (folded.empty()) {
+                folded.assign(rows.row(r).begin(), rows.row(r).end());
+                putSmallAmountsIdentity(folded, l.columns, l.name);
+                for (size_t a : l.amounts) folded[a] = Value::number(0);
+            }
+            for (size_t a : l.amounts) folded[a] = Value::number(folded[a].asNumber() + rows.at(r, a).asNumber());
+        }
+        const size_t start = w;
+        for (size_t r = b; r < e; ++r)
+            if (!small[r]) {
+                if (w != r) moveRow(r, w);
+                ++w;
+            }
+        if (!folded.empty()) {
+            size_t p = start;
+            while (p < w && keyOrder(rows.row(p), folded) < 0) ++p;
+            if (p < w && keyOrder(rows.row(p), folded) == 0) {
+                for (size_t a : l.amounts)
+                    rows.at(p, a) = Value::number(rows.at(p, a).asNumber() + folded[a].asNumber());
+            } else {
+                for (size_t q = w; q > p; --q) moveRow(q - 1, q);
+                std::move(folded.begin(), folded.end(), rows.row(p).begin());
+                ++w;
+            }
+        }
+        b = e;
+    }
+    rows.resizeRows(w);
+}
+
 // What a run reads of its movements: the fields, and for each output column
 // the position of its value among them.
 struct MovementFields {
@@ -335,22 +398,18 @@ Outcome runSetFormat(const SetFormat& f, const Workspace& ws, Notifier& notifier
         std::vector<size_t> measured, blockers;
         for (const auto& c : f.small->measured) measured.push_back(*layout.find(c));
         for (const auto& c : f.small->blockers) blockers.push_back(*layout.find(c));
-        bool folded = false;
+        std::vector<bool> small(rows.rowCount());
         for (size_t r = 0; r < rows.rowCount(); ++r) {
             Decimal sum;
             for (size_t c : measured) sum += rows.at(r, c).asNumber();
             if (f.small->magnitude && sum.isNegative()) sum = -sum;
-            const bool withheld =
-                std::any_of(blockers.begin(), blockers.end(), [&](size_t c) { return !rows.at(r, c).asNumber().isZero(); });
-            if (sum >= threshold || withheld) continue;
-            putSmallAmountsIdentity(rows.row(r), columns, smallName);
-            folded = true;
+            small[r] = sum < threshold && std::none_of(blockers.begin(), blockers.end(), [&](size_t c) {
+                           return !rows.at(r, c).asNumber().isZero();
+                       });
         }
-        if (folded) {
-            TotalsPerKey regrouped(layout, f.key, {}, amounts, TotalsPerKey::Identity::First);
-            for (size_t r = 0; r < rows.rowCount(); ++r) regrouped.add(rows.row(r));
-            rows = regrouped.takeRows(Decimal::kScale);
-        }
+        std::vector<size_t> keyAt;
+        for (const auto& k : f.key) keyAt.push_back(*layout.find(k));
+        foldSmallAmounts(rows, small, {keyAt, amountAt, conceptAt, columns, smallName});
     }
     for (size_t c : amountAt)
         for (size_t r = 0; r < rows.rowCount(); ++r) rows.at(r, c) = Value::number(rows.at(r, c).asNumber().rounded(0));
