@@ -210,16 +210,129 @@ void foldSmallAmounts(Table& rows, const std::vector<bool>& small, const SmallAm
     rows.resizeRows(w);
 }
 
-// What a run reads of its movements: the fields, and for each output column
-// the position of its value among them.
-struct MovementFields {
-    Columns names;
-    size_t at(const std::string& name) {
-        auto it = std::find(names.begin(), names.end(), name);
-        if (it != names.end()) return static_cast<size_t>(it - names.begin());
-        names.push_back(name);
-        return names.size() - 1;
+// The small amounts among the rows (exact sums): their measure below the
+// threshold, nothing withheld.
+std::vector<bool> smallRows(const Table& rows, const SmallAmountRule& rule, Decimal threshold) {
+    std::vector<size_t> measured, blockers;
+    for (const auto& c : rule.measured) measured.push_back(rows.column(c));
+    for (const auto& c : rule.blockers) blockers.push_back(rows.column(c));
+    std::vector<bool> small(rows.rowCount());
+    for (size_t r = 0; r < rows.rowCount(); ++r) {
+        Decimal sum;
+        for (size_t c : measured) sum += rows.at(r, c).asNumber();
+        if (rule.magnitude && sum.isNegative()) sum = -sum;
+        small[r] = sum < threshold && std::none_of(blockers.begin(), blockers.end(), [&](size_t c) {
+                       return !rows.at(r, c).asNumber().isZero();
+                   });
     }
+    return small;
+}
+
+// How a movement feeds the totals: the fields a run reads, where each output
+// column's value is among them, and what each parameter row counts.
+class MovementRows {
+public:
+    MovementRows(const SetFormat& f, const FormatEntry& entry, const std::vector<SetColumn>& columns,
+                 const Schema& layout, std::vector<Rule> rules, const Workspace& ws, const Value& smallName)
+        : columns_(columns), rules_(std::move(rules)), smallName_(smallName) {
+        codigo_ = field("codigo");
+        monto_ = field("monto");
+        if (!entry.conceptColumn.empty()) ownConcept_ = field(entry.conceptColumn);
+        if (!f.withholdingColumns.empty()) withheldConcept_ = field("cpt02");
+        if (f.thirdPartyAccount) cuenta_ = field("cuenta");
+        if (f.anonymousToSmallAmounts) nid_ = field("nid");
+        if (f.baseFromRate) {
+            rate_ = field("porc_ret");
+            base_ = *layout.find("valor");
+            ret_ = *layout.find("ret");
+        }
+        source_.assign(columns.size(), SIZE_MAX);
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c].from == SetColumn::From::Field) source_[c] = field(columns[c].source);
+            if (columns[c].from == SetColumn::From::Amounts) amounts_.push_back(c);
+            if (columns[c].from == SetColumn::From::Concept) concept_ = c;
+        }
+        for (const auto& c : f.excludedConcepts) excluded_.push_back(*codeNumber(c));
+        if (!f.withholdingColumns.empty())
+            for (const auto& [from, to] : withholdingConcepts(ws)) translated_.emplace(from, asCode(Value::text(to)));
+    }
+
+    // The fields to read from a movement table, its country last where it has one.
+    Columns fields(bool withCountry) const {
+        Columns c = fields_;
+        if (withCountry) c.push_back("pais");
+        return c;
+    }
+    size_t codigo() const { return codigo_; }  // among fields()
+    const std::vector<size_t>& amounts() const { return amounts_; }
+    size_t conceptColumn() const { return concept_; }
+
+    // Adds movement `m` to `totals` once per parameter row of `matches`;
+    // false when none counted it. `row` is the caller's scratch.
+    bool add(std::span<const Value> m, bool withCountry, const std::vector<size_t>& matches, std::vector<Value>& row,
+             TotalsPerKey& totals) const {
+        if (cuenta_ != SIZE_MAX && !hasThirdPartyAccount(m[cuenta_].asText())) return false;
+        fillIdentity(m, withCountry, row);
+        const Value own = ownConcept_ == SIZE_MAX ? Value() : asCode(m[ownConcept_]);
+        const Decimal amount = m[monto_].asNumber();
+        bool counted = false;
+        for (size_t p : matches) {
+            const Rule& rule = rules_[p];
+            const Value& cpt = conceptOf(rule, m, own);
+            if (std::find(excluded_.begin(), excluded_.end(), cpt.asNumber()) != excluded_.end()) continue;
+            if (concept_ != SIZE_MAX) row[concept_] = cpt;
+            for (size_t a : amounts_) row[a] = zero_;
+            const Decimal counts = rule.whole ? (rule.negate ? -amount : amount) : amount * rule.factor;
+            row[rule.column] = Value::number(counts);
+            if (rule.column == ret_ && !m[rate_].asNumber().isZero())
+                row[base_] = Value::number(counts * Decimal::fromInt(100) / m[rate_].asNumber());
+            totals.add(row);
+            counted = true;
+        }
+        return counted;
+    }
+
+private:
+    size_t field(const std::string& name) {
+        auto it = std::find(fields_.begin(), fields_.end(), name);
+        if (it != fields_.end()) return static_cast<size_t>(it - fields_.begin());
+        fields_.push_back(name);
+        return fields_.size() - 1;
+    }
+    // The row's concept, else the withholding's translated, else the movement's own.
+    const Value& conceptOf(const Rule& rule, std::span<const Value> m, const Value& own) const {
+        if (!rule.cpt.isNull()) return rule.cpt;
+        if (rule.withholding) {
+            auto it = translated_.find(m[withheldConcept_].trimmed());
+            if (it != translated_.end()) return it->second;
+        }
+        return own;
+    }
+    void fillIdentity(std::span<const Value> m, bool withCountry, std::vector<Value>& row) const {
+        row.resize(columns_.size());
+        for (size_t c = 0; c < columns_.size(); ++c) {
+            const SetColumn& col = columns_[c];
+            if (col.from == SetColumn::From::Field)
+                row[c] = col.field.isNumeric() ? asCode(m[source_[c]]) : Value::text(m[source_[c]].trimmed());
+            else if (col.from == SetColumn::From::Country)
+                row[c] = !withCountry || m[fields_.size()].asNumber().isZero() ? Value::number(kColombia)
+                                                                              : m[fields_.size()];
+            else if (col.from == SetColumn::From::Constant)
+                row[c] = col.constant;
+        }
+        if (nid_ != SIZE_MAX && m[nid_].trimmed().empty()) putSmallAmountsIdentity(row, columns_, smallName_);
+    }
+
+    const std::vector<SetColumn>& columns_;
+    std::vector<Rule> rules_;
+    const Value& smallName_;
+    const Value zero_ = Value::number(0);
+    Columns fields_;
+    size_t codigo_ = 0, monto_ = 0, ownConcept_ = SIZE_MAX, withheldConcept_ = SIZE_MAX, cuenta_ = SIZE_MAX,
+           nid_ = SIZE_MAX, rate_ = SIZE_MAX, base_ = SIZE_MAX, ret_ = SIZE_MAX, concept_ = SIZE_MAX;
+    std::vector<size_t> source_, amounts_;
+    std::vector<Decimal> excluded_;
+    std::map<std::string, Value, std::less<>> translated_;
 };
 
 }  // namespace
@@ -273,9 +386,8 @@ Outcome runSetFormat(const SetFormat& f, const Workspace& ws, Notifier& notifier
         fields.push_back(c.field);
         if (c.from == SetColumn::From::Amounts) amounts.push_back(c.field.name);
     }
+    const Schema layout(std::move(fields));
     const uint8_t ld = run.textLanguageDriver();
-    Table empty(Schema(fields), ld);
-    const Schema& layout = empty.schema();
 
     auto opened = run.open(opening);
     if (!opened) return Outcome::Stopped;
@@ -289,37 +401,16 @@ Outcome runSetFormat(const SetFormat& f, const Workspace& ws, Notifier& notifier
         return Outcome::Stopped;
     }
     size_t toReview = 0;
-    const auto rules = compileRules(parameters, f, entry, layout, notifier, toReview);
+    auto rules = compileRules(parameters, f, entry, layout, notifier, toReview);
     if (!rules) return Outcome::Stopped;
     if (toReview > 0)
         notifier.notice("Filas por revisar en " + parameterTableName(entry.stem()) + ": " + std::to_string(toReview) +
                         "; se generó con ellas tal como están");
+    const Value smallName = Value::text(smallAmountsName(ld));
+    const MovementRows movementRows(f, entry, columns, layout, std::move(*rules), ws, smallName);
 
-    // What each output column takes from a movement.
-    MovementFields read;
-    const size_t codigo = read.at("codigo"), monto = read.at("monto");
-    const size_t ownConcept = entry.conceptColumn.empty() ? SIZE_MAX : read.at(entry.conceptColumn);
-    const size_t withheldConcept = f.withholdingColumns.empty() ? SIZE_MAX : read.at("cpt02");
-    const size_t cuenta = f.thirdPartyAccount ? read.at("cuenta") : SIZE_MAX;
-    const size_t rate = f.baseFromRate ? read.at("porc_ret") : SIZE_MAX;
-    const size_t nid = f.anonymousToSmallAmounts ? read.at("nid") : SIZE_MAX;
-    std::vector<size_t> source(columns.size(), SIZE_MAX);
-    for (size_t c = 0; c < columns.size(); ++c)
-        if (columns[c].from == SetColumn::From::Field) source[c] = read.at(columns[c].source);
-    const size_t base = f.baseFromRate ? *layout.find("valor") : SIZE_MAX;
-    const size_t ret = f.baseFromRate ? *layout.find("ret") : SIZE_MAX;
-    std::vector<size_t> amountAt;
-    for (const auto& a : amounts) amountAt.push_back(*layout.find(a));
-    size_t conceptAt = SIZE_MAX;
-    for (size_t c = 0; c < columns.size(); ++c)
-        if (columns[c].from == SetColumn::From::Concept) conceptAt = c;
-    std::vector<Decimal> excluded;
-    for (const auto& c : f.excludedConcepts) excluded.push_back(*codeNumber(c));
-    std::map<std::string, Value, std::less<>> translated;
-    if (!f.withholdingColumns.empty())
-        for (const auto& [from, to] : withholdingConcepts(ws)) translated.emplace(from, asCode(Value::text(to)));
-    const Value smallName = Value::text(smallAmountsName(ld)), zero = Value::number(0);
-
+    // Selection: the movements whose account a parameter row prefixes, table
+    // after table, totalled per key by the reader threads in table order.
     const PrefixMatcher byAccount(parameters, "codigo");
     const TotalsPerKey emptyTotals(layout, f.key, {}, amounts, TotalsPerKey::Identity::First);
     TotalsInShards totals(emptyTotals);
@@ -332,59 +423,15 @@ Outcome runSetFormat(const SetFormat& f, const Workspace& ws, Notifier& notifier
     };
     for (const auto& name : f.sources) {
         const auto table = run.companyTable(name);
-        // The movement's own country where its table has one.
-        MovementFields here = read;
-        const bool hasCountry = DbfReader(table).schema().find("pais").has_value();
-        const size_t pais = hasCountry ? here.at("pais") : SIZE_MAX;
-        MovementSelection selection{table, {}, here.names,
+        const bool withCountry = DbfReader(table).schema().find("pais").has_value();
+        const size_t codigo = movementRows.codigo();
+        MovementSelection selection{table, {}, movementRows.fields(withCountry),
                                     [&](std::string_view account) { return byAccount.matchesAny(account); }, ld};
         forEachMovementInRuns<Run>(
             selection, [&] { return Run{emptyTotals}; },
             [&](Run& r, const RawRecord&, std::span<const Value> m) {
-                if (cuenta != SIZE_MAX && !hasThirdPartyAccount(m[cuenta].asText())) return;
                 byAccount.match(m[codigo].asText(), r.matches);
-                std::vector<Value>& row = r.row;
-                row.resize(columns.size());
-                for (size_t c = 0; c < columns.size(); ++c) {
-                    const SetColumn& col = columns[c];
-                    switch (col.from) {
-                        case SetColumn::From::Field:
-                            row[c] = col.field.isNumeric() ? asCode(m[source[c]]) : Value::text(m[source[c]].trimmed());
-                            break;
-                        case SetColumn::From::Country: {
-                            const Value& v = pais == SIZE_MAX ? Value() : m[pais];
-                            row[c] = v.asNumber().isZero() ? Value::number(kColombia) : v;
-                            break;
-                        }
-                        case SetColumn::From::Constant: row[c] = col.constant; break;
-                        default: break;
-                    }
-                }
-                if (nid != SIZE_MAX && m[nid].trimmed().empty()) putSmallAmountsIdentity(row, columns, smallName);
-                const Value own = ownConcept == SIZE_MAX ? Value() : asCode(m[ownConcept]);
-                const Decimal amount = m[monto].asNumber();
-                bool counted = false;
-                for (size_t p : r.matches) {
-                    const Rule& rule = (*rules)[p];
-                    const Value* cptOf = &own;
-                    if (!rule.cpt.isNull()) cptOf = &rule.cpt;
-                    else if (rule.withholding) {
-                        auto it = translated.find(m[withheldConcept].trimmed());
-                        if (it != translated.end()) cptOf = &it->second;
-                    }
-                    if (!excluded.empty() && std::find(excluded.begin(), excluded.end(), cptOf->asNumber()) !=
-                                                 excluded.end())
-                        continue;
-                    if (conceptAt != SIZE_MAX) row[conceptAt] = *cptOf;
-                    for (size_t a : amountAt) row[a] = zero;
-                    const Decimal counts = rule.whole ? (rule.negate ? -amount : amount) : amount * rule.factor;
-                    row[rule.column] = Value::number(counts);
-                    if (rule.column == ret && !m[rate].asNumber().isZero())
-                        row[base] = Value::number(counts * Decimal::fromInt(100) / m[rate].asNumber());
-                    r.totals.add(row);
-                    counted = true;
-                }
-                if (counted) ++r.count;
+                if (movementRows.add(m, withCountry, r.matches, r.row, r.totals)) ++r.count;
             },
             [&](Run& r, size_t i) { totals.fold(runsBefore + i, std::move(r.totals)); },
             [&](Run& r) { selected += r.count; });
@@ -392,24 +439,15 @@ Outcome runSetFormat(const SetFormat& f, const Workspace& ws, Notifier& notifier
     }
     if (!run.requireRows(selected)) return Outcome::Stopped;
 
-    // The exact sums, the small amounts folded, then whole pesos.
+    // One row per key with its exact sums, the small amounts folded, then
+    // whole pesos and the format's own step.
     Table rows = totals.take().takeRows(Decimal::kScale);
+    const std::vector<size_t>& amountAt = movementRows.amounts();
     if (f.small && threshold > Decimal()) {
-        std::vector<size_t> measured, blockers;
-        for (const auto& c : f.small->measured) measured.push_back(*layout.find(c));
-        for (const auto& c : f.small->blockers) blockers.push_back(*layout.find(c));
-        std::vector<bool> small(rows.rowCount());
-        for (size_t r = 0; r < rows.rowCount(); ++r) {
-            Decimal sum;
-            for (size_t c : measured) sum += rows.at(r, c).asNumber();
-            if (f.small->magnitude && sum.isNegative()) sum = -sum;
-            small[r] = sum < threshold && std::none_of(blockers.begin(), blockers.end(), [&](size_t c) {
-                           return !rows.at(r, c).asNumber().isZero();
-                       });
-        }
         std::vector<size_t> keyAt;
         for (const auto& k : f.key) keyAt.push_back(*layout.find(k));
-        foldSmallAmounts(rows, small, {keyAt, amountAt, conceptAt, columns, smallName});
+        foldSmallAmounts(rows, smallRows(rows, *f.small, threshold),
+                         {keyAt, amountAt, movementRows.conceptColumn(), columns, smallName});
     }
     for (size_t c : amountAt)
         for (size_t r = 0; r < rows.rowCount(); ++r) rows.at(r, c) = Value::number(rows.at(r, c).asNumber().rounded(0));
