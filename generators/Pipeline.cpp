@@ -180,7 +180,12 @@ std::optional<Table> FormatRun::parameters(const std::vector<std::string>& colum
     auto file = findTable(ws_.companyFolder, parameterTableName(entry_.stem()));
     Table rows = file ? readTable(*file, columns, textLanguageDriver()) : Table();
     if (rows.empty()) {
-        notifier_.message("Debe Parametrizar Primero El Formato", Icon::Information);
+        // A later set's format is named: its runs go with the first edition's.
+        if (entry_.set.empty()) notifier_.message("Debe Parametrizar Primero El Formato", Icon::Information);
+        else
+            notifier_.message("Debe Parametrizar Primero El Formato " + formatText() + " (" +
+                                  parameterTableName(entry_.stem()) + " no tiene filas)",
+                              Icon::Information);
         return std::nullopt;
     }
     return rows;

@@ -295,6 +295,8 @@ TEST_F(Set2025, StopsOnWhatItCannotTakeAndWritesNothing) {
         {"sign", {"5.1", "", "pago", "X"}, {},
          row + "lleva el signo \"X\"; debe ser D (débito), C (crédito) o en blanco"},
         {"concept", {"5.1", "50A", "pago"}, {}, row + "lleva el concepto \"50A\", que no es un número de concepto"},
+        {"no rows", {"5.1", "", "pago"}, [](SetCompany& t) { t.params(1001, {}); },
+         "info: Debe Parametrizar Primero El Formato 1001 (FORM1001_ag2025.DBF no tiene filas)"},
         {"year without UVT", {"5.1", "", "pago"}, [](SetCompany& t) { t.ws.taxYear = 2031; },
          "alto: No se conoce la UVT del año gravable 2031; agregue el año y su valor a UVT.DBF en la carpeta del "
          "programa"},
