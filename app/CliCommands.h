@@ -17,7 +17,7 @@ struct CliCommand {
     std::optional<int> taxYear;  // --ag AAAA, any command
     std::optional<std::string> monto1, monto2;
     std::optional<std::string> threshold;  // --umbral UVT: a later set's small amounts
-    int firstMonth = 0, lastMonth = 0;  // consolidar
+    int firstMonth = 0, lastMonth = 0;     // consolidar
 };
 
 // Checks the words of a command before anything runs; false with the problem.

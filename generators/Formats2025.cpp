@@ -39,9 +39,7 @@ std::vector<SetColumn> names() {
 std::vector<SetColumn> personNames() {
     return {text("pap", 60, "apl1"), text("sap", 60, "apl2"), text("pno", 60, "nom1"), text("ono", 60, "nom2")};
 }
-std::vector<SetColumn> address(int length = 200) {
-    return {text("dir", length), code("dpto", 2), code("mun", 3)};
-}
+std::vector<SetColumn> address(int length = 200) { return {text("dir", length), code("dpto", 2), code("mun", 3)}; }
 
 const Columns kPartyKey = {"cpt", "tdoc", "nid"};
 const std::string kMergeFirst = "Debe Ejecutar el proceso Unir Movimientos Primero ";
@@ -51,7 +49,8 @@ const SetFormat k1001 = {
     .columns = joined({{conceptColumn()}, party(false), names(), address(), {countryColumn(), amountColumns()}}),
     .key = kPartyKey,
     // A row that carried withholding keeps its own third party.
-    .small = SmallAmountRule{.measured = {"pago", "pnded", "ided", "inded"}, .blockers = {"retp", "reta", "comun", "ndom"}},
+    .small = SmallAmountRule{.measured = {"pago", "pnded", "ided", "inded"},
+                             .blockers = {"retp", "reta", "comun", "ndom"}},
     // Labour payments are 2276's.
     .excludedConcepts = {"5001"},
     .withholdingColumns = {"retp", "reta", "comun", "ndom"},
@@ -59,7 +58,9 @@ const SetFormat k1001 = {
 
 const SetFormat k1003 = {
     .number = 1003,
-    .columns = joined({{conceptColumn()}, party(true), names(),
+    .columns = joined({{conceptColumn()},
+                       party(true),
+                       names(),
                        {text("dir", 200), code("dpto", 2), code("mcpo", 3, "mun"), amountColumns()}}),
     .key = kPartyKey,
     .baseFromRate = true,
@@ -67,8 +68,13 @@ const SetFormat k1003 = {
 
 const SetFormat k1004 = {
     .number = 1004,
-    .columns = joined({{conceptColumn()}, party(false, "nit"), personNames(), {text("raz", 250)}, address(250),
-                       {countryColumn(), constantColumn(FieldDef::text("email", 50), Value::text("")), amountColumns()}}),
+    .columns = joined(
+        {{conceptColumn()},
+         party(false, "nit"),
+         personNames(),
+         {text("raz", 250)},
+         address(250),
+         {countryColumn(), constantColumn(FieldDef::text("email", 50), Value::text("")), amountColumns()}}),
     .key = {"cpt", "tdoc", "nit"},
 };
 
@@ -120,9 +126,12 @@ void partnersShares(Table& rows) {
 
 const SetFormat k1010 = {
     .number = 1010,
-    .columns = joined({party(true), names(), address(),
-                       {countryColumn(), amountColumns(), constantColumn(FieldDef::numeric("por", 20), Value::number(0)),
-                        constantColumn(FieldDef::numeric("dec", 2), Value::number(kShareDecimals))}}),
+    .columns = joined(
+        {party(true),
+         names(),
+         address(),
+         {countryColumn(), amountColumns(), constantColumn(FieldDef::numeric("por", 20), Value::number(0)),
+          constantColumn(FieldDef::numeric("dec", 2), Value::number(kShareDecimals))}}),
     .key = {"tdoc", "nid"},
     .finish = partnersShares,
 };

@@ -148,7 +148,8 @@ void FormatRun::close(const Table& output, const Closing& closing) {
     else exportWorksheets(output, closing.sortKeys);
     if (entry_.hasHeader()) {
         // A later set's total column is the company's setting.
-        Decimal total = sumOf(output, entry_.set.empty() ? entry_.headerTotal : formatSettings(ws_, entry_).totalColumn);
+        Decimal total = sumOf(output,
+                              entry_.set.empty() ? entry_.headerTotal : formatSettings(ws_, entry_).totalColumn);
         if (entry_.headerTotalUnsigned && total.isNegative()) total = -total;
         updateHeader(output.rowCount(), total, closing.headerRow);
         exportHeader();

@@ -62,7 +62,7 @@ struct Rule {
     Decimal factor;     // the sign and the share
     bool whole = true;  // the share is 100 %: only the sign applies
     bool negate = false;
-    Value cpt;      // null: the movement's own (or its withholding concept)
+    Value cpt;  // null: the movement's own (or its withholding concept)
     bool withholding = false;
 };
 
@@ -98,8 +98,8 @@ std::optional<std::vector<Rule>> compileRules(const Table& parameters, const Set
         std::string_view sign = parameters.at(r, signo).trimmed();
         if (sign.empty()) sign = entry.defaultSign;
         if (sign != "D" && sign != "d" && sign != "C" && sign != "c") {
-            notifier.message("La fila de la cuenta " + account + " de " + table + " lleva el signo \"" + utf8(sign, ld) +
-                                 "\"; debe ser D (débito), C (crédito) o en blanco",
+            notifier.message("La fila de la cuenta " + account + " de " + table + " lleva el signo \"" +
+                                 utf8(sign, ld) + "\"; debe ser D (débito), C (crédito) o en blanco",
                              Icon::Stop);
             return std::nullopt;
         }
@@ -221,9 +221,8 @@ std::vector<bool> smallRows(const Table& rows, const SmallAmountRule& rule, Deci
         Decimal sum;
         for (size_t c : measured) sum += rows.at(r, c).asNumber();
         if (rule.magnitude && sum.isNegative()) sum = -sum;
-        small[r] = sum < threshold && std::none_of(blockers.begin(), blockers.end(), [&](size_t c) {
-                       return !rows.at(r, c).asNumber().isZero();
-                   });
+        small[r] = sum < threshold && std::none_of(blockers.begin(), blockers.end(),
+                                                   [&](size_t c) { return !rows.at(r, c).asNumber().isZero(); });
     }
     return small;
 }
@@ -316,9 +315,8 @@ private:
                 row[c] = col.field.isNumeric() ? asCode(m[source_[c]]) : Value::text(m[source_[c]].trimmed());
             else if (col.from == SetColumn::From::Country)
                 row[c] = !withCountry || m[fields_.size()].asNumber().isZero() ? Value::number(kColombia)
-                                                                              : m[fields_.size()];
-            else if (col.from == SetColumn::From::Constant)
-                row[c] = col.constant;
+                                                                               : m[fields_.size()];
+            else if (col.from == SetColumn::From::Constant) row[c] = col.constant;
         }
         if (nid_ != SIZE_MAX && m[nid_].trimmed().empty()) putSmallAmountsIdentity(row, columns_, smallName_);
     }
@@ -374,7 +372,8 @@ Outcome runSetFormat(const SetFormat& f, const Workspace& ws, Notifier& notifier
     FormatRun run(ws, notifier, f.number);
     const FormatEntry& entry = run.entry();
     if (entry.set.empty()) throw std::logic_error("el formato no es de un conjunto posterior");
-    FormatRun::Opening opening{.tables = {}, .parameters = {"codigo", "cpt", "columna", "signo", "porcenta", "revisar"}};
+    FormatRun::Opening opening{.tables = {},
+                               .parameters = {"codigo", "cpt", "columna", "signo", "porcenta", "revisar"}};
     for (const auto& t : f.sources)
         opening.tables.push_back({t, f.missingSource.empty() ? std::string(texts::kRunTodos) : f.missingSource});
 
@@ -425,8 +424,11 @@ Outcome runSetFormat(const SetFormat& f, const Workspace& ws, Notifier& notifier
         const auto table = run.companyTable(name);
         const bool withCountry = DbfReader(table).schema().find("pais").has_value();
         const size_t codigo = movementRows.codigo();
-        MovementSelection selection{table, {}, movementRows.fields(withCountry),
-                                    [&](std::string_view account) { return byAccount.matchesAny(account); }, ld};
+        MovementSelection selection{table,
+                                    {},
+                                    movementRows.fields(withCountry),
+                                    [&](std::string_view account) { return byAccount.matchesAny(account); },
+                                    ld};
         forEachMovementInRuns<Run>(
             selection, [&] { return Run{emptyTotals}; },
             [&](Run& r, const RawRecord&, std::span<const Value> m) {

@@ -90,26 +90,24 @@ const std::vector<std::string> k1001Row = {"cpt", "tdoc", "nid", "pago", "pnded"
 TEST_F(Set2025, Format1001CountsEachRowsSignShareAndConcept) {
     std::filesystem::create_directories(company.company());
     params(1001, {
-                     {"5.1.10", "", "pago", "", "60", "S"},   // blank sign: 1001's D; blank concept: cpt01
+                     {"5.1.10", "", "pago", "", "60", "S"},    // blank sign: 1001's D; blank concept: cpt01
                      {"5.1.10", "", "pnded", "D", "40", "S"},  // the rest of the same accounts
-                     {"5.1.35", "5004", "pago"},          // the row's concept over the movement's
-                     {"2.3.65.15", "", "retp", "C"},      // cpt02 through the correspondence
-                     {"2.3.67", "", "comun", "C"},        // a concept the correspondence lacks: cpt01
-                     {"5.1.05", "", "pago"},              // labour: 2276's
+                     {"5.1.35", "5004", "pago"},               // the row's concept over the movement's
+                     {"2.3.65.15", "", "retp", "C"},           // cpt02 through the correspondence
+                     {"2.3.67", "", "comun", "C"},             // a concept the correspondence lacks: cpt01
+                     {"5.1.05", "", "pago"},                   // labour: 2276's
                  });
     threshold(1001, "0");
     company.writeMovements({
-        mov("5.1.10.05", "900", "100.25", "5002"),
-        mov("5.1.10.05", "900", "100.25", "5002"),
+        mov("5.1.10.05", "900", "100.25", "5002"), mov("5.1.10.05", "900", "100.25", "5002"),
         mov("2.3.65.15", "900", "-30.00", "", "1304"),  // 1304 -> 5002: the payment's row
         mov("2.3.67.01", "900", "-7.50", "5002", "1309"),
-        mov("5.1.35.20", "800", "1000.50", "5016"),     // half a peso rounded away from zero
-        mov("5.1.35.20", "801", "0.50", "5016"),        // two halves summed first: 1, not 2
-        mov("5.1.35.20", "801", "0.50", "5016"),
-        mov("5.1.35.20", "802", "-2.50", "5016"),       // -3
-        mov("5.1.05.06", "700", "5000", "5001"),        // left out
-        mov("5.1.10.05", "700", "10", "5001"),          // left out though 5.1.10 is a payment account
-        mov("6.1.35.20", "600", "10", "5016"),          // no row prefixes its account
+        mov("5.1.35.20", "800", "1000.50", "5016"),  // half a peso rounded away from zero
+        mov("5.1.35.20", "801", "0.50", "5016"),     // two halves summed first: 1, not 2
+        mov("5.1.35.20", "801", "0.50", "5016"), mov("5.1.35.20", "802", "-2.50", "5016"),  // -3
+        mov("5.1.05.06", "700", "5000", "5001"),                                            // left out
+        mov("5.1.10.05", "700", "10", "5001"),  // left out though 5.1.10 is a payment account
+        mov("6.1.35.20", "600", "10", "5016"),  // no row prefixes its account
     });
     ASSERT_EQ(run(1001), Outcome::Done);
     EXPECT_EQ(rowsOf(output(1001), k1001Row), (std::vector<std::string>{
@@ -119,10 +117,11 @@ TEST_F(Set2025, Format1001CountsEachRowsSignShareAndConcept) {
                                                   "5004|31|802|-3|0|0|0|0|0",
                                               }));
     // Rows awaiting the accountant's decision are used, and told.
-    EXPECT_EQ(notes.lines(), (std::vector<std::string>{
-                                 "aviso: Generando form1001 ...",
-                                 "aviso: Filas por revisar en FORM1001_ag2025.DBF: 2; se generó con ellas tal como están",
-                                 "info: Transaccion Realizada Con Exito Para Formato 1001 "}));
+    EXPECT_EQ(notes.lines(),
+              (std::vector<std::string>{
+                  "aviso: Generando form1001 ...",
+                  "aviso: Filas por revisar en FORM1001_ag2025.DBF: 2; se generó con ellas tal como están",
+                  "info: Transaccion Realizada Con Exito Para Formato 1001 "}));
 
     // The company's own correspondence replaces the usual one.
     StoredTable corresp = StoredTable::create(company.company() / "CORRESP_ag2025.DBF",
@@ -179,11 +178,13 @@ TEST_F(Set2025, EveryFormatHasItsColumnsKeyAndHeader) {
     };
     const std::vector<Case> cases = {
         {1001, "pago",
-         with({{"CPT", "TDOC", "NID"}, people,
+         with({{"CPT", "TDOC", "NID"},
+               people,
                {"DIR", "DPTO", "MUN", "PAIS", "PAGO", "PNDED", "IDED", "INDED", "RETP", "RETA", "COMUN", "NDOM"}}),
          3},
         {1003, "ret", with({{"CPT", "TDOC", "NID", "DV"}, people, {"DIR", "DPTO", "MCPO", "VALOR", "RET"}}), 3},
-        {1004, "vdesc",
+        {1004,
+         "vdesc",
          {"CPT", "TDOC", "NIT", "PAP", "SAP", "PNO", "ONO", "RAZ", "DIR", "DPTO", "MUN", "PAIS", "EMAIL", "VDESC",
           "VDESCSOL"},
          3},
@@ -196,12 +197,13 @@ TEST_F(Set2025, EveryFormatHasItsColumnsKeyAndHeader) {
          with({{"TDOC", "NID", "DV"}, people, {"DIR", "DPTO", "MUN", "PAIS", "VALNOM", "VALPRM", "POR", "DEC"}}), 2},
         {1011, "sal", {"CPT", "SAL"}, 2},
         {1012, "val", with({{"CPT", "TDOC", "NID", "DV"}, people, {"PAIS", "VAL"}}), 3},
-        {2276, "pasa",
-         {"ENTINFO", "TDOCB",  "NITB",  "PAP",   "SAP",   "PNO",   "ONO",     "DIR",    "DPTO",   "MUN",
-          "PAIS",    "PASA",   "PAEC",  "PABOP", "VAEX",  "PAHO",  "PASE",    "PACO",   "PAPRE",  "PAVIA",
-          "PAGA",    "PATRA",  "VAPO",  "POTRO", "CEIN",  "CECO",  "AUCE",    "PEJU",   "TINGBTP", "APOS",
-          "APOF",    "APRAIS", "APOV",  "APAFC", "APAVC", "VARE",  "IVAV",    "RFIVA",  "PAGAHUVT", "VILAP",
-          "TDOCDE",  "NITDE",  "IDENTFC", "TDOCPCC", "NITPCC"},
+        {2276,
+         "pasa",
+         {"ENTINFO", "TDOCB",   "NITB",     "PAP",   "SAP",    "PNO",   "ONO",     "DIR",     "DPTO",
+          "MUN",     "PAIS",    "PASA",     "PAEC",  "PABOP",  "VAEX",  "PAHO",    "PASE",    "PACO",
+          "PAPRE",   "PAVIA",   "PAGA",     "PATRA", "VAPO",   "POTRO", "CEIN",    "CECO",    "AUCE",
+          "PEJU",    "TINGBTP", "APOS",     "APOF",  "APRAIS", "APOV",  "APAFC",   "APAVC",   "VARE",
+          "IVAV",    "RFIVA",   "PAGAHUVT", "VILAP", "TDOCDE", "NITDE", "IDENTFC", "TDOCPCC", "NITPCC"},
          2},
     };
     ASSERT_EQ(cases.size(), formatsOf("ag2025").size());
@@ -221,18 +223,16 @@ TEST_F(Set2025, EveryFormatHasItsColumnsKeyAndHeader) {
         EXPECT_EQ(namesOf(out), c.names);
         EXPECT_EQ(out.rowCount(), c.rows);
         for (const auto& f : out.schema().fields())
-            if (f.isNumeric()) {
-                EXPECT_EQ(f.decimals, 0) << f.name;
-            }
+            if (f.isNumeric()) { EXPECT_EQ(f.decimals, 0) << f.name; }
         const std::string stem = entry(c.format).stem();
         EXPECT_TRUE(std::filesystem::exists(company.output() / ("form" + stem + ".xls")));
         EXPECT_TRUE(std::filesystem::exists(company.output() / ("encabezado" + stem + ".xls")));
         const Table header = company.readCompany("ENCA" + stem);
-        EXPECT_EQ(rowsOf(header, {"ano", "codcpt", "formato", "version", "numenvio", "fecinicial", "fecfinal",
-                                  "cantreg"}),
-                  (std::vector<std::string>{"2026|1|" + std::to_string(c.format) + "|" +
-                                            std::to_string(entry(c.format).version) + "|1|2025-01-01|2025-12-31|" +
-                                            std::to_string(c.rows)}));
+        EXPECT_EQ(
+            rowsOf(header, {"ano", "codcpt", "formato", "version", "numenvio", "fecinicial", "fecfinal", "cantreg"}),
+            (std::vector<std::string>{"2026|1|" + std::to_string(c.format) + "|" +
+                                      std::to_string(entry(c.format).version) + "|1|2025-01-01|2025-12-31|" +
+                                      std::to_string(c.rows)}));
     }
     // 1008 and 1009 add the balances table to the movements.
     EXPECT_EQ(rowsOf(output(1008), {"cpt", "nid", "sal"}),
@@ -247,9 +247,10 @@ TEST_F(Set2025, FormatsRulesOfTheirOwn) {
     };
     // 1003: the base of each withholding from its rate, plus the rows of the base's own accounts.
     params(1003, {{"1.3.55", "", "ret"}, {"4.1", "", "valor", "C"}});
-    company.writeMovements({with(mov("1.3.55.15", "900", "25", "1303"), [](Movement& m) { m.porcRet = "2.5"; }),
-                            with(mov("1.3.55.15", "900", "3", "1303"), [](Movement& m) { m.mun = 5; }),  // no rate: no base
-                            mov("4.1.35", "900", "-500", "1303")});
+    company.writeMovements(
+        {with(mov("1.3.55.15", "900", "25", "1303"), [](Movement& m) { m.porcRet = "2.5"; }),
+         with(mov("1.3.55.15", "900", "3", "1303"), [](Movement& m) { m.mun = 5; }),  // no rate: no base
+         mov("4.1.35", "900", "-500", "1303")});
     ASSERT_EQ(run(1003), Outcome::Done);
     EXPECT_EQ(rowsOf(output(1003), {"cpt", "nid", "dir", "mcpo", "valor", "ret"}),
               (std::vector<std::string>{"1303|900|CALLE 1|1|1500|28"}));
@@ -289,18 +290,27 @@ TEST_F(Set2025, StopsOnWhatItCannotTakeAndWritesNothing) {
     };
     const std::string row = "alto: La fila de la cuenta 5.1 de FORM1001_ag2025.DBF ";
     const std::vector<Case> cases = {
-        {"column", {"5.1", "", "pag"}, {},
+        {"column",
+         {"5.1", "", "pag"},
+         {},
          row + "lleva la columna \"pag\", que el formato 1001 no tiene (tiene pago, pnded, ided, inded, retp, reta, "
                "comun, ndom)"},
-        {"sign", {"5.1", "", "pago", "X"}, {},
+        {"sign",
+         {"5.1", "", "pago", "X"},
+         {},
          row + "lleva el signo \"X\"; debe ser D (débito), C (crédito) o en blanco"},
         {"concept", {"5.1", "50A", "pago"}, {}, row + "lleva el concepto \"50A\", que no es un número de concepto"},
-        {"no rows", {"5.1", "", "pago"}, [](SetCompany& t) { t.params(1001, {}); },
+        {"no rows",
+         {"5.1", "", "pago"},
+         [](SetCompany& t) { t.params(1001, {}); },
          "info: Debe Parametrizar Primero El Formato 1001 (FORM1001_ag2025.DBF no tiene filas)"},
-        {"year without UVT", {"5.1", "", "pago"}, [](SetCompany& t) { t.ws.taxYear = 2031; },
+        {"year without UVT",
+         {"5.1", "", "pago"},
+         [](SetCompany& t) { t.ws.taxYear = 2031; },
          "alto: No se conoce la UVT del año gravable 2031; agregue el año y su valor a UVT.DBF en la carpeta del "
          "programa"},
-        {"header total", {"5.1", "", "pago"},
+        {"header total",
+         {"5.1", "", "pago"},
          [](SetCompany& t) {
              provisionSetSettings(t.ws, *findSet("ag2025"));
              StoredTable s = StoredTable::load(resolveTable(t.company.company(), "AJUSTES_ag2025"));
