@@ -64,8 +64,8 @@ ParameterEditor* ParameterEditor::open(const ScreenContext& context, const Param
                                        std::string_view set) {
     const FormatEntry* entry = set.empty() ? nullptr : findFormat(set, member.format);
     const std::string stem = entry ? entry->stem() : std::to_string(member.format);
-    return openNamed(context, member,
-                     {stem, parameterTableName(stem), workingCopyName(stem), parameterPrintName(stem)}, entry);
+    return openNamed(context, member, {stem, parameterTableName(stem), workingCopyName(stem), parameterPrintName(stem)},
+                     entry);
 }
 
 ParameterEditor* ParameterEditor::openCorrespondence(const ScreenContext& context) {
@@ -88,8 +88,8 @@ ParameterEditor* ParameterEditor::openCorrespondence(const ScreenContext& contex
     }
 }
 
-ParameterEditor* ParameterEditor::openNamed(const ScreenContext& context, const ParameterMember& member,
-                                            Names names, const FormatEntry* entry) {
+ParameterEditor* ParameterEditor::openNamed(const ScreenContext& context, const ParameterMember& member, Names names,
+                                            const FormatEntry* entry) {
     std::vector<std::string> fields(member.fields.begin(), member.fields.end());
     try {
         Table loaded;

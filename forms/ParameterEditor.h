@@ -97,8 +97,8 @@ private:
     };
     static ParameterEditor* openNamed(const ScreenContext& context, const ParameterMember& member, Names names,
                                       const FormatEntry* entry);
-    ParameterEditor(const ScreenContext& context, const ParameterMember& member, Names names,
-                    const FormatEntry* entry, StoredTable workingCopy, Table loaded);
+    ParameterEditor(const ScreenContext& context, const ParameterMember& member, Names names, const FormatEntry* entry,
+                    StoredTable workingCopy, Table loaded);
     // The save's checks of a set's rows and of the correspondence; false,
     // the problems told, when the rows cannot be saved.
     bool rowsMayBeSaved();

@@ -93,9 +93,9 @@ void proposeFrom1001(const Workspace& ws, DeductibleSide side, Proposal& p1001, 
         const char* otherColumn = named == "PAG" ? dedColumn : pagColumn;
         if (share > Decimal()) p1001.rows.push_back({code, "", namedColumn, "D", share, ""});
         if (share < hundred)
-            p1001.rows.push_back({code, "", otherColumn, "D", hundred - share,
-                                  share > Decimal() ? ""
-                                                    : "En FORM1001 el porcentaje era 0: todo iba al otro lado; confírmelo"});
+            p1001.rows.push_back(
+                {code, "", otherColumn, "D", hundred - share,
+                 share > Decimal() ? "" : "En FORM1001 el porcentaje era 0: todo iba al otro lado; confírmelo"});
     }
 }
 
@@ -137,13 +137,13 @@ void proposeFromSame(const Workspace& ws, const FormatEntry& entry, Proposal& p)
     if (t.empty()) return;
     p.takeCodePageOf(t);
     const size_t code = t.column(f.codeField), cpt = t.column(f.conceptField);
-    const std::string note =
-        entry.amountColumns.size() > 1 ? "Escoja la columna: " + joined(entry.amountColumns) : std::string();
+    const std::string note = entry.amountColumns.size() > 1 ? "Escoja la columna: " + joined(entry.amountColumns)
+                                                            : std::string();
     for (size_t r = 0; r < t.rowCount(); ++r) {
         const std::string account(t.at(r, code).trimmed());
         if (account.empty()) continue;
-        p.rows.push_back({account, std::string(t.at(r, cpt).trimmed()), entry.amountColumns.front(),
-                          entry.defaultSign, Decimal::fromInt(100), note});
+        p.rows.push_back({account, std::string(t.at(r, cpt).trimmed()), entry.amountColumns.front(), entry.defaultSign,
+                          Decimal::fromInt(100), note});
     }
 }
 
@@ -259,8 +259,7 @@ ProposalSummary proposeSetParameters(const Workspace& ws, DeductibleSide side) {
     std::vector<std::unique_ptr<AtomicFile>> files;
     for (const FormatEntry* e : missing) {
         const Proposal& p = proposals[e->number];
-        files.push_back(
-            writeDbfUncommitted(ws.companyFolder / parameterTableName(e->stem()), proposalTable(p)));
+        files.push_back(writeDbfUncommitted(ws.companyFolder / parameterTableName(e->stem()), proposalTable(p)));
         const size_t review = static_cast<size_t>(
             std::count_if(p.rows.begin(), p.rows.end(), [](const ProposedRow& r) { return !r.note.empty(); }));
         summary.tables.push_back({e->number, p.rows.size(), review});
@@ -279,8 +278,8 @@ std::string proposalSummaryText(const ProposalSummary& summary, const FormatSet&
 std::optional<std::string> columnRefusal(const FormatEntry& entry, std::string_view column) {
     for (const char* c : entry.amountColumns)
         if (column == c) return std::nullopt;
-    return "La columna «" + std::string(column) + "» no es del formato " + std::to_string(entry.number) +
-           " (son " + joined(entry.amountColumns) + ")";
+    return "La columna «" + std::string(column) + "» no es del formato " + std::to_string(entry.number) + " (son " +
+           joined(entry.amountColumns) + ")";
 }
 
 std::optional<std::string> signRefusal(std::string_view sign) {
