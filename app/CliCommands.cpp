@@ -234,7 +234,7 @@ int parametrizeCommand(const CliCommand& command, const Workspace& ws, Notifier&
     const ProposalSummary summary = proposeSetParameters(ws, side);
     for (const ProposalSummary::Written& w : summary.tables) {
         const FormatEntry* e = findFormat(set->id, w.format);
-        notifier.notice(parameterTableName(e->stem()) + ": " + std::to_string(w.rows) + " filas, " +
+        notifier.notice(parameterTableName(e->stem()) + ": " + counted(w.rows, "fila", "filas") + ", " +
                         std::to_string(w.toReview) + " por revisar");
     }
     notifier.message(proposalSummaryText(summary, *set), Icon::Information);

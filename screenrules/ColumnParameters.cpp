@@ -170,6 +170,10 @@ std::string rowPrefix(size_t row) { return "Fila " + std::to_string(row + 1) + "
 
 }  // namespace
 
+std::string counted(size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
 std::string correspondenceStem(std::string_view setId) { return "CORRESP_" + std::string(setId); }
 std::string correspondenceTableName(std::string_view setId) { return correspondenceStem(setId) + ".DBF"; }
 
@@ -270,9 +274,9 @@ ProposalSummary proposeSetParameters(const Workspace& ws, DeductibleSide side) {
 
 std::string proposalSummaryText(const ProposalSummary& summary, const FormatSet& set) {
     if (summary.tables.empty()) return {};
-    return "Parámetros propuestos para el " + set.name + ": " + std::to_string(summary.rows()) + " filas en " +
-           std::to_string(summary.tables.size()) + " tablas; " + std::to_string(summary.toReview()) +
-           " esperan su revisión (Revisar = S)";
+    return "Parámetros propuestos para el " + set.name + ": " + counted(summary.rows(), "fila", "filas") + " en " +
+           counted(summary.tables.size(), "tabla", "tablas") + "; " + counted(summary.toReview(), "espera", "esperan") +
+           " su revisión (Revisar = S)";
 }
 
 std::optional<std::string> columnRefusal(const FormatEntry& entry, std::string_view column) {

@@ -72,6 +72,9 @@ ProposalSummary proposeSetParameters(const Workspace& ws, DeductibleSide side);
 // The message telling what a proposal wrote; empty when it wrote nothing.
 std::string proposalSummaryText(const ProposalSummary& summary, const FormatSet& set);
 
+// "1 fila", "2 filas": a count with its noun.
+std::string counted(size_t n, std::string_view one, std::string_view many);
+
 // The checks of one cell of a set's parameter row; nullopt when it may stand.
 std::optional<std::string> columnRefusal(const FormatEntry& entry, std::string_view column);
 std::optional<std::string> signRefusal(std::string_view sign);
