@@ -11,6 +11,7 @@
 #include "DbfReader.h"
 #include "FileNames.h"
 #include "Layouts.h"
+#include "SetWorkspace.h"
 #include "SetOpening.h"
 #include "WindowTest.h"
 
@@ -18,13 +19,6 @@ using namespace quenara;
 using namespace quenara::test;
 
 namespace {
-
-Workspace setWorkspace(const CompanyFixture& company) {
-    Workspace ws = company.ws();
-    ws.taxYear = 2025;
-    ws.formatSet = "ag2025";
-    return ws;
-}
 
 // The columns FORM1001_ag2025 gives, in order.
 QStringList columns1001(const CompanyFixture& company) {

@@ -11,6 +11,7 @@
 #include "FileOps.h"
 #include "FormatRegistry.h"
 #include "Layouts.h"
+#include "SetWorkspace.h"
 #include "ParameterEditors.h"
 
 using namespace quenara;
@@ -26,12 +27,6 @@ struct SetCompany {
         writeChart(
             t.company,
             {{"5.1.10", "HONORARIOS", ""}, {"5.1.35", "SERVICIOS", ""}, {"2.3.65.15", "RETENCION HONORARIOS", ""}});
-    }
-    static Workspace setWorkspace(const CompanyFixture& company) {
-        Workspace ws = company.ws();
-        ws.taxYear = 2025;
-        ws.formatSet = "ag2025";
-        return ws;
     }
     std::filesystem::path table(int format) const {
         return resolveTable(ws.companyFolder, parameterTableName(findFormat("ag2025", format)->stem()));

@@ -15,6 +15,7 @@
 #include "FileNames.h"
 #include "FileOps.h"
 #include "Layouts.h"
+#include "SetWorkspace.h"
 #include "TableError.h"
 
 using namespace quenara;
@@ -36,14 +37,6 @@ std::vector<std::string> rowsOf(const std::filesystem::path& file) {
         out.push_back(line);
     }
     return out;
-}
-
-// The company working on tax year 2025.
-Workspace setWorkspace(const CompanyFixture& company) {
-    Workspace ws = company.ws();
-    ws.taxYear = 2025;
-    ws.formatSet = "ag2025";
-    return ws;
 }
 
 std::filesystem::path tableOf(const CompanyFixture& company, const std::string& stem) {
