@@ -139,6 +139,8 @@ ParameterEditor::ParameterEditor(const ScreenContext& context, const ParameterMe
         const FieldDef& f = model_->field(c);
         int chars = std::clamp(f.length, 6, 26);
         if (c == deductionColumn_) chars = 9;
+        // A proposed row's note says what to decide: shown whole.
+        if (entry_ && f.name == "NOTA") chars = 56;
         const int header = fm.horizontalAdvance(QString::fromUtf8(member.headers[static_cast<size_t>(c)])) + 24;
         const int width = std::max(fm.horizontalAdvance(QString(chars, QLatin1Char('0'))) + 24, header);
         grid_->setColumnWidth(c, width);
