@@ -460,6 +460,16 @@ void ParameterEditor::deleteRow() {
     setMustSave(true);
 }
 
+bool ParameterEditor::rowsMayBeSaved() {
+    const Table rows = model_->copy().visible();
+    std::vector<std::string> problems;
+    if (entry_) problems = setParameterProblems(workspace(), *entry_, rows);
+    else if (names_.correspondence) problems = correspondenceProblems(rows);
+    if (problems.empty()) return true;
+    notifier().message(problemsText(problems), Icon::Stop, Title::Application);
+    return false;
+}
+
 void ParameterEditor::save() {
     if (!finishCell()) return;
     StoredTable& copy = model_->copy();
@@ -574,20 +584,6 @@ void ParameterEditor::print() {
     QStringList captions;
     for (const char* c : member_.printCaptions) captions << QString::fromUtf8(c);
     PrintPreview::show(written, captions, file, QString::fromStdString(name), notifier(), window());
-}
-
-}  // namespace quenara
-
-namespace quenara {
-
-bool ParameterEditor::rowsMayBeSaved() {
-    const Table rows = model_->copy().visible();
-    std::vector<std::string> problems;
-    if (entry_) problems = setParameterProblems(workspace(), *entry_, rows);
-    else if (names_.correspondence) problems = correspondenceProblems(rows);
-    if (problems.empty()) return true;
-    notifier().message(problemsText(problems), Icon::Stop, Title::Application);
-    return false;
 }
 
 }  // namespace quenara
