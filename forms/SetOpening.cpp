@@ -73,8 +73,10 @@ bool openSetFirstTime(QWidget* parent, const Workspace& ws, Notifier& n) {
         const auto lock = holdCompany(ws.companyFolder, ws.companyCode, n);
         if (!lock) return false;
         const ProposalSummary summary = proposeSetParameters(ws, side);
-        if (const std::string told = proposalSummaryText(summary, *set); !told.empty())
-            n.message(told, Icon::Information, Title::Application);
+        std::string told = proposalSummaryText(summary, *set);
+        // Which editors to open first.
+        if (const std::string review = reviewListText(summary); !review.empty()) told += kLineBreak + review;
+        if (!told.empty()) n.message(told, Icon::Information, Title::Application);
         return true;
     } catch (const std::exception& e) {
         tellFailure(n, e);

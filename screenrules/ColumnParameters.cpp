@@ -279,6 +279,15 @@ std::string proposalSummaryText(const ProposalSummary& summary, const FormatSet&
            " su revisión (Revisar = S)";
 }
 
+std::string reviewListText(const ProposalSummary& summary) {
+    std::string list;
+    for (const ProposalSummary::Written& w : summary.tables)
+        if (w.toReview)
+            list += (list.empty() ? "" : ", ") + std::to_string(w.format) + " (" + std::to_string(w.toReview) + ")";
+    if (list.empty()) return {};
+    return "Formatos con filas por revisar: " + list;
+}
+
 std::optional<std::string> columnRefusal(const FormatEntry& entry, std::string_view column) {
     for (const char* c : entry.amountColumns)
         if (column == c) return std::nullopt;

@@ -71,6 +71,9 @@ struct ProposalSummary {
 ProposalSummary proposeSetParameters(const Workspace& ws, DeductibleSide side);
 // The message telling what a proposal wrote; empty when it wrote nothing.
 std::string proposalSummaryText(const ProposalSummary& summary, const FormatSet& set);
+// The formats whose proposed rows await review, with how many: "Formatos
+// con filas por revisar: 1001 (7), 2276 (35)"; empty when none does.
+std::string reviewListText(const ProposalSummary& summary);
 
 // "1 fila", "2 filas": a count with its noun.
 std::string counted(size_t n, std::string_view one, std::string_view many);

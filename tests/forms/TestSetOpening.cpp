@@ -118,7 +118,8 @@ void TestSetOpening::noQuestionWithoutRowsToSplit() {
     QVERIFY(!a.asked);
     QCOMPARE(t.messageTexts(), QStringList{QString::fromUtf8("Parámetros propuestos para el año gravable 2025: 1 "
                                                              "fila en 12 tablas; 1 espera su revisión "
-                                                             "(Revisar = S)")});
+                                                             "(Revisar = S)\u2028"
+                                                             "Formatos con filas por revisar: 1001 (1)")});
     // The first edition has nothing to propose.
     const Workspace first = t.company.ws();
     QVERIFY(openSetFirstTime(t.window.get(), first, t.notifier));
