@@ -5,6 +5,7 @@
 //   quenara-cli EMPRESA generar FORMATO --ag 2025 [--umbral UVT]
 //   quenara-cli EMPRESA consolidar MES_INICIAL MES_FINAL
 //   quenara-cli EMPRESA validar FORMATO|todos
+//   quenara-cli EMPRESA parametrizar [--deducible PAG|DED]
 //   (any command) --ag AAAA: the formats of that tax year
 //   quenara-cli --version | --help
 #include <filesystem>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "Cli.h"
+#include "ColumnParameters.h"
 #include "CompanyLock.h"
 #include "Consolidation.h"
 #include "FileNames.h"
@@ -99,6 +101,21 @@ bool parseCliCommand(const std::string& command, const std::vector<std::string>&
         if (!parseFormatNumber(rest[0], out.format)) {
             problem = "formato inválido: " + rest[0];
             return false;
+        }
+        return true;
+    }
+    if (command == "parametrizar") {
+        for (size_t i = 0; i < rest.size(); ++i) {
+            if (rest[i] == "--deducible" && i + 1 < rest.size()) {
+                if (!parseDeductibleSide(rest[i + 1])) {
+                    problem = "--deducible lleva PAG o DED: " + rest[i + 1];
+                    return false;
+                }
+                out.deductible = rest[++i];
+            } else {
+                problem = "opción desconocida o sin valor: " + rest[i];
+                return false;
+            }
         }
         return true;
     }
@@ -219,6 +236,48 @@ int validateCommand(const CliCommand& command, const Workspace& ws, Notifier& no
     return status;
 }
 
+// A command whose table cannot be read or written tells it, naming the
+// file, and ends with status 3.
+template <class Command>
+int tellingFailures(Notifier& notifier, Command command) {
+    try {
+        return command();
+    } catch (const std::exception& e) {
+        notifier.message(e.what(), Icon::Stop);
+        return 3;
+    }
+}
+
+// "parametrizar": the proposal of the set's parameter tables the company
+// lacks, one notice per table written and the summary.
+int parametrizeCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err) {
+    const FormatSet* set = findSet(ws.formatSet);
+    if (!set || set->id.empty()) {
+        err << "quenara-cli: parametrizar prepara los parámetros de un año gravable desde 2025: escriba --ag 2025\n";
+        return 2;
+    }
+    if (missingParameterTables(ws).empty()) {
+        notifier.message("La empresa ya tiene las tablas de parámetros del " + set->name + "; no se cambió ninguna",
+                         Icon::Information);
+        return 0;
+    }
+    if (!command.deductible && proposalNeedsSide(ws)) {
+        err << "quenara-cli: falta --deducible PAG o DED: FORM1001 tiene filas y hay que decir cuál de sus lados "
+               "era el pago deducible\n";
+        err << kCliUsage;
+        return 2;
+    }
+    const DeductibleSide side = command.deductible ? *parseDeductibleSide(*command.deductible) : DeductibleSide::Pag;
+    const ProposalSummary summary = proposeSetParameters(ws, side);
+    for (const ProposalSummary::Written& w : summary.tables) {
+        const FormatEntry* e = findFormat(set->id, w.format);
+        notifier.notice(parameterTableName(e->stem()) + ": " + counted(w.rows, "fila", "filas") + ", " +
+                        std::to_string(w.toReview) + " por revisar");
+    }
+    notifier.message(proposalSummaryText(summary, *set), Icon::Information);
+    return 0;
+}
+
 }  // namespace
 
 int runCliCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err) {
@@ -228,14 +287,8 @@ int runCliCommand(const CliCommand& command, const Workspace& ws, Notifier& noti
     Outcome refusal = Outcome::Stopped;
     const auto lock = holdCompany(ws.companyFolder, ws.companyCode, notifier, &refusal);
     if (!lock) return static_cast<int>(refusal);
-    if (command.name == "generar") {
-        try {
-            return generateCommand(command, ws, notifier, err);
-        } catch (const std::exception& e) {
-            notifier.message(e.what(), Icon::Stop);
-            return 3;
-        }
-    }
+    if (command.name == "generar")
+        return tellingFailures(notifier, [&] { return generateCommand(command, ws, notifier, err); });
     if (command.name == "consolidar") {
         // The run refreshes the layout in a workspace of its own; the batch
         // program ends with it.
@@ -243,6 +296,8 @@ int runCliCommand(const CliCommand& command, const Workspace& ws, Notifier& noti
         return static_cast<int>(consolidate(run, command.firstMonth, command.lastMonth, notifier));
     }
     if (command.name == "validar") return validateCommand(command, ws, notifier, err);
+    if (command.name == "parametrizar")
+        return tellingFailures(notifier, [&] { return parametrizeCommand(command, ws, notifier, err); });
     err << "quenara-cli: " << escapeControls(command.name) << " no está disponible todavía\n";
     return 2;
 }
