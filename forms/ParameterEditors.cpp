@@ -8,10 +8,22 @@
 
 namespace quenara {
 
+namespace {
+
+const ParameterMember* memberIn(const Workspace& ws, int format) {
+    if (ws.formatSet.empty()) return parameterMember(format);
+    const FormatEntry* e = findFormat(ws.formatSet, format);
+    return e ? &e->editor : nullptr;
+}
+
+}  // namespace
+
 bool hasParameterEditor(int format) { return parameterMember(format) != nullptr; }
 
+bool hasParameterEditor(int format, const Workspace& ws) { return memberIn(ws, format) != nullptr; }
+
 Screen* createParameterEditor(int format, const ScreenContext& context) {
-    const ParameterMember* member = parameterMember(format);
+    const ParameterMember* member = memberIn(context.workspace, format);
     if (!member) return nullptr;
     // An editor already open comes to the front: its working copy is not
     // rebuilt under it.
