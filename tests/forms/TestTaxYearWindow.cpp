@@ -36,30 +36,6 @@ namespace {
 const char* const kFirstEdition = "Formatos de la primera edición";
 const char* const kYear2025 = "Año gravable 2025 (formatos vigentes)";
 
-QStringList padTexts(QMenuBar* bar) {
-    QStringList out;
-    for (QAction* a : bar->actions()) out << a->text();
-    return out;
-}
-
-QMenu* pad(QMenuBar* bar, const QString& text) {
-    for (QAction* a : bar->actions())
-        if (a->text() == text) return a->menu();
-    return nullptr;
-}
-
-QAction* entry(QMenu* menu, const QString& text) {
-    for (QAction* a : menu->actions())
-        if (a->text() == text) return a;
-    return nullptr;
-}
-
-QStringList entryTexts(QMenu* menu) {
-    QStringList out;
-    for (QAction* a : menu->actions()) out << a->text();
-    return out;
-}
-
 // The set's formats as "PREFIXnnnn - name", those that pass `keep`.
 QStringList setEntries(const char* prefix, const std::function<bool(const FormatEntry&)>& keep = {}) {
     QStringList out;
@@ -109,6 +85,19 @@ struct SetRuns {
     }};
 };
 
+// The window on the fixture company in tax year 2025, its runs recorded.
+struct Window2025 {
+    WindowTest t;
+    SetRuns fake;
+    const bool applied = t.window->applyTaxYear(2025);
+
+    // The threshold prompt of `format`, as its menu entry opens it.
+    ThresholdPrompt* prompt(int format) {
+        t.window->openThresholdPrompt(format);
+        return t.window->findChild<ThresholdPrompt*>();
+    }
+};
+
 }  // namespace
 
 class TestTaxYearWindow : public QObject {
@@ -139,7 +128,8 @@ void TestTaxYearWindow::theChoiceIsAppliedRememberedAndShown() {
     QCOMPARE(t.company.ws().taxYear, 2025);
     QCOMPARE(t.company.ws().formatSet, std::string("ag2025"));
     QCOMPARE(t.window->taxYearText(), QString::fromUtf8(kYear2025));
-    QCOMPARE(padTexts(t.window->menuBar()), (QStringList{"&Carita ", "&Formatos ", "&Validar ", "&Salir "}));
+    QCOMPARE(actionTexts(t.window->menuBar()->actions()),
+             (QStringList{"&Carita ", "&Formatos ", "&Validar ", "&Salir "}));
     QCOMPARE(t.window->windowTitle(), caption);
     QCOMPARE(rememberedTaxYear(t.company.ws()), std::optional<int>(2025));
     QVERIFY(findFile(t.company.company(), "AJUSTES_ag2025.DBF"));
@@ -148,7 +138,7 @@ void TestTaxYearWindow::theChoiceIsAppliedRememberedAndShown() {
     reopen(t);
     QCOMPARE(t.company.ws().formatSet, std::string("ag2025"));
     QCOMPARE(t.window->taxYearText(), QString::fromUtf8(kYear2025));
-    QCOMPARE(entryTexts(pad(t.window->menuBar(), "&Formatos ")), setEntries("&Formato "));
+    QCOMPARE(actionTexts(pad(t.window->menuBar(), "&Formatos ")->actions()), setEntries("&Formato "));
     {
         TaxYearDialog dialog(t.company.ws(), t.window.get());
         QCOMPARE(dialog.findChild<QComboBox*>("anos")->currentText(), QStringLiteral("2025"));
@@ -159,7 +149,7 @@ void TestTaxYearWindow::theChoiceIsAppliedRememberedAndShown() {
     chooseInDialog(t, "2024 y anteriores");
     QCOMPARE(t.company.ws().formatSet, std::string());
     QCOMPARE(t.window->taxYearText(), QString::fromUtf8(kFirstEdition));
-    QCOMPARE(padTexts(t.window->menuBar()),
+    QCOMPARE(actionTexts(t.window->menuBar()->actions()),
              (QStringList{"&Carita ", "&Formatos ", "&Otros Formatos ", "&Validar ", "&Salir "}));
     QCOMPARE(rememberedTaxYear(t.company.ws()), std::optional<int>(2024));
     reopen(t);
@@ -188,21 +178,23 @@ void TestTaxYearWindow::theSetsMenusListItsFormats() {
     QVERIFY(t.window->applyTaxYear(2025));
     QMenuBar* bar = t.window->menuBar();
     QMenu* carita = pad(bar, "&Carita ");
-    QCOMPARE(entryTexts(carita), (QStringList{"&Encabezado", "&Parametrizar Formatos 1001 - 2276"}));
-    QCOMPARE(entryTexts(entry(carita, "&Encabezado")->menu()),
+    QCOMPARE(actionTexts(carita->actions()), (QStringList{"&Encabezado", "&Parametrizar Formatos 1001 - 2276"}));
+    QCOMPARE(actionTexts(submenu(carita, "&Encabezado")->actions()),
              setEntries("&Encabezado ", [](const FormatEntry& e) { return e.hasHeader(); }));
-    QCOMPARE(entryTexts(entry(carita, "&Parametrizar Formatos 1001 - 2276")->menu()), setEntries("&formato "));
-    QCOMPARE(entryTexts(pad(bar, "&Formatos ")), setEntries("&Formato "));
-    QCOMPARE(entryTexts(pad(bar, "&Validar ")),
+    QCOMPARE(actionTexts(submenu(carita, "&Parametrizar Formatos 1001 - 2276")->actions()), setEntries("&formato "));
+    QCOMPARE(actionTexts(pad(bar, "&Formatos ")->actions()), setEntries("&Formato "));
+    QCOMPARE(actionTexts(pad(bar, "&Validar ")->actions()),
              setEntries("&Formato ", [](const FormatEntry& e) { return e.developed(); }));
     QCOMPARE(pad(bar, "&Formatos ")->menuAction()->statusTip(), QString::fromUtf8("Realización de los informes"));
-    QVERIFY(entryTexts(pad(bar, "&Formatos ")).contains("&Formato 2276 - Rentas de trabajo y de pensiones"));
+    QVERIFY(
+        actionTexts(pad(bar, "&Formatos ")->actions()).contains("&Formato 2276 - Rentas de trabajo y de pensiones"));
 }
 
 void TestTaxYearWindow::theSetsFormatsRunTheirOwnGenerators() {
-    WindowTest t;
-    SetRuns fake;
-    QVERIFY(t.window->applyTaxYear(2025));
+    Window2025 w;
+    WindowTest& t = w.t;
+    SetRuns& fake = w.fake;
+    QVERIFY(w.applied);
     QMenu* formats = pad(t.window->menuBar(), "&Formatos ");
     // Without a threshold: the set's generator at once.
     entry(formats, "&Formato 1003 - Retenciones en la fuente que le practicaron")->trigger();
@@ -229,7 +221,7 @@ void TestTaxYearWindow::theSetsHeaderStartsOnTheTaxYear() {
     settings.save();
     QVERIFY(!findFile(t.company.company(), "ENCA1007_ag2025.DBF"));
 
-    entry(entry(pad(t.window->menuBar(), "&Carita "), "&Encabezado")->menu(), "&Encabezado 1007 - Ingresos recibidos")
+    entry(submenu(pad(t.window->menuBar(), "&Carita "), "&Encabezado"), "&Encabezado 1007 - Ingresos recibidos")
         ->trigger();
     auto* editor = t.window->findChild<HeaderEditor*>();
     QVERIFY(editor);
@@ -258,11 +250,10 @@ void TestTaxYearWindow::theSetsHeaderStartsOnTheTaxYear() {
 }
 
 void TestTaxYearWindow::thresholdPromptShowsPesosAndStoresUvt() {
-    WindowTest t;
-    SetRuns fake;
-    QVERIFY(t.window->applyTaxYear(2025));
-    t.window->openThresholdPrompt(1008);
-    auto* prompt = t.window->findChild<ThresholdPrompt*>();
+    Window2025 w;
+    WindowTest& t = w.t;
+    QVERIFY(w.applied);
+    auto* prompt = w.prompt(1008);
     QVERIFY(prompt);
     QCOMPARE(prompt->windowTitle(), QString::fromUtf8("Monto Mínimo para Formato 1008"));
     auto* box = prompt->findChild<QLineEdit*>("txtUmbral");
@@ -281,12 +272,10 @@ void TestTaxYearWindow::thresholdPromptShowsPesosAndStoresUvt() {
     // Enter accepts: stored, then the run.
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(formatSettings(t.company.ws(), *findFormat("ag2025", 1008)).thresholdUvt, *Decimal::parse("3.5"));
-    QCOMPARE(fake.runs, (std::vector<std::pair<int, std::string>>{{1008, "ag2025"}}));
+    QCOMPARE(w.fake.runs, (std::vector<std::pair<int, std::string>>{{1008, "ag2025"}}));
     QTRY_VERIFY(!t.window->findChild<ThresholdPrompt*>());
     // The stored amount is the next prompt's.
-    t.window->openThresholdPrompt(1008);
-    QCOMPARE(t.window->findChild<ThresholdPrompt*>()->findChild<QLineEdit*>("txtUmbral")->text(),
-             QStringLiteral("3.5"));
+    QCOMPARE(w.prompt(1008)->findChild<QLineEdit*>("txtUmbral")->text(), QStringLiteral("3.5"));
 }
 
 void TestTaxYearWindow::thresholdPromptLeftStoresAndRunsNothing_data() {
@@ -298,11 +287,9 @@ void TestTaxYearWindow::thresholdPromptLeftStoresAndRunsNothing_data() {
 
 void TestTaxYearWindow::thresholdPromptLeftStoresAndRunsNothing() {
     QFETCH(QString, way);
-    WindowTest t;
-    SetRuns fake;
-    QVERIFY(t.window->applyTaxYear(2025));
-    t.window->openThresholdPrompt(1001);
-    auto* prompt = t.window->findChild<ThresholdPrompt*>();
+    Window2025 w;
+    QVERIFY(w.applied);
+    auto* prompt = w.prompt(1001);
     QVERIFY(prompt);
     auto* box = prompt->findChild<QLineEdit*>("txtUmbral");
     QCOMPARE(box->text(), QStringLiteral("3"));
@@ -310,9 +297,9 @@ void TestTaxYearWindow::thresholdPromptLeftStoresAndRunsNothing() {
     if (way == "cancelar") prompt->findChild<QPushButton*>("cancelar")->click();
     else if (way == "esc") QTest::keyClick(box, Qt::Key_Escape);
     else prompt->close();
-    QTRY_VERIFY(!t.window->findChild<ThresholdPrompt*>());
-    QVERIFY(fake.runs.empty());
-    QCOMPARE(formatSettings(t.company.ws(), *findFormat("ag2025", 1001)).thresholdUvt, Decimal::fromInt(3));
+    QTRY_VERIFY(!w.t.window->findChild<ThresholdPrompt*>());
+    QVERIFY(w.fake.runs.empty());
+    QCOMPARE(formatSettings(w.t.company.ws(), *findFormat("ag2025", 1001)).thresholdUvt, Decimal::fromInt(3));
 }
 
 QTEST_MAIN(TestTaxYearWindow)
