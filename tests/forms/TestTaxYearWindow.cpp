@@ -45,13 +45,16 @@ QStringList setEntries(const char* prefix, const std::function<bool(const Format
     return out;
 }
 
-// Clicks the corner button and answers the dialog it opens: the line `line`
-// of the list, then "Aceptar" (or "Cancelar").
-void chooseInDialog(WindowTest& t, const QString& line, bool accept = true) {
+// Clicks the corner button (or presses its Alt+G) and answers the dialog it
+// opens: the line `line` of the list, then "Aceptar" (or "Cancelar").
+void chooseInDialog(WindowTest& t, const QString& line, bool accept = true, bool byKey = false) {
     bool answered = false;
-    QTimer::singleShot(0, [&] {
+    // The key presses the button a moment later, as a click shows itself.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<TaxYearDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
+        if (!dialog) return;
+        answer.stop();
         auto* years = dialog->findChild<QComboBox*>("anos");
         const int i = years->findText(line);
         QVERIFY2(i >= 0, qPrintable(line));
@@ -59,10 +62,12 @@ void chooseInDialog(WindowTest& t, const QString& line, bool accept = true) {
         dialog->findChild<QPushButton*>(accept ? "aceptar" : "cancelar")->click();
         answered = true;
     });
+    answer.start(5);
     auto* button = qobject_cast<QToolButton*>(t.window->menuBar()->cornerWidget(Qt::TopRightCorner));
     QVERIFY(button);
-    button->click();
-    QVERIFY(answered);
+    if (byKey) QTest::keyClick(t.window.get(), Qt::Key_G, Qt::AltModifier);
+    else button->click();
+    QTRY_VERIFY(answered);
 }
 
 // A new session's window on the same company.
@@ -120,7 +125,7 @@ void TestTaxYearWindow::theChoiceIsAppliedRememberedAndShown() {
     QCOMPARE(t.window->findChild<QLabel*>("estadoAnoGravable")->text(), QString::fromUtf8(kFirstEdition));
 
     // "Cancelar" changes nothing.
-    chooseInDialog(t, "2025", false);
+    chooseInDialog(t, "2025", false, true);
     QCOMPARE(t.company.ws().formatSet, std::string());
     QVERIFY(!rememberedTaxYear(t.company.ws()));
 
