@@ -15,11 +15,16 @@
 #include "Layouts.h"
 #include "Pipeline.h"
 #include "Platform.h"
+#include "RowValues.h"
+#include "SetSettings.h"
+#include "SetValidation.h"
 #include "TableError.h"
 #include "WorksheetWriter.h"
 
 namespace quenara {
 namespace {
+
+using namespace rowvalues;
 
 const std::vector<ValidationRule> kRules = {
     {"DV", Severity::Error, "El dígito de verificación no corresponde al NIT"},
@@ -36,6 +41,20 @@ const std::vector<ValidationRule> kRules = {
     {"DECIMALES", Severity::Warning, "Valor con fracción de peso (la DIAN recibe pesos enteros)"},
     {"ENCABEZADO", Severity::Error, "El encabezado no corresponde al formato generado"},
     {"COLUMNA", Severity::Error, "Falta en la tabla del formato una columna que las reglas revisan"},
+    // The current versions' checks (año gravable 2025 and later), as the
+    // authority's prevalidation rejects a row.
+    {"REQUERIDO", Severity::Error, "Falta un dato que el formato exige"},
+    {"LONGITUD", Severity::Error, "Dato más corto o más largo de lo que el formato admite"},
+    {"PESOS", Severity::Error, "Valor negativo o con fracción de peso (la DIAN recibe pesos enteros sin signo)"},
+    {"NOMBRE", Severity::Error, "Persona natural con su nombre en raz"},
+    {"NID_TEXTO", Severity::Error, "Número de identificación con caracteres que no son letras ni dígitos"},
+    {"RESERVADO", Severity::Error,
+     "Identificación de uso de la DIAN (222222222, 444444001 a 444449999) con un tipo de documento distinto de 43"},
+    {"DIRECCION", Severity::Error, "Tercero de Colombia (país 169) sin dirección, departamento o municipio"},
+    {"CONCEPTO", Severity::Error, "Concepto que no está en la lista del formato"},
+    {"CEROS", Severity::Error, "Fila con todos sus valores en cero"},
+    {"REPETIDO", Severity::Error, "Dos filas con la misma clave del formato (concepto y tercero, según el formato)"},
+    {"MENORES", Severity::Error, "Fila de cuantías menores con retenciones (una retención va siempre con su tercero)"},
 };
 
 // The columns of each format's output that the rules read (its amounts are
@@ -67,31 +86,7 @@ const std::set<std::string> kIdentityNumbers = {"TDOC", "DV", "DPTO", "MUN", "PA
 
 bool isSmallAmountsRow(int tdoc, std::string_view nid) { return tdoc == 43 && nid == "222222222"; }
 
-bool allDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool oneOf(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
-
-// A code held as a number or as digits (tdoc, dpto, a city's codigo);
-// `otherwise` when it is neither, or has a fraction, a sign or more digits
-// than any code (4294967309 is no 13).
-int codeOf(const Value& v, int otherwise) {
-    if (v.kind() == Value::Kind::Number) {
-        const Decimal d = v.asNumber();
-        if (d.isNegative() || d.rounded(0) != d || Decimal::fromInt(99999999) < d) return otherwise;
-        return static_cast<int>(d.toInt64Rounded());
-    }
-    const std::string s(v.trimmed());
-    return allDigits(s) && s.size() < 9 ? std::stoi(s) : otherwise;
-}
-
-// A code as the accountant reads it in the table.
-std::string codeText(const Value& v) {
-    return v.kind() == Value::Kind::Number ? v.asNumber().toString() : std::string(v.trimmed());
-}
-
-std::string text(std::string_view bytes, uint8_t languageDriver) { return toUtf8(bytes, codePageOf(languageDriver)); }
 
 // One output row read by column name, the columns the table lacks absent.
 class RowReader {
@@ -154,6 +149,78 @@ Cities readCities(const std::filesystem::path& launchFolder) {
     return cities;
 }
 
+std::vector<Problem> checkHeader(const Table& output, const HeaderCheck& header) {
+    std::vector<Problem> problems;
+    const Table& h = header.rows;
+    auto add = [&](std::string detail) {
+        Problem p;
+        p.rule = "ENCABEZADO";
+        p.severity = Severity::Error;
+        p.detail = std::move(detail);
+        problems.push_back(std::move(p));
+    };
+    const bool ofSet = header.taxYear != 0;
+    std::vector<const char*> needed = {"ano", "cantreg", "valortotal", "fecinicial", "fecfinal"};
+    if (ofSet) needed.insert(needed.end(), {"formato", "version"});
+    std::vector<std::string> missing;
+    for (const char* f : needed)
+        if (!h.schema().find(f)) missing.push_back(FieldDef::upper(f));
+    if (!missing.empty()) {
+        for (const std::string& f : missing) add("La tabla " + header.table + " no tiene el campo " + f);
+        return problems;
+    }
+    if (h.empty()) {
+        add("El encabezado no tiene ninguna fila");
+        return problems;
+    }
+    Decimal total;
+    const auto totalColumn = output.schema().find(header.totalColumn);
+    if (totalColumn)
+        for (size_t r = 0; r < output.rowCount(); ++r) total += output.at(r, *totalColumn).asNumber();
+    else if (ofSet)
+        add("La columna " + FieldDef::upper(header.totalColumn) +
+            " que suma el Valor Total no está en la tabla del formato");
+    if (header.unsignedTotal && total.isNegative()) total = -total;
+    const size_t cantreg = h.column("cantreg"), valortotal = h.column("valortotal"),
+                 fecinicial = h.column("fecinicial"), fecfinal = h.column("fecfinal"), ano = h.column("ano");
+    for (size_t r = 0; r < h.rowCount(); ++r) {
+        const Decimal count = h.at(r, cantreg).asNumber(), stored = h.at(r, valortotal).asNumber();
+        if (count != Decimal::fromInt(static_cast<long long>(output.rowCount())))
+            add("Cantidad de Registros " + count.toString() + " y el formato tiene " +
+                std::to_string(output.rowCount()) + " filas");
+        if (stored != total && (totalColumn || !ofSet))
+            add("Valor Total " + stored.toString() + " y el total del formato es " + total.toString());
+        const Date from = h.at(r, fecinicial).asDate(), to = h.at(r, fecfinal).asDate();
+        if (!from.empty() && !to.empty() && from > to)
+            add("Fecha Inicial " + h.at(r, fecinicial).display() + " posterior a la Fecha Final " +
+                h.at(r, fecfinal).display());
+        if (ofSet) {
+            // The header of a later set names its edition and covers the
+            // tax year; its year is the year of sending.
+            const Decimal formato = h.at(r, h.column("formato")).asNumber(),
+                          version = h.at(r, h.column("version")).asNumber();
+            if (formato != Decimal::fromInt(header.format))
+                add("Formato " + formato.toString() + " y el formato generado es " + std::to_string(header.format));
+            if (version != Decimal::fromInt(header.version))
+                add("Versión " + version.toString() + " y la del formato en el año gravable es " +
+                    std::to_string(header.version));
+            const std::pair<const char*, size_t> dates[] = {{"Fecha Inicial ", fecinicial}, {"Fecha Final ", fecfinal}};
+            for (const auto& [name, column] : dates) {
+                const Date d = h.at(r, column).asDate();
+                if (d.empty() || d.year() != header.taxYear)
+                    add(std::string(name) + (d.empty() ? std::string("vacía") : h.at(r, column).display()) +
+                        " fuera del año gravable " + std::to_string(header.taxYear));
+            }
+            continue;
+        }
+        const Decimal year = h.at(r, ano).asNumber();
+        if (to.empty() || year != Decimal::fromInt(to.year()))
+            add("Año " + year.toString() + " y la Fecha Final es " +
+                (to.empty() ? std::string("vacía") : h.at(r, fecfinal).display()));
+    }
+    return problems;
+}
+
 std::vector<Problem> checkOutput(const Table& output, const Cities& cities, const std::optional<HeaderCheck>& header) {
     std::vector<Problem> problems;
     const RowReader row(output);
@@ -170,47 +237,7 @@ std::vector<Problem> checkOutput(const Table& output, const Cities& cities, cons
         problems.push_back(std::move(p));
     };
 
-    if (header) {
-        const Table& h = header->rows;
-        auto add = [&](std::string detail) {
-            Problem p;
-            p.rule = "ENCABEZADO";
-            p.severity = Severity::Error;
-            p.detail = std::move(detail);
-            problems.push_back(std::move(p));
-        };
-        std::vector<std::string> missing;
-        for (const char* f : {"ano", "cantreg", "valortotal", "fecinicial", "fecfinal"})
-            if (!h.schema().find(f)) missing.push_back(FieldDef::upper(f));
-        if (!missing.empty()) {
-            for (const std::string& f : missing) add("La tabla " + header->table + " no tiene el campo " + f);
-        } else if (h.empty()) {
-            add("El encabezado no tiene ninguna fila");
-        } else {
-            Decimal total;
-            if (auto c = output.schema().find(header->totalColumn))
-                for (size_t r = 0; r < output.rowCount(); ++r) total += output.at(r, *c).asNumber();
-            if (header->unsignedTotal && total.isNegative()) total = -total;
-            const size_t cantreg = h.column("cantreg"), valortotal = h.column("valortotal"),
-                         fecinicial = h.column("fecinicial"), fecfinal = h.column("fecfinal"), ano = h.column("ano");
-            for (size_t r = 0; r < h.rowCount(); ++r) {
-                const Decimal count = h.at(r, cantreg).asNumber(), stored = h.at(r, valortotal).asNumber();
-                if (count != Decimal::fromInt(static_cast<long long>(output.rowCount())))
-                    add("Cantidad de Registros " + count.toString() + " y el formato tiene " +
-                        std::to_string(output.rowCount()) + " filas");
-                if (stored != total)
-                    add("Valor Total " + stored.toString() + " y el total del formato es " + total.toString());
-                const Date from = h.at(r, fecinicial).asDate(), to = h.at(r, fecfinal).asDate();
-                if (!from.empty() && !to.empty() && from > to)
-                    add("Fecha Inicial " + h.at(r, fecinicial).display() + " posterior a la Fecha Final " +
-                        h.at(r, fecfinal).display());
-                const Decimal year = h.at(r, ano).asNumber();
-                if (to.empty() || year != Decimal::fromInt(to.year()))
-                    add("Año " + year.toString() + " y la Fecha Final es " +
-                        (to.empty() ? std::string("vacía") : h.at(r, fecfinal).display()));
-            }
-        }
-    }
+    if (header) problems = checkHeader(output, *header);
 
     // The first row of each concept, document type and identification.
     std::unordered_map<std::string, size_t> seen;
@@ -347,10 +374,15 @@ Table problemTable(const std::vector<Problem>& problems, uint8_t languageDriver)
 }
 
 std::vector<Problem> missingColumns(const Table& output, int format, const std::string& table) {
-    std::vector<Problem> problems;
     auto it = kRuleColumns.find(format);
-    if (it == kRuleColumns.end()) return problems;
-    for (const char* c : it->second) {
+    if (it == kRuleColumns.end()) return {};
+    return missingColumns(output, it->second, table);
+}
+
+std::vector<Problem> missingColumns(const Table& output, const std::vector<const char*>& columns,
+                                    const std::string& table) {
+    std::vector<Problem> problems;
+    for (const char* c : columns) {
         if (output.schema().find(c)) continue;
         Problem p;
         p.rule = "COLUMNA";
@@ -362,9 +394,14 @@ std::vector<Problem> missingColumns(const Table& output, int format, const std::
 }
 
 std::vector<std::filesystem::path> reportFiles(const std::filesystem::path& folder, int format) {
+    return reportFiles(folder, std::to_string(format));
+}
+
+std::vector<std::filesystem::path> reportFiles(const std::filesystem::path& folder, std::string_view stem) {
     std::vector<std::filesystem::path> names, found;
     if (!platform::listFolder(folder, names)) return found;
-    const std::string base = "validacion" + std::to_string(format);
+    std::string base = "validacion" + std::string(stem);
+    std::transform(base.begin(), base.end(), base.begin(), [](unsigned char c) { return std::tolower(c); });
     for (const auto& entry : names) {
         std::string name = platform::pathToUtf8(entry.filename());
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -382,8 +419,14 @@ std::vector<std::filesystem::path> reportFiles(const std::filesystem::path& fold
 std::vector<std::filesystem::path> writeReport(const std::filesystem::path& folder, int format,
                                                const std::vector<Problem>& problems, uint8_t languageDriver,
                                                size_t perSheet) {
+    return writeReport(folder, std::to_string(format), problems, languageDriver, perSheet);
+}
+
+std::vector<std::filesystem::path> writeReport(const std::filesystem::path& folder, std::string_view stem,
+                                               const std::vector<Problem>& problems, uint8_t languageDriver,
+                                               size_t perSheet) {
     const Table table = problemTable(problems, languageDriver);
-    const std::string base = "validacion" + std::to_string(format);
+    const std::string base = "validacion" + std::string(stem);
     std::vector<std::filesystem::path> written;
     if (problems.size() <= perSheet) {
         written.push_back(exportWorksheet(folder, base, table));
@@ -423,11 +466,66 @@ void traceWhereCurrent(const Workspace& ws, const FormatEntry& entry, std::vecto
     if (auto working = findTable(ws.companyFolder, table)) traceAccounts(problems, *working);
 }
 
+// The header rows of a format (an empty table where the company has none).
+HeaderCheck readHeader(const Workspace& ws, const FormatEntry& entry) {
+    HeaderCheck h;
+    h.table = headerTableName(entry.stem());
+    if (auto file = findTable(ws.companyFolder, h.table)) {
+        h.rows = readTable(*file);
+        h.table = platform::pathToUtf8(file->filename());
+    } else {
+        h.rows = Table(headerTableSchema());
+    }
+    return h;
+}
+
+// The places are checked, and tmciudad needed, only where the format reports them.
+Cities citiesFor(const Workspace& ws, const Table& output, const char* municipality) {
+    if (output.schema().find("dpto") && output.schema().find(municipality)) return readCities(ws.launchFolder);
+    return {};
+}
+
+std::vector<Problem> firstEditionProblems(const Workspace& ws, const FormatEntry& entry, const Table& output,
+                                          const std::string& outputName) {
+    std::optional<HeaderCheck> header;
+    if (entry.hasHeader()) {
+        HeaderCheck h = readHeader(ws, entry);
+        h.totalColumn = entry.headerTotal ? entry.headerTotal : "";
+        h.unsignedTotal = entry.headerTotalUnsigned;
+        header = std::move(h);
+    }
+    std::vector<Problem> problems = missingColumns(output, entry.number, outputName);
+    std::vector<Problem> rows = checkOutput(output, citiesFor(ws, output, "mun"), header);
+    problems.insert(problems.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    return problems;
+}
+
+// A later set's format: its version's columns and rows, its concepts and the
+// header of the workspace's tax year with the company's settings.
+std::vector<Problem> setProblems(const Workspace& ws, const FormatEntry& entry, const VersionSchema& schema,
+                                 const Table& output, const std::string& outputName) {
+    const FormatSet& set = *findSet(entry.set);
+    const FormatSettings settings = formatSettings(ws, entry);
+    HeaderCheck h = readHeader(ws, entry);
+    h.totalColumn = settings.totalColumn;
+    h.format = entry.number;
+    h.version = settings.version;
+    h.taxYear = ws.taxYear ? ws.taxYear : set.firstYear;
+    const ConceptLists concepts = setConcepts(ws.launchFolder, set);
+    const std::set<int> countries = setCountries(ws.launchFolder);
+    const auto list = concepts.find(entry.number);
+    std::vector<Problem> problems = missingVersionColumns(output, schema, outputName);
+    std::vector<Problem> rows = checkSetOutput(output, schema, citiesFor(ws, output, schema.municipality),
+                                               list == concepts.end() ? nullptr : &list->second, h, &countries);
+    problems.insert(problems.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    return problems;
+}
+
 }  // namespace
 
 Outcome validateFormat(const Workspace& ws, int format, Notifier& notifier, ValidationSummary* summary,
                        size_t problemsPerSheet) {
-    const FormatEntry* entry = findFormat(format);
+    const FormatEntry* entry = findFormat(ws.formatSet, format);
     if (!entry) {
         notifier.message("El Formato " + std::to_string(format) + " no está disponible todavía", Icon::Information);
         return Outcome::Stopped;
@@ -437,11 +535,18 @@ Outcome validateFormat(const Workspace& ws, int format, Notifier& notifier, Vali
         notifier.message("Formato No Desarrollado", Icon::Information);
         return Outcome::Stopped;
     }
-    const std::string number = std::to_string(format);
+    const VersionSchema* schema = entry->set.empty() ? nullptr : versionSchema(entry->set, format);
+    if (!entry->set.empty() && !schema) {
+        notifier.message("El Formato " + std::to_string(format) + " del " + findSet(entry->set)->name +
+                             " no tiene todavía reglas de validación",
+                         Icon::Information);
+        return Outcome::Stopped;
+    }
+    const std::string number = std::to_string(format), stem = entry->stem();
     try {
         // Whatever becomes of this check, no report of an earlier one is
         // left to be taken for its own.
-        for (const auto& f : reportFiles(ws.outputFolder, format)) fileops::removeFile(f);
+        for (const auto& f : reportFiles(ws.outputFolder, stem)) fileops::removeFile(f);
         auto outputFile = findTable(ws.outputFolder, entry->outputTable);
         if (!outputFile) {
             notifier.message("Debe Generar el Formato " + number + " Primero", Icon::Information);
@@ -449,26 +554,9 @@ Outcome validateFormat(const Workspace& ws, int format, Notifier& notifier, Vali
         }
         useCompanyCodePage(ws);
         const Table output = readTable(*outputFile);
-        std::optional<HeaderCheck> header;
-        if (entry->hasHeader()) {
-            HeaderCheck h;
-            h.table = headerTableName(format);
-            if (auto file = findTable(ws.companyFolder, h.table)) {
-                h.rows = readTable(*file);
-                h.table = platform::pathToUtf8(file->filename());
-            } else {
-                h.rows = Table(headerTableSchema());
-            }
-            h.totalColumn = entry->headerTotal ? entry->headerTotal : "";
-            h.unsignedTotal = entry->headerTotalUnsigned;
-            header = std::move(h);
-        }
-        std::vector<Problem> problems = missingColumns(output, format, platform::pathToUtf8(outputFile->filename()));
-        // The places are checked, and tmciudad needed, only where the format reports them.
-        Cities cities;
-        if (output.schema().find("dpto") && output.schema().find("mun")) cities = readCities(ws.launchFolder);
-        std::vector<Problem> rows = checkOutput(output, cities, header);
-        problems.insert(problems.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        const std::string outputName = platform::pathToUtf8(outputFile->filename());
+        std::vector<Problem> problems = schema ? setProblems(ws, *entry, *schema, output, outputName)
+                                               : firstEditionProblems(ws, *entry, output, outputName);
 
         // What goes wrong after the check is told after its counts.
         std::optional<std::string> failure;
@@ -477,9 +565,10 @@ Outcome validateFormat(const Workspace& ws, int format, Notifier& notifier, Vali
         } catch (const TableError& e) { failure = e.message(); }
         ValidationSummary s;
         s.format = format;
+        s.stem = stem;
         for (const Problem& p : problems) (p.severity == Severity::Error ? s.errors : s.warnings) += 1;
         try {
-            s.worksheets = writeReport(ws.outputFolder, format, problems, markOf(output.languageDriver()),
+            s.worksheets = writeReport(ws.outputFolder, stem, problems, markOf(output.languageDriver()),
                                        problemsPerSheet);
             s.worksheet = s.worksheets.front();
         } catch (const TableError& e) {

@@ -53,7 +53,13 @@ struct HeaderCheck {
     std::string totalColumn;         // the output's column summed into valortotal
     bool unsignedTotal = false;      // valortotal is the total's magnitude
     std::string table = "ENCAnnnn";  // the header table's file, as the problems name it
+    // A later set's header also names the format and its version, and covers
+    // the tax year (0: the first edition's header).
+    int format = 0, version = 0, taxYear = 0;
 };
+
+// The problems of a format's header rows against its output.
+std::vector<Problem> checkHeader(const Table& output, const HeaderCheck& header);
 
 // The problems of the rows of `output`, in row order (then rule order); the
 // header problems first.
@@ -66,6 +72,9 @@ void traceAccounts(std::vector<Problem>& problems, const std::filesystem::path& 
 // The problems of the format's output that are columns the rules read and
 // it lacks (`table` the output's file name, for the problems' detail).
 std::vector<Problem> missingColumns(const Table& output, int format, const std::string& table);
+// The same for the columns named.
+std::vector<Problem> missingColumns(const Table& output, const std::vector<const char*>& columns,
+                                    const std::string& table);
 
 // Problems a sheet of the report holds (an Excel 2.x sheet takes 16,383
 // rows under its header).
@@ -74,6 +83,8 @@ constexpr size_t kProblemsPerSheet = 16000;
 // The report's files of a format in `folder`: validacionNNNN.xls and its
 // parts validacionNNNN-N.xls, whatever their case.
 std::vector<std::filesystem::path> reportFiles(const std::filesystem::path& folder, int format);
+// The same for a format named by its stem ("1001", "1001_ag2025").
+std::vector<std::filesystem::path> reportFiles(const std::filesystem::path& folder, std::string_view stem);
 
 // Writes every problem: validacionNNNN.xls when they fit one sheet
 // (`perSheet`), else validacionNNNN-0.xls, validacionNNNN-16000.xls, ... as
@@ -82,17 +93,21 @@ std::vector<std::filesystem::path> reportFiles(const std::filesystem::path& fold
 std::vector<std::filesystem::path> writeReport(const std::filesystem::path& folder, int format,
                                                const std::vector<Problem>& problems, uint8_t languageDriver,
                                                size_t perSheet = kProblemsPerSheet);
+std::vector<std::filesystem::path> writeReport(const std::filesystem::path& folder, std::string_view stem,
+                                               const std::vector<Problem>& problems, uint8_t languageDriver,
+                                               size_t perSheet = kProblemsPerSheet);
 
 struct ValidationSummary {
     int format = 0;
+    std::string stem;  // the format as its files are named: "1001", "1001_ag2025"
     size_t errors = 0, warnings = 0;
     std::filesystem::path worksheet;                // the report's first file
     std::vector<std::filesystem::path> worksheets;  // every file of the report, in order
     std::vector<Problem> problems;
 };
 
-// The check of one generated format: reads exogena/alltraconNNNN.dbf, writes
-// its report (writeReport) and tells "Validación Formato NNNN: E errores,
+// The check of one generated format of the workspace's set: reads
+// exogena/alltracon<stem>.dbf, writes its report (writeReport) and tells "Validación Formato NNNN: E errores,
 // A advertencias", the counts told even when the report or the accounts
 // cannot be written or read. Each check first removes the format's earlier
 // report. Outcome: Done without errors, Stopped with errors, when the format
