@@ -159,6 +159,13 @@ void TestTaxYearWindow::theChoiceIsAppliedRememberedAndShown() {
     QCOMPARE(rememberedTaxYear(t.company.ws()), std::optional<int>(2024));
     reopen(t);
     QCOMPARE(t.window->taxYearText(), QString::fromUtf8(kFirstEdition));
+
+    // A remembered year no set serves yet starts on the first edition's, untold.
+    rememberTaxYear(t.company.ws(), 2026);
+    reopen(t);
+    QCOMPARE(t.company.ws().formatSet, std::string());
+    QCOMPARE(t.window->taxYearText(), QString::fromUtf8(kFirstEdition));
+    QVERIFY(t.messageTexts().isEmpty());
 }
 
 void TestTaxYearWindow::anotherSetWaitsForTheOpenScreens() {
