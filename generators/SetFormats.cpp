@@ -253,7 +253,7 @@ public:
         }
         for (const auto& c : f.excludedConcepts) excluded_.push_back(*codeNumber(c));
         if (!f.withholdingColumns.empty())
-            for (const auto& [from, to] : withholdingConcepts(ws)) translated_.emplace(from, asCode(Value::text(to)));
+            for (const auto& [from, to] : correspondenceOf(ws)) translated_.emplace(from, asCode(Value::text(to)));
     }
 
     // The fields to read from a movement table, its country last where it has one.
@@ -350,22 +350,6 @@ std::string smallAmountsName(uint8_t languageDriver) {
     // Code page 437 has no Í: the name without its accent there.
     auto exact = fromUtf8Exact("CUANTÍAS MENORES", codePageOf(languageDriver));
     return exact ? *exact : "CUANTIAS MENORES";
-}
-
-std::vector<std::pair<std::string, std::string>> withholdingConcepts(const Workspace& ws) {
-    std::vector<std::pair<std::string, std::string>> map;
-    const FormatSet* set = findSet(ws.formatSet);
-    if (set && !set->id.empty())
-        if (auto file = findTable(ws.companyFolder, "CORRESP" + set->suffix())) {
-            const Table t = readTable(*file, {"cpt1002", "cpt1001"});
-            const size_t from = t.column("cpt1002"), to = t.column("cpt1001");
-            for (size_t r = 0; r < t.rowCount(); ++r)
-                if (!t.at(r, from).trimmed().empty())
-                    map.emplace_back(std::string(t.at(r, from).trimmed()), std::string(t.at(r, to).trimmed()));
-            return map;
-        }
-    return {{"1302", "5007"}, {"1303", "5004"}, {"1304", "5002"}, {"1305", "5003"},
-            {"1306", "5006"}, {"1307", "5005"}, {"1308", "5016"}};
 }
 
 Outcome runSetFormat(const SetFormat& f, const Workspace& ws, Notifier& notifier) {

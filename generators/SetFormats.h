@@ -85,9 +85,4 @@ std::string smallAmountsName(uint8_t languageDriver);
 constexpr const char* kSmallAmountsNid = "222222222";
 constexpr int kSmallAmountsTdoc = 43;
 
-// The company's correspondence of withholding concepts (CORRESP_<set>.DBF:
-// cpt1002 -> cpt1001), or the authority's usual one where the company has
-// no table.
-std::vector<std::pair<std::string, std::string>> withholdingConcepts(const Workspace& ws);
-
 }  // namespace quenara

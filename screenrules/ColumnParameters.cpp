@@ -174,20 +174,6 @@ std::string counted(size_t n, std::string_view one, std::string_view many) {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-std::string correspondenceStem(std::string_view setId) { return "CORRESP_" + std::string(setId); }
-std::string correspondenceTableName(std::string_view setId) { return correspondenceStem(setId) + ".DBF"; }
-
-Schema correspondenceSchema() {
-    return Schema({FieldDef::text("cpt1002", kConceptWidth), FieldDef::text("cpt1001", kConceptWidth)});
-}
-
-const std::vector<std::pair<std::string, std::string>>& defaultCorrespondence() {
-    static const std::vector<std::pair<std::string, std::string>> pairs = {
-        {"1302", "5007"}, {"1303", "5004"}, {"1304", "5002"}, {"1305", "5003"},
-        {"1306", "5006"}, {"1307", "5005"}, {"1308", "5016"}};
-    return pairs;
-}
-
 std::filesystem::path provisionCorrespondence(const Workspace& ws) {
     const std::string name = correspondenceTableName(setOf(ws).id);
     if (auto file = findFile(ws.companyFolder, name)) return *file;
@@ -199,13 +185,8 @@ std::filesystem::path provisionCorrespondence(const Workspace& ws) {
 }
 
 std::map<std::string, std::string> readCorrespondence(const Workspace& ws) {
-    const Table t = readTable(provisionCorrespondence(ws), {"cpt1002", "cpt1001"});
-    std::map<std::string, std::string> out;
-    for (size_t r = 0; r < t.rowCount(); ++r) {
-        const std::string from(t.at(r, 0).trimmed()), to(t.at(r, 1).trimmed());
-        if (!from.empty() && !to.empty()) out.emplace(from, to);
-    }
-    return out;
+    provisionCorrespondence(ws);
+    return correspondenceOf(ws);
 }
 
 std::optional<DeductibleSide> parseDeductibleSide(std::string_view text) {

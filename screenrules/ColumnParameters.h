@@ -17,18 +17,12 @@
 #include "Decimal.h"
 #include "FormatRegistry.h"
 #include "Schema.h"
+#include "SetSettings.h"
 #include "Table.h"
 #include "Workspace.h"
 
 namespace quenara {
 
-// The company's correspondence table of a set: "CORRESP_ag2025.DBF", with
-// cpt1002 C(4) and cpt1001 C(4).
-std::string correspondenceTableName(std::string_view setId);
-std::string correspondenceStem(std::string_view setId);  // "CORRESP_ag2025"
-Schema correspondenceSchema();
-// What the program proposes: 1302 -> 5007, 1303 -> 5004, ... 1308 -> 5016.
-const std::vector<std::pair<std::string, std::string>>& defaultCorrespondence();
 // The correspondence table of the workspace's set (a later one), written
 // with the defaults when the company has none; its path.
 std::filesystem::path provisionCorrespondence(const Workspace& ws);

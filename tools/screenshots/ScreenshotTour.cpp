@@ -202,6 +202,30 @@ void startScreenshotTour(MainWindow& window, const QString& folder) {
              }
          }},
         {800, [&t] { t.shoot(QStringLiteral("parameter-editor-1001-ag2025.png")); }},
+        // Tax year 2025: the "Formatos " pad of its formats, then the year's
+        // dialog over the window.
+        {500,
+         [&t] {
+             // The parameter editors are left by their "Salir".
+             for (auto* e : t.window.findChildren<ParameterEditor*>())
+                 if (auto* b = e->findChild<QPushButton*>(QStringLiteral("cmdSalir"))) b->click();
+             t.window.area()->closeAllSubWindows();
+         }},
+        {300, [&t] { t.window.applyTaxYear(2025); }},
+        {300, [&t] { t.window.menuBar()->setActiveAction(pad(t.window, QStringLiteral("Formatos "))); }},
+        {600, [&t] { t.shoot(QStringLiteral("tax-year-2025-formats.png")); }},
+        {100,
+         [] {
+             pressKey(Qt::Key_Escape);
+             pressKey(Qt::Key_Escape);
+         }},
+        {300, [&t] { t.window.openTaxYearDialog(); }},
+        {800, [&t] { t.shoot(QStringLiteral("tax-year-2025.png")); }},
+        {100,
+         [] {
+             if (auto* w = QApplication::activeModalWidget())
+                 if (auto* c = w->findChild<QPushButton*>(QStringLiteral("cancelar"))) c->click();
+         }},
         {500, [] { QCoreApplication::exit(0); }},
     };
     // The tour lives as long as the window.
