@@ -2,8 +2,10 @@
 // The batch program: the window program's work without a window.
 //   quenara-cli EMPRESA iniciar
 //   quenara-cli EMPRESA generar FORMATO|todos [--monto1 VALOR] [--monto2 VALOR]
+//   quenara-cli EMPRESA generar FORMATO --ag 2025 [--umbral UVT]
 //   quenara-cli EMPRESA consolidar MES_INICIAL MES_FINAL
 //   quenara-cli EMPRESA validar FORMATO|todos
+//   quenara-cli EMPRESA parametrizar [--deducible PAG|DED]
 //   (any command) --ag AAAA: the formats of that tax year
 //   quenara-cli --version | --help
 #include <filesystem>

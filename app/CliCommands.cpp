@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <charconv>
 
+#include "Cli.h"
+#include "ColumnParameters.h"
 #include "CompanyLock.h"
 #include "Consolidation.h"
 #include "FileNames.h"
 #include "FormatRegistry.h"
 #include "Generators.h"
 #include "MinimumAmountStore.h"
+#include "SetSettings.h"
 #include "TableError.h"
 #include "Validation.h"
 
@@ -72,6 +75,8 @@ bool parseCliCommand(const std::string& command, const std::vector<std::string>&
             const std::string& opt = rest[i];
             if ((opt == "--monto1" || opt == "--monto2") && i + 1 < rest.size()) {
                 (opt == "--monto1" ? out.monto1 : out.monto2) = rest[++i];
+            } else if (opt == "--umbral" && i + 1 < rest.size()) {
+                out.threshold = rest[++i];
             } else {
                 problem = "opción desconocida o sin valor: " + opt;
                 return false;
@@ -99,6 +104,21 @@ bool parseCliCommand(const std::string& command, const std::vector<std::string>&
         }
         return true;
     }
+    if (command == "parametrizar") {
+        for (size_t i = 0; i < rest.size(); ++i) {
+            if (rest[i] == "--deducible" && i + 1 < rest.size()) {
+                if (!parseDeductibleSide(rest[i + 1])) {
+                    problem = "--deducible lleva PAG o DED: " + rest[i + 1];
+                    return false;
+                }
+                out.deductible = rest[++i];
+            } else {
+                problem = "opción desconocida o sin valor: " + rest[i];
+                return false;
+            }
+        }
+        return true;
+    }
     problem = "comando desconocido: " + command;
     return false;
 }
@@ -114,6 +134,34 @@ int generateAll(const Workspace& ws, Notifier& notifier) {
     return status;
 }
 
+// "generar" of a later set's format: a threshold given (in UVT) is stored
+// first, as the set's prompt stores it; the set's formats have no valormin
+// amounts.
+int generateSetFormat(const CliCommand& command, const FormatEntry& entry, const Workspace& ws, Notifier& notifier,
+                      std::ostream& err) {
+    const std::string set = findSet(entry.set)->name;
+    if (command.monto1 || command.monto2) {
+        err << "quenara-cli: los formatos del " << set
+            << " no usan --monto1 ni --monto2; el umbral de cuantías menores se da en UVT con --umbral\n";
+        return 2;
+    }
+    if (command.threshold) {
+        if (entry.minimumAmounts == 0) {
+            err << "quenara-cli: el formato " << entry.number << " del " << set
+                << " no agrupa cuantías menores; quite --umbral\n";
+            return 2;
+        }
+        auto uvt = parseAmount(*command.threshold);
+        if (!uvt || uvt->isNegative()) {
+            err << "quenara-cli: umbral inválido: " << escapeControls(*command.threshold)
+                << " (un número de UVT, como 3 o 2,5)\n";
+            return 2;
+        }
+        storeThreshold(ws, entry, *uvt);
+    }
+    return static_cast<int>(generate(entry, ws, notifier));
+}
+
 // "generar": with amounts given, they are stored first as the prompt's
 // "Aceptar" stores them; then the generator runs on what valormin holds.
 int generateCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err) {
@@ -123,6 +171,12 @@ int generateCommand(const CliCommand& command, const Workspace& ws, Notifier& no
     const FormatEntry* entry = findFormat(ws.formatSet, format);
     if (!entry) {
         err << "quenara-cli: el formato " << format << " no está en el menú\n";
+        return 2;
+    }
+    if (!entry->set.empty()) return generateSetFormat(command, *entry, ws, notifier, err);
+    if (command.threshold) {
+        err << "quenara-cli: --umbral es de los formatos de un año gravable desde 2025 (--ag 2025); para el formato "
+            << format << " use --monto1\n";
         return 2;
     }
     if (command.monto1 || command.monto2) {
@@ -182,6 +236,48 @@ int validateCommand(const CliCommand& command, const Workspace& ws, Notifier& no
     return status;
 }
 
+// A command whose table cannot be read or written tells it, naming the
+// file, and ends with status 3.
+template <class Command>
+int tellingFailures(Notifier& notifier, Command command) {
+    try {
+        return command();
+    } catch (const std::exception& e) {
+        notifier.message(e.what(), Icon::Stop);
+        return 3;
+    }
+}
+
+// "parametrizar": the proposal of the set's parameter tables the company
+// lacks, one notice per table written and the summary.
+int parametrizeCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err) {
+    const FormatSet* set = findSet(ws.formatSet);
+    if (!set || set->id.empty()) {
+        err << "quenara-cli: parametrizar prepara los parámetros de un año gravable desde 2025: escriba --ag 2025\n";
+        return 2;
+    }
+    if (missingParameterTables(ws).empty()) {
+        notifier.message("La empresa ya tiene las tablas de parámetros del " + set->name + "; no se cambió ninguna",
+                         Icon::Information);
+        return 0;
+    }
+    if (!command.deductible && proposalNeedsSide(ws)) {
+        err << "quenara-cli: falta --deducible PAG o DED: FORM1001 tiene filas y hay que decir cuál de sus lados "
+               "era el pago deducible\n";
+        err << kCliUsage;
+        return 2;
+    }
+    const DeductibleSide side = command.deductible ? *parseDeductibleSide(*command.deductible) : DeductibleSide::Pag;
+    const ProposalSummary summary = proposeSetParameters(ws, side);
+    for (const ProposalSummary::Written& w : summary.tables) {
+        const FormatEntry* e = findFormat(set->id, w.format);
+        notifier.notice(parameterTableName(e->stem()) + ": " + counted(w.rows, "fila", "filas") + ", " +
+                        std::to_string(w.toReview) + " por revisar");
+    }
+    notifier.message(proposalSummaryText(summary, *set), Icon::Information);
+    return 0;
+}
+
 }  // namespace
 
 int runCliCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err) {
@@ -191,14 +287,8 @@ int runCliCommand(const CliCommand& command, const Workspace& ws, Notifier& noti
     Outcome refusal = Outcome::Stopped;
     const auto lock = holdCompany(ws.companyFolder, ws.companyCode, notifier, &refusal);
     if (!lock) return static_cast<int>(refusal);
-    if (command.name == "generar") {
-        try {
-            return generateCommand(command, ws, notifier, err);
-        } catch (const std::exception& e) {
-            notifier.message(e.what(), Icon::Stop);
-            return 3;
-        }
-    }
+    if (command.name == "generar")
+        return tellingFailures(notifier, [&] { return generateCommand(command, ws, notifier, err); });
     if (command.name == "consolidar") {
         // The run refreshes the layout in a workspace of its own; the batch
         // program ends with it.
@@ -206,6 +296,8 @@ int runCliCommand(const CliCommand& command, const Workspace& ws, Notifier& noti
         return static_cast<int>(consolidate(run, command.firstMonth, command.lastMonth, notifier));
     }
     if (command.name == "validar") return validateCommand(command, ws, notifier, err);
+    if (command.name == "parametrizar")
+        return tellingFailures(notifier, [&] { return parametrizeCommand(command, ws, notifier, err); });
     err << "quenara-cli: " << escapeControls(command.name) << " no está disponible todavía\n";
     return 2;
 }

@@ -16,7 +16,9 @@ struct CliCommand {
     int format = 0;              // generar, validar (0: todos)
     std::optional<int> taxYear;  // --ag AAAA, any command
     std::optional<std::string> monto1, monto2;
-    int firstMonth = 0, lastMonth = 0;  // consolidar
+    std::optional<std::string> threshold;   // --umbral UVT: a later set's small amounts
+    int firstMonth = 0, lastMonth = 0;      // consolidar
+    std::optional<std::string> deductible;  // parametrizar --deducible PAG|DED
 };
 
 // Checks the words of a command before anything runs; false with the problem.

@@ -226,13 +226,15 @@ void AccountPicker::filtrar() {
 }
 
 void AccountPicker::handBack() {
+    // A first-edition editor by its routing code; a later set's by its stem.
     const int format = routedFormat(routingCode_);
-    if (!format) return;
+    const std::string stem = format ? std::to_string(format) : routingCode_.toStdString();
+    if (stem.empty()) return;
     QString code;
     if (const int row = position(); row >= 0)
         code = textFromTable(trimBlanks(currentList().at(static_cast<size_t>(row), 0).asText()), languageDriver());
     auto& open = context_.run->parameterEditors;
-    auto it = open.find(format);
+    auto it = open.find(stem);
     if (it == open.end()) return;
     if (auto* editor = qobject_cast<ParameterEditor*>(it->second.data())) editor->takeAccountCode(code);
 }

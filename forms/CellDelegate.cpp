@@ -29,8 +29,9 @@ QString editorText(QWidget* editor) {
 
 }  // namespace
 
-CellDelegate::CellDelegate(ParameterEditor& editor, WorkingCopyModel& model, int deductionColumn, QObject* parent)
-    : QStyledItemDelegate(parent), editor_(editor), model_(model), deductionColumn_(deductionColumn) {}
+CellDelegate::CellDelegate(ParameterEditor& editor, WorkingCopyModel& model, std::map<int, PickList> pickLists,
+                           QObject* parent)
+    : QStyledItemDelegate(parent), editor_(editor), model_(model), pickLists_(std::move(pickLists)) {}
 
 QString CellDelegate::openText() const { return editorText(open_.data()); }
 
@@ -44,10 +45,10 @@ void CellDelegate::setOpenText(const QString& text) {
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
     editor_.cellEntered(index);
     QWidget* editor;
-    if (index.column() == deductionColumn_) {
+    if (auto list = pickLists_.find(index.column()); list != pickLists_.end()) {
         auto* combo = new QComboBox(parent);
-        combo->setObjectName(QStringLiteral("cboDeduccion"));
-        combo->addItems({QStringLiteral("PAG"), QStringLiteral("DED")});
+        combo->setObjectName(list->second.name);
+        combo->addItems(list->second.items);
         editor = combo;
     } else {
         auto* line = new QLineEdit(parent);

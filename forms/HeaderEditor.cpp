@@ -1,6 +1,7 @@
 #include "HeaderEditor.h"
 
 #include <QButtonGroup>
+#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include "FileNames.h"
 #include "FormatRegistry.h"
 #include "Layouts.h"
+#include "SetSettings.h"
 #include "TableError.h"
 
 namespace quenara {
@@ -74,17 +76,21 @@ QLineEdit* numberBox(QWidget* parent, const char* name, int width) {
 std::vector<HeaderMember> headerMembers() {
     std::vector<HeaderMember> members;
     for (const FormatEntry& e : formats())
-        if (e.hasHeader()) members.push_back({e.number, e.headerCaption});
+        if (e.hasHeader()) members.push_back({e.number, e.headerCaption, &e});
     return members;
 }
 
-std::optional<HeaderMember> headerMember(int format) {
-    const FormatEntry* e = findFormat(format);
+std::optional<HeaderMember> headerMember(int format) { return headerMember("", format); }
+
+std::optional<HeaderMember> headerMember(std::string_view set, int format) {
+    const FormatEntry* e = findFormat(set, format);
     if (!e || !e->hasHeader()) return std::nullopt;
-    return HeaderMember{e->number, e->headerCaption};
+    return HeaderMember{e->number, e->headerCaption, e};
 }
 
 std::string headerCopyName(int format) { return "enca" + std::to_string(format) + ".dbf"; }
+
+std::string headerCopyName(const FormatEntry& entry) { return "enca" + entry.stem() + ".dbf"; }
 
 Decimal numberFromText(const QString& text) {
     const std::string s = text.toStdString();
@@ -116,10 +122,14 @@ Value numberFor(const FieldDef& f, Decimal d) {
 }
 
 HeaderEditor* HeaderEditor::open(const ScreenContext& context, int format) {
-    const std::optional<HeaderMember> member = headerMember(format);
+    const std::optional<HeaderMember> member = headerMember(context.workspace.formatSet, format);
     if (!member) return nullptr;
     try {
-        auto file = resolveFile(context.workspace.companyFolder, headerTableName(format));
+        auto file = resolveFile(context.workspace.companyFolder, headerTableName(member->entry->stem()));
+        // Start-up provisions the first edition's; a later set's comes with
+        // its first header.
+        if (!member->entry->set.empty() && !findFile(context.workspace.companyFolder, file.filename().string()))
+            StoredTable::create(file, headerTableSchema()).save();
         StoredTable stored = StoredTable::load(file);
         if (stored.rows().columnCount() < kColumns)
             throw TableError(file, "la tabla de encabezado no tiene las columnas esperadas");
@@ -237,6 +247,7 @@ void HeaderEditor::load(const Table& visible) {
         loadedFormat_ = Value::number(member_.format);
         loadedConcept_ = Value::number(1);
         insercion_->setChecked(true);
+        if (!member_.entry->set.empty()) proposeSetHeader();
         enterState(State::Entry);
         return;
     }
@@ -256,6 +267,23 @@ void HeaderEditor::load(const Table& visible) {
     if (!row[Codcpt].isNull() && stored == Decimal::fromInt(1)) insercion_->setChecked(true);
     else if (!row[Codcpt].isNull() && stored == Decimal::fromInt(2)) reemplazo_->setChecked(true);
     enterState(State::Viewing);
+}
+
+void HeaderEditor::proposeSetHeader() {
+    const int year = workspace().taxYear;
+    // The information of a tax year is sent the year after.
+    ano_->setText(QString::number(year + 1));
+    try {
+        version_->setText(QString::number(formatSettings(workspace(), *member_.entry).version));
+    } catch (const std::exception& e) {
+        version_->setText(QString::number(member_.entry->version));
+        tellFailure(notifier(), e);
+    }
+    numenvio_->setText(QStringLiteral("1"));
+    const QDate today = QDate::currentDate();
+    fecenvio_->setDate(Date::fromYmd(today.year(), today.month(), today.day()));
+    fecinicial_->setDate(Date::fromYmd(year, 1, 1));
+    fecfinal_->setDate(Date::fromYmd(year, 12, 31));
 }
 
 void HeaderEditor::enterState(State state) {
@@ -376,7 +404,7 @@ void HeaderEditor::store() {
             if (!stored.deleted()[r]) fill(rows.row(r), loadedFormat_, total, count);
     }
     stored.save();
-    writeDbf(resolveFile(workspace().outputFolder, headerCopyName(member_.format)), stored.rows(), &stored.deleted(),
+    writeDbf(resolveFile(workspace().outputFolder, headerCopyName(*member_.entry)), stored.rows(), &stored.deleted(),
              DbfWriteOptions{stored.version()});
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// The header editor of formats 1001 to 1012: one screen design for the
-// twelve formats, which differ only in their number and caption. It keeps the
-// one row of ENCAnnnn (year, concept, version, sequence number, dates) and
-// leaves a copy of the table as encannnn.dbf in the output folder after
-// every save. Total value and record count belong to the generator: shown,
-// never typed.
+// The header editor of formats 1001 to 1012, and of a later set's formats:
+// one screen design for all, which differ only in their number and caption.
+// It keeps the one row of ENCAnnnn (ENCA1001_ag2025 for a later set's:
+// year, concept, version, sequence number, dates) and leaves a copy of the
+// table as encannnn.dbf in the output folder after every save. Total value
+// and record count belong to the generator: shown, never typed. A later
+// set's new header starts on the sending of the tax year's information.
 #include <QString>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "Schema.h"
@@ -25,16 +27,22 @@ class DateBox;
 class StoredTable;
 class Table;
 
+struct FormatEntry;
+
 struct HeaderMember {
     int format;
     const char* caption;  // exact, inner blanks included
+    const FormatEntry* entry = nullptr;
 };
 
 // The formats with a header table, in the registry's order.
 std::vector<HeaderMember> headerMembers();
 std::optional<HeaderMember> headerMember(int format);  // none for a format without a header table
-// The copy left in the output folder: "enca1001.dbf".
+// The same among a set's formats.
+std::optional<HeaderMember> headerMember(std::string_view set, int format);
+// The copy left in the output folder: "enca1001.dbf" ("enca1001_ag2025.dbf").
 std::string headerCopyName(int format);
+std::string headerCopyName(const FormatEntry& entry);
 
 // Reads a number from typed text: leading blanks skipped, an optional sign,
 // digits and at most one decimal point, up to the first other character; 0
@@ -48,8 +56,9 @@ class HeaderEditor : public Screen {
 public:
     enum class State { Entry, Viewing, Editing };
 
-    // Reads the header table and builds the screen; nullptr (the failure
-    // told) when the table cannot be read.
+    // Reads the header table of `format` in the workspace's set and builds
+    // the screen; nullptr (the failure told) when the table cannot be read.
+    // A later set's table is written empty when the company has none yet.
     static HeaderEditor* open(const ScreenContext& context, int format);
 
     int format() const { return member_.format; }
@@ -68,6 +77,9 @@ private:
     HeaderEditor(const ScreenContext& context, const HeaderMember& member, std::filesystem::path table,
                  const StoredTable& stored);
     void load(const Table& visible);
+    // A later set's new header: the tax year's sending, version as the
+    // company's settings say.
+    void proposeSetHeader();
     // The record count and total the format's generator has just stored.
     void refreshFigures();
     void enterState(State state);

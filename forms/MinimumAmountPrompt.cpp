@@ -5,13 +5,40 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <functional>
 
 #include "AmountBox.h"
 #include "CompanyLock.h"
+#include "FormatRegistry.h"
 #include "MinimumAmountStore.h"
+#include "SetSettings.h"
 #include "TableError.h"
 
 namespace quenara {
+namespace {
+
+// "Aceptar" and "Cancelar", centred under a prompt's boxes.
+QHBoxLayout* promptButtons(QDialog* prompt, const std::function<void()>& onAccept,
+                           const std::function<void()>& onCancel) {
+    auto* aceptar = new QPushButton(QStringLiteral("&Aceptar"), prompt);
+    aceptar->setObjectName(QStringLiteral("aceptar"));
+    auto* cancelar = new QPushButton(QStringLiteral("&Cancelar"), prompt);
+    cancelar->setObjectName(QStringLiteral("cancelar"));
+    // Enter in a box moves on; on a button it presses that button.
+    aceptar->setAutoDefault(false);
+    cancelar->setAutoDefault(false);
+    QObject::connect(aceptar, &QPushButton::clicked, prompt, onAccept);
+    QObject::connect(cancelar, &QPushButton::clicked, prompt, onCancel);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(aceptar);
+    buttons->addWidget(cancelar);
+    buttons->addStretch();
+    return buttons;
+}
+
+}  // namespace
 
 MinimumAmountPrompt* MinimumAmountPrompt::open(const ScreenContext& context, const QString& format,
                                                const QString& concept1, const QString& concept2, QWidget* parent) {
@@ -80,20 +107,8 @@ MinimumAmountPrompt::MinimumAmountPrompt(const ScreenContext& context, int forma
     monto1_->setAmount(stored ? std::optional(stored->monto1) : std::nullopt);
     monto2_->setAmount(stored ? std::optional(stored->monto2) : std::nullopt);
 
-    auto* aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    aceptar->setObjectName(QStringLiteral("aceptar"));
-    auto* cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancelar->setObjectName(QStringLiteral("cancelar"));
-    // Enter in a box moves on; on a button it presses that button.
-    aceptar->setAutoDefault(false);
-    cancelar->setAutoDefault(false);
-    connect(aceptar, &QPushButton::clicked, this, &MinimumAmountPrompt::accept);
-    connect(cancelar, &QPushButton::clicked, this, &MinimumAmountPrompt::cancel);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(aceptar);
-    buttons->addWidget(cancelar);
-    buttons->addStretch();
+    QHBoxLayout* buttons = promptButtons(
+        this, [this] { accept(); }, [this] { cancel(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 14);
@@ -147,6 +162,121 @@ void MinimumAmountPrompt::finish(int result) {
     hide();
     if (context_.run->continuar && context_.runGenerator) context_.runGenerator(format_);
     QDialog::done(result);
+}
+
+ThresholdPrompt* ThresholdPrompt::open(const ScreenContext& context, const FormatEntry& entry, QWidget* parent) {
+    auto* prompt = new ThresholdPrompt(context, entry, parent);
+    prompt->setWindowModality(Qt::ApplicationModal);
+    prompt->show();
+    prompt->umbral_->setFocus();
+    prompt->umbral_->selectAll();
+    return prompt;
+}
+
+ThresholdPrompt::ThresholdPrompt(const ScreenContext& context, const FormatEntry& entry, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      context_(context),
+      entry_(entry) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("frmumbral"));
+    setWindowTitle(QString::fromUtf8("Monto Mínimo para Formato %1").arg(entry.number));
+    const Workspace& ws = context.workspace;
+
+    Decimal stored = Decimal::fromInt(entry.smallAmountUvt);
+    try {
+        stored = formatSettings(ws, entry).thresholdUvt;
+    } catch (const std::exception& e) { tellFailure(context.notifier, e); }
+    try {
+        uvt_ = uvtOf(ws, ws.taxYear);
+    } catch (const std::exception& e) { tellFailure(context.notifier, e); }
+
+    auto* label = new QLabel(QString::fromUtf8("&Cuantías menores por debajo de"), this);
+    umbral_ = new QLineEdit(this);
+    umbral_->setObjectName(QStringLiteral("txtUmbral"));
+    umbral_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The settings table keeps up to five whole digits and two decimals.
+    umbral_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]{0,5}(\\.[0-9]{0,2})?$")), umbral_));
+    umbral_->setFixedWidth(umbral_->fontMetrics().horizontalAdvance(QStringLiteral("99999.99")) + 24);
+    umbral_->setText(QString::fromStdString(stored.toString()));
+    label->setBuddy(umbral_);
+    auto* unit = new QLabel(QStringLiteral("UVT"), this);
+    pesos_ = new QLabel(this);
+    pesos_->setObjectName(QStringLiteral("lblPesos"));
+    pesos_->setMinimumWidth(
+        pesos_->fontMetrics().horizontalAdvance(QStringLiteral("= 9,999,999,999.99 pesos (UVT 2025: 99,999.00)")));
+    auto* note = new QLabel(
+        QString::fromUtf8("Los terceros por debajo de este monto se agrupan como «CUANTÍAS MENORES»; "
+                          "0 no agrupa ninguno."),
+        this);
+    note->setWordWrap(true);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(umbral_);
+    row->addWidget(unit);
+    row->addStretch();
+
+    QHBoxLayout* buttons = promptButtons(
+        this, [this] { accept(); }, [this] { reject(); });
+    // One box only: Enter in it accepts.
+    findChild<QPushButton*>(QStringLiteral("aceptar"))->setDefault(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 18, 18, 14);
+    layout->addLayout(row);
+    layout->addWidget(pesos_);
+    layout->addWidget(note);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(umbral_, &QLineEdit::textChanged, this, &ThresholdPrompt::showPesos);
+    showPesos();
+}
+
+int ThresholdPrompt::format() const { return entry_.number; }
+
+Decimal ThresholdPrompt::threshold() const {
+    return Decimal::parse(umbral_->text().trimmed().toStdString()).value_or(Decimal());
+}
+
+void ThresholdPrompt::showPesos() {
+    const int year = context_.workspace.taxYear;
+    if (!uvt_) {
+        pesos_->setText(QString::fromUtf8("No se conoce la UVT del año gravable %1: agréguela en UVT.DBF, en la "
+                                          "carpeta del programa")
+                            .arg(year));
+        return;
+    }
+    pesos_->setText(QString::fromUtf8("= %1 pesos (UVT %2: %3)")
+                        .arg(AmountBox::format(threshold() * *uvt_))
+                        .arg(year)
+                        .arg(AmountBox::format(*uvt_)));
+}
+
+void ThresholdPrompt::accept() {
+    try {
+        // The settings are read by the runs of the company; a busy company
+        // keeps the prompt open with what was typed.
+        const Workspace& ws = context_.workspace;
+        const auto lock = holdCompany(ws.companyFolder, ws.companyCode, context_.notifier);
+        if (!lock) return;
+        storeThreshold(ws, entry_, threshold());
+    } catch (const std::exception& e) {
+        tellFailure(context_.notifier, e);
+        return;
+    }
+    hide();
+    if (context_.runGenerator) context_.runGenerator(entry_.number);
+    QDialog::done(Accepted);
+}
+
+void ThresholdPrompt::reject() { QDialog::done(Rejected); }
+
+void ThresholdPrompt::keyPressEvent(QKeyEvent* event) {
+    if (pressOnEnter(this, event)) return;
+    QDialog::keyPressEvent(event);
 }
 
 }  // namespace quenara

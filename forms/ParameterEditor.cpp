@@ -11,7 +11,10 @@
 
 #include "AccountPicker.h"
 #include "CellDelegate.h"
+#include "ColumnParameters.h"
 #include "CompanyLock.h"
+#include "FileNames.h"
+#include "Layouts.h"
 #include "HeaderEditor.h"
 #include "ParameterGrid.h"
 #include "ParameterTable.h"
@@ -24,41 +27,108 @@ namespace {
 
 bool hasDeduction(EditorKind kind) { return kind == EditorKind::Format1001 || kind == EditorKind::Format1043; }
 
+// The editors that drop their blank rows from the working copy on leaving
+// and compact it on closing.
+bool keepsCompactCopy(EditorKind kind) {
+    return kind == EditorKind::Family1002 || kind == EditorKind::Format1001 || kind == EditorKind::SetColumns;
+}
+
+// The problems a save refuses, told at once: the first few, and how many more.
+std::string problemsText(const std::vector<std::string>& problems) {
+    constexpr size_t kShown = 8;
+    std::string text = "No se guardaron los parámetros:";
+    for (size_t i = 0; i < problems.size() && i < kShown; ++i) text += kLineBreak + problems[i];
+    if (problems.size() > kShown)
+        text += std::string(kLineBreak) + "y " + std::to_string(problems.size() - kShown) + " problemas más";
+    return text;
+}
+
+QStringList choices(const std::vector<const char*>& items) {
+    QStringList out;
+    for (const char* i : items) out << QString::fromUtf8(i);
+    return out;
+}
+
 // The refusals of a save, trailing blank included.
 const char* const kBlankAccountCode = "Algunos Registros que NO tienen Asignado Código Contable ";
 const char* const kMissingDeduction = "Algunos Códigos Contables NO Tienen Asignado Ningún Tipo de Deducción ";
 
 }  // namespace
 
-QString ParameterEditor::referenceName(int format) { return QStringLiteral("param%1").arg(format); }
+QString ParameterEditor::referenceName(int format) { return referenceName(std::to_string(format)); }
+QString ParameterEditor::referenceName(std::string_view stem) {
+    return QStringLiteral("param") + QString::fromStdString(std::string(stem));
+}
 
-ParameterEditor* ParameterEditor::open(const ScreenContext& context, const ParameterMember& member) {
-    std::vector<std::string> fields(member.fields.begin(), member.fields.end());
+ParameterEditor* ParameterEditor::open(const ScreenContext& context, const ParameterMember& member,
+                                       std::string_view set) {
+    const FormatEntry* entry = set.empty() ? nullptr : findFormat(set, member.format);
+    const std::string stem = entry ? entry->stem() : std::to_string(member.format);
+    return openNamed(context, member, {stem, parameterTableName(stem), workingCopyName(stem), parameterPrintName(stem)},
+                     entry);
+}
+
+ParameterEditor* ParameterEditor::openCorrespondence(const ScreenContext& context) {
+    static const ParameterMember member = {
+        .caption = "CORRESPONDENCIA DE CONCEPTOS - Retenciones del 1002 en conceptos del 1001",
+        .kind = EditorKind::Plain,
+        .fields = {"cpt1002", "cpt1001"},
+        .headers = {"Concepto 1002", "Concepto 1001"},
+        .printColumns = {"cpt1002", "cpt1001"},
+        .printCaptions = {"Concepto 1002", "Concepto 1001"}};
     try {
-        Table loaded;
-        StoredTable copy = buildWorkingCopy(context.workspace.companyFolder, member.format, fields, &loaded);
-        return new ParameterEditor(context, member, std::move(copy), std::move(loaded));
+        provisionCorrespondence(context.workspace);
+        const std::string& set = context.workspace.formatSet;
+        const std::string stem = correspondenceStem(set);
+        return openNamed(context, member,
+                         {stem, correspondenceTableName(set), "Tmp" + stem, "Correspondencia_" + set, true}, nullptr);
     } catch (const std::exception& e) {
         tellFailure(context.notifier, e);
         return nullptr;
     }
 }
 
-ParameterEditor::ParameterEditor(const ScreenContext& context, const ParameterMember& member, StoredTable workingCopy,
-                                 Table loaded)
-    : Screen(context), member_(member), loaded_(std::move(loaded)) {
-    setObjectName(referenceName(member.format));
+ParameterEditor* ParameterEditor::openNamed(const ScreenContext& context, const ParameterMember& member, Names names,
+                                            const FormatEntry* entry) {
+    std::vector<std::string> fields(member.fields.begin(), member.fields.end());
+    try {
+        Table loaded;
+        const std::filesystem::path& folder = context.workspace.companyFolder;
+        StoredTable copy = buildWorkingCopy(resolveTable(folder, names.table), resolveTable(folder, names.workingCopy),
+                                            fields, &loaded);
+        return new ParameterEditor(context, member, std::move(names), entry, std::move(copy), std::move(loaded));
+    } catch (const std::exception& e) {
+        tellFailure(context.notifier, e);
+        return nullptr;
+    }
+}
+
+ParameterEditor::ParameterEditor(const ScreenContext& context, const ParameterMember& member, Names names,
+                                 const FormatEntry* entry, StoredTable workingCopy, Table loaded)
+    : Screen(context), member_(member), names_(std::move(names)), entry_(entry), loaded_(std::move(loaded)) {
+    setObjectName(referenceName(names_.stem));
     setWindowTitle(QString::fromUtf8(member.caption));
+    std::map<int, PickList> pickLists;
     if (hasDeduction(member.kind)) {
         deductionColumn_ = 2;
+        pickLists[deductionColumn_] = {QStringLiteral("cboDeduccion"), {QStringLiteral("PAG"), QStringLiteral("DED")}};
         // A new opening starts without missing deductions.
         context.run->continuar = true;
     }
-    context.run->parameterEditors[member.format] = this;
+    context.run->parameterEditors[names_.stem] = this;
 
     model_ = std::make_unique<WorkingCopyModel>(*this, std::move(workingCopy));
+    if (entry_) {
+        // The column, the sign and the review mark take one of their values.
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            const std::string name = model_->field(c).name;
+            if (name == "COLUMNA") pickLists[c] = {QStringLiteral("cboColumna"), choices(entry_->amountColumns)};
+            if (name == "SIGNO") pickLists[c] = {QStringLiteral("cboSigno"), choices({"D", "C", ""})};
+            if (name == "REVISAR") pickLists[c] = {QStringLiteral("cboRevisar"), choices({"S", ""})};
+        }
+    }
     grid_ = new ParameterGrid(*this, this);
-    delegate_ = new CellDelegate(*this, *model_, deductionColumn_, grid_);
+    delegate_ = new CellDelegate(*this, *model_, std::move(pickLists), grid_);
     grid_->setModel(model_.get());
     grid_->setCellDelegate(delegate_);
 
@@ -69,6 +139,8 @@ ParameterEditor::ParameterEditor(const ScreenContext& context, const ParameterMe
         const FieldDef& f = model_->field(c);
         int chars = std::clamp(f.length, 6, 26);
         if (c == deductionColumn_) chars = 9;
+        // A proposed row's note says what to decide: shown whole.
+        if (entry_ && f.name == "NOTA") chars = 56;
         const int header = fm.horizontalAdvance(QString::fromUtf8(member.headers[static_cast<size_t>(c)])) + 24;
         const int width = std::max(fm.horizontalAdvance(QString(chars, QLatin1Char('0'))) + 24, header);
         grid_->setColumnWidth(c, width);
@@ -124,7 +196,7 @@ ParameterEditor::~ParameterEditor() { forget(); }
 
 void ParameterEditor::forget() {
     auto& open = context().run->parameterEditors;
-    if (auto it = open.find(member_.format); it != open.end() && it->second == this) open.erase(it);
+    if (auto it = open.find(names_.stem); it != open.end() && it->second == this) open.erase(it);
 }
 
 bool ParameterEditor::event(QEvent* event) {
@@ -146,7 +218,7 @@ void ParameterEditor::closeEvent(QCloseEvent* event) {
 }
 
 std::filesystem::path ParameterEditor::tablePath() const {
-    return parameterTablePath(workspace().companyFolder, member_.format);
+    return resolveTable(workspace().companyFolder, names_.table);
 }
 
 int ParameterEditor::currentRow() const {
@@ -253,8 +325,9 @@ void ParameterEditor::storeCell(int row, int column, const QString& typed) {
 std::optional<std::string> ParameterEditor::refusalOf(int column, const QString& text) const {
     const FieldDef& f = model_->field(column);
     if (!f.isNumeric()) {
-        if (textToTableExact(text, model_->languageDriver())) return std::nullopt;
-        return unstorableTextMessage(text);
+        if (!textToTableExact(text, model_->languageDriver())) return unstorableTextMessage(text);
+        if (entry_ && f.name == "CPT") return conceptRefusal(text.trimmed().toStdString());
+        return std::nullopt;
     }
     // The share of an amount that goes to one side: 0 to 100 per cent.
     if (FieldDef::upper(f.name) != "PORCENTA") return std::nullopt;
@@ -285,6 +358,11 @@ bool ParameterEditor::mayLeaveCell() {
 }
 
 void ParameterEditor::pressedF4(int column) {
+    // A set's editor is found by its own name.
+    if (entry_ && column == 0) {
+        AccountPicker::open(context(), QString::fromStdString(names_.stem), this);
+        return;
+    }
     if (!member_.routingCode) return;
     const bool accountCell = column == 0;
     const bool conceptCell = column == 1 && member_.kind == EditorKind::Format1001;
@@ -382,6 +460,16 @@ void ParameterEditor::deleteRow() {
     setMustSave(true);
 }
 
+bool ParameterEditor::rowsMayBeSaved() {
+    const Table rows = model_->copy().visible();
+    std::vector<std::string> problems;
+    if (entry_) problems = setParameterProblems(workspace(), *entry_, rows);
+    else if (names_.correspondence) problems = correspondenceProblems(rows);
+    if (problems.empty()) return true;
+    notifier().message(problemsText(problems), Icon::Stop, Title::Application);
+    return false;
+}
+
 void ParameterEditor::save() {
     if (!finishCell()) return;
     StoredTable& copy = model_->copy();
@@ -417,6 +505,7 @@ void ParameterEditor::save() {
             case EditorKind::Plain:
             case EditorKind::Format1044: break;
         }
+        if (!rowsMayBeSaved()) return;
         // The runs of the company read the table; a busy company keeps the
         // rows as typed, still to be saved.
         const auto lock = holdCompany(workspace().companyFolder, workspace().companyCode, notifier());
@@ -438,7 +527,7 @@ void ParameterEditor::leave() {
     const std::string code = member_.fields[0];
     // The working copy loses its blank rows too, except in the plain editors
     // and 1044, whose copy keeps them for the next look.
-    const bool copyToo = member_.kind == EditorKind::Family1002 || hasDeduction(member_.kind);
+    const bool copyToo = keepsCompactCopy(member_.kind) || member_.kind == EditorKind::Format1043;
     try {
         if (copyToo && markBlankDeleted(model_->copy(), code)) {
             model_->copy().save();
@@ -464,7 +553,7 @@ void ParameterEditor::closeWindow() {
     try {
         packTable(tablePath());
         // Only the editors of 1001 to 1012 compact their working copy.
-        if (member_.kind == EditorKind::Family1002 || member_.kind == EditorKind::Format1001) {
+        if (keepsCompactCopy(member_.kind)) {
             StoredTable& copy = model_->copy();
             if (copy.visibleCount() != copy.rows().rowCount()) {
                 copy.pack();
@@ -484,12 +573,13 @@ void ParameterEditor::print() {
     Table written;
     std::filesystem::path file;
     try {
-        file = writeParameterPrint(workspace().companyFolder, member_.format, model_->copy(), columns, &written);
+        file = writeParameterPrint(resolveFile(workspace().companyFolder, names_.print + ".XLS"), model_->copy(),
+                                   columns, &written);
     } catch (const std::exception& e) {
         tellFailure(notifier(), e);
         return;
     }
-    const std::string name = parameterPrintName(member_.format) + ".XLS";
+    const std::string name = names_.print + ".XLS";
     notifier().message("Se Generó el Reporte en Excel llamado " + name, Icon::Information, Title::Application);
     QStringList captions;
     for (const char* c : member_.printCaptions) captions << QString::fromUtf8(c);

@@ -2,7 +2,8 @@
 // The parameter editors of the 27 formats: one screen design driven by the
 // table of members (ParameterMembers.h), which says per format its caption,
 // fields, headers, account test, F4 routing, print, and which of five kinds
-// of editor it is.
+// of editor it is. A later set's formats (FORMnnnn_ag2025) and the set's
+// correspondence of concepts (CORRESP_ag2025) are edited on the same screen.
 // An editor works on the working copy TmpFormatonnnn, rebuilt at each
 // opening, and writes the parameter table FORMnnnn back on "Guardar";
 // "Eliminar" also removes that account's rows from FORMnnnn at once.
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "DbfWriter.h"
@@ -34,14 +37,23 @@ class ParameterEditor : public Screen {
 public:
     // Builds the working copy and the screen; nullptr (the failure told)
     // when the parameter table cannot be read or the copy written.
-    static ParameterEditor* open(const ScreenContext& context, const ParameterMember& member);
+    // `set`: the version set of the member's format ("" the first edition).
+    static ParameterEditor* open(const ScreenContext& context, const ParameterMember& member,
+                                 std::string_view set = {});
+    // The editor of the correspondence of 1002's concepts to 1001's of the
+    // workspace's set, its table written with the defaults when missing.
+    static ParameterEditor* openCorrespondence(const ScreenContext& context);
     ~ParameterEditor() override;
 
-    // The run-wide reference of an open editor: "param1001".
+    // The run-wide reference of an open editor: "param1001",
+    // "param1001_ag2025", "paramCORRESP_ag2025"; its key (the stem) is what
+    // follows "param".
     static QString referenceName(int format);
+    static QString referenceName(std::string_view stem);
 
     const ParameterMember& member() const { return member_; }
     int format() const { return member_.format; }
+    const std::string& stem() const { return names_.stem; }
     QTableView* grid() const;
     // The current row of the grid; -1 past the last row (or with no rows).
     int currentRow() const;
@@ -74,7 +86,22 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    ParameterEditor(const ScreenContext& context, const ParameterMember& member, StoredTable workingCopy, Table loaded);
+    // What the editor's files are called: the table it keeps, its working
+    // copy, its print; the stem names the editor in the run.
+    struct Names {
+        std::string stem;
+        std::string table;
+        std::string workingCopy;
+        std::string print;
+        bool correspondence = false;  // the set's correspondence of concepts
+    };
+    static ParameterEditor* openNamed(const ScreenContext& context, const ParameterMember& member, Names names,
+                                      const FormatEntry* entry);
+    ParameterEditor(const ScreenContext& context, const ParameterMember& member, Names names, const FormatEntry* entry,
+                    StoredTable workingCopy, Table loaded);
+    // The save's checks of a set's rows and of the correspondence; false,
+    // the problems told, when the rows cannot be saved.
+    bool rowsMayBeSaved();
 
     void first();
     void previous();
@@ -111,6 +138,10 @@ private:
     void forget();
 
     ParameterMember member_;
+    Names names_;
+    // The format of a later set the editor keeps parameters of; nullptr for
+    // the first edition's formats and the correspondence.
+    const FormatEntry* entry_;
     // The parameter table's rows at opening, every field: a save carries
     // the fields the grid does not show from them.
     Table loaded_;

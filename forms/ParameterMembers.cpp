@@ -8,8 +8,10 @@ std::vector<ParameterMember> parameterMembers() {
     return members;
 }
 
-const ParameterMember* parameterMember(int format) {
-    const FormatEntry* e = findFormat(format);
+const ParameterMember* parameterMember(int format) { return parameterMember("", format); }
+
+const ParameterMember* parameterMember(std::string_view set, int format) {
+    const FormatEntry* e = findFormat(set, format);
     return e ? &e->editor : nullptr;
 }
 

@@ -36,10 +36,10 @@ struct ScreenRunState {
     // pressed) and by the parameter editors of 1001 and 1043 (false while a
     // saved row lacks its deduction type).
     bool continuar = true;
-    // The open parameter editors by format ("param1001" ...): where the
-    // account picker hands its code, and what a second opening brings to
-    // the front.
-    std::map<int, QPointer<QWidget>> parameterEditors;
+    // The open parameter editors by their tables' stem ("1001",
+    // "1001_ag2025", ...): where the account picker hands its code, and what
+    // a second opening brings to the front.
+    std::map<std::string, QPointer<QWidget>> parameterEditors;
     ScreenEvents events;
 };
 

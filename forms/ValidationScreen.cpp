@@ -78,7 +78,7 @@ QString ValidationScreen::nameOf(int format) { return QStringLiteral("validacion
 
 OutputStamp ValidationScreen::outputStamp(const Workspace& workspace, int format) {
     OutputStamp stamp;
-    const FormatEntry* entry = findFormat(format);
+    const FormatEntry* entry = findFormat(workspace.formatSet, format);
     if (!entry) return stamp;
     try {
         if (auto file = findTable(workspace.outputFolder, entry->outputTable)) {
@@ -259,7 +259,7 @@ void ValidationScreen::openWorksheet() {
 }
 
 QWidget* ValidationScreen::showOutputRow(size_t row) {
-    const FormatEntry* entry = findFormat(summary_.format);
+    const FormatEntry* entry = findFormat(workspace().formatSet, summary_.format);
     if (!entry) return nullptr;
     Table rows;
     try {

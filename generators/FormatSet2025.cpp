@@ -7,6 +7,10 @@
 
 namespace quenara {
 
+// The generator of a format of the set: its description run by the set's
+// engine (Formats2025.cpp).
+Generator generator2025(int format);
+
 namespace {
 
 // The parameter editor of a format of the set.
@@ -28,6 +32,7 @@ std::vector<FormatEntry> formatSet2025() {
          .version = 10,
          .name = "Pagos o abonos en cuenta y retenciones practicadas",
          .menu = MenuGroup::First,
+         .generator = generator2025(1001),
          .conceptColumn = "cpt01",
          .editor = columnsEditor("FORMATO 1001 v10 - Pagos o abonos en cuenta y retenciones practicadas"),
          .minimumAmounts = 1,
@@ -39,6 +44,7 @@ std::vector<FormatEntry> formatSet2025() {
          .version = 7,
          .name = "Retenciones en la fuente que le practicaron",
          .menu = MenuGroup::First,
+         .generator = generator2025(1003),
          .conceptColumn = "cpt03",
          .editor = columnsEditor("FORMATO 1003 v7 - Retenciones en la fuente que le practicaron"),
          .headerCaption = "ENCABEZADO 1003 v7  Retenciones en la fuente que le practicaron",
@@ -48,6 +54,7 @@ std::vector<FormatEntry> formatSet2025() {
          .version = 8,
          .name = "Descuentos tributarios",
          .menu = MenuGroup::First,
+         .generator = generator2025(1004),
          .conceptColumn = "cpt04",
          .editor = columnsEditor("FORMATO 1004 v8 - Descuentos tributarios"),
          .headerCaption = "ENCABEZADO 1004 v8  Descuentos tributarios",
@@ -57,6 +64,7 @@ std::vector<FormatEntry> formatSet2025() {
          .version = 8,
          .name = "Impuesto sobre las ventas descontable",
          .menu = MenuGroup::First,
+         .generator = generator2025(1005),
          .conceptColumn = "cpt05",
          .editor = columnsEditor("FORMATO 1005 v8 - Impuesto sobre las ventas descontable"),
          .headerCaption = "ENCABEZADO 1005 v8  Impuesto sobre las ventas descontable",
@@ -66,6 +74,7 @@ std::vector<FormatEntry> formatSet2025() {
          .version = 8,
          .name = "Impuesto sobre las ventas generado e impuesto al consumo",
          .menu = MenuGroup::First,
+         .generator = generator2025(1006),
          .conceptColumn = "cpt06",
          .editor = columnsEditor("FORMATO 1006 v8 - Impuesto sobre las ventas generado e impuesto al consumo"),
          .headerCaption = "ENCABEZADO 1006 v8  Impuesto sobre las ventas generado e impuesto al consumo",
@@ -76,6 +85,7 @@ std::vector<FormatEntry> formatSet2025() {
          .version = 9,
          .name = "Ingresos recibidos",
          .menu = MenuGroup::First,
+         .generator = generator2025(1007),
          .conceptColumn = "cpt07",
          .editor = columnsEditor("FORMATO 1007 v9 - Ingresos recibidos"),
          .minimumAmounts = 1,
@@ -87,6 +97,7 @@ std::vector<FormatEntry> formatSet2025() {
          .version = 7,
          .name = "Cuentas por cobrar al 31 de diciembre",
          .menu = MenuGroup::First,
+         .generator = generator2025(1008),
          .conceptColumn = "cpt08",
          .editor = columnsEditor("FORMATO 1008 v7 - Cuentas por cobrar al 31 de diciembre"),
          .minimumAmounts = 1,
@@ -98,6 +109,7 @@ std::vector<FormatEntry> formatSet2025() {
          .version = 7,
          .name = "Cuentas por pagar al 31 de diciembre",
          .menu = MenuGroup::First,
+         .generator = generator2025(1009),
          .conceptColumn = "cpt09",
          .editor = columnsEditor("FORMATO 1009 v7 - Cuentas por pagar al 31 de diciembre"),
          .minimumAmounts = 1,
@@ -110,6 +122,7 @@ std::vector<FormatEntry> formatSet2025() {
          .version = 9,
          .name = "Socios, accionistas, comuneros y cooperados",
          .menu = MenuGroup::First,
+         .generator = generator2025(1010),
          .conceptColumn = "cpt10",
          .editor = columnsEditor("FORMATO 1010 v9 - Socios, accionistas, comuneros y cooperados"),
          .headerCaption = "ENCABEZADO 1010 v9  Socios, accionistas, comuneros y cooperados",
@@ -120,6 +133,7 @@ std::vector<FormatEntry> formatSet2025() {
          .version = 6,
          .name = "Información de las declaraciones tributarias",
          .menu = MenuGroup::First,
+         .generator = generator2025(1011),
          .conceptColumn = "cpt11",
          .editor = columnsEditor("FORMATO 1011 v6 - Información de las declaraciones tributarias"),
          .headerCaption = "ENCABEZADO 1011 v6  Información de las declaraciones tributarias",
@@ -129,6 +143,7 @@ std::vector<FormatEntry> formatSet2025() {
          .version = 7,
          .name = "Declaraciones tributarias, acciones, inversiones y cuentas",
          .menu = MenuGroup::First,
+         .generator = generator2025(1012),
          .conceptColumn = "cpt12",
          .editor = columnsEditor("FORMATO 1012 v7 - Declaraciones tributarias, acciones, inversiones y cuentas"),
          .headerCaption = "ENCABEZADO 1012 v7  Declaraciones tributarias, acciones, inversiones y cuentas",
@@ -138,6 +153,7 @@ std::vector<FormatEntry> formatSet2025() {
          .version = 4,
          .name = "Rentas de trabajo y de pensiones",
          .menu = MenuGroup::First,
+         .generator = generator2025(2276),
          .groupCode = "",
          .conceptColumn = "",
          .editor = columnsEditor("FORMATO 2276 v4 - Rentas de trabajo y de pensiones"),

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <utility>
 
+#include "Clock.h"
 #include "CodePage.h"
 #include "DbfReader.h"
 #include "DbfWriter.h"
@@ -16,6 +17,7 @@
 #include "FileOps.h"
 #include "Layouts.h"
 #include "RecordRuns.h"
+#include "SetSettings.h"
 #include "SortKeys.h"
 #include "TableError.h"
 #include "TableOps.h"
@@ -124,7 +126,11 @@ std::optional<FormatRun::Opened> FormatRun::open(const Opening& opening) {
     for (const auto& t : opening.tablesAfterParameters)
         if (!requireTable(t.table, t.message)) return std::nullopt;
     Opened opened{std::move(*rows), {}};
-    if (entry_.minimumAmounts > 0) {
+    if (entry_.minimumAmounts > 0 && !entry_.set.empty()) {
+        auto threshold = setThreshold();
+        if (!threshold) return std::nullopt;
+        opened.minimum.monto1 = *threshold;
+    } else if (entry_.minimumAmounts > 0) {
         auto minimum = minimumAmounts();
         if (!minimum) return std::nullopt;
         opened.minimum = *minimum;
@@ -141,7 +147,9 @@ void FormatRun::close(const Table& output, const Closing& closing) {
         exportWorksheets(orderBy(output, closing.sortKeys), closing.sortKeys);
     else exportWorksheets(output, closing.sortKeys);
     if (entry_.hasHeader()) {
-        Decimal total = sumOf(output, entry_.headerTotal);
+        // A later set's total column is the company's setting.
+        Decimal total = sumOf(output,
+                              entry_.set.empty() ? entry_.headerTotal : formatSettings(ws_, entry_).totalColumn);
         if (entry_.headerTotalUnsigned && total.isNegative()) total = -total;
         updateHeader(output.rowCount(), total, closing.headerRow);
         exportHeader();
@@ -173,7 +181,12 @@ std::optional<Table> FormatRun::parameters(const std::vector<std::string>& colum
     auto file = findTable(ws_.companyFolder, parameterTableName(entry_.stem()));
     Table rows = file ? readTable(*file, columns, textLanguageDriver()) : Table();
     if (rows.empty()) {
-        notifier_.message("Debe Parametrizar Primero El Formato", Icon::Information);
+        // A later set's format is named: its runs go with the first edition's.
+        if (entry_.set.empty()) notifier_.message("Debe Parametrizar Primero El Formato", Icon::Information);
+        else
+            notifier_.message("Debe Parametrizar Primero El Formato " + formatText() + " (" +
+                                  parameterTableName(entry_.stem()) + " no tiene filas)",
+                              Icon::Information);
         return std::nullopt;
     }
     return rows;
@@ -185,6 +198,19 @@ std::optional<MinimumAmounts> FormatRun::minimumAmounts() {
         notifier_.message("Es Necesario Digitar el Monto Mínimo para Generar el Informe", Icon::Stop,
                           Title::Application);
     return amounts;
+}
+
+std::optional<Decimal> FormatRun::setThreshold() {
+    const Decimal uvts = formatSettings(ws_, entry_).thresholdUvt;
+    if (!(uvts > Decimal())) return Decimal();
+    auto uvt = uvtOf(ws_, ws_.taxYear);
+    if (!uvt) {
+        notifier_.message("No se conoce la UVT del año gravable " + std::to_string(ws_.taxYear) +
+                              "; agregue el año y su valor a UVT.DBF en la carpeta del programa",
+                          Icon::Stop);
+        return std::nullopt;
+    }
+    return uvts * *uvt;
 }
 
 void FormatRun::announce() { notifier_.notice("Generando form" + formatText() + " ..."); }
@@ -264,7 +290,11 @@ void FormatRun::exportWorksheetFiles(const Table& output, const Columns& sortKey
 
 void FormatRun::updateHeader(size_t count, Decimal total, HeaderRow insert) {
     awaitOutput();
-    StoredTable header = StoredTable::load(companyTable(headerTableName(entry_.stem())));
+    // A later set's header table is made by its first run when the company has none yet.
+    const auto headerFile = companyTable(headerTableName(entry_.stem()));
+    StoredTable header = entry_.set.empty() || findTable(ws_.companyFolder, headerTableName(entry_.stem()))
+                             ? StoredTable::load(headerFile)
+                             : StoredTable::create(headerFile, headerTableSchema());
     Table& rows = header.rows();
     const size_t cantreg = header.column("cantreg"), valortotal = header.column("valortotal"),
                  formato = header.column("formato");
@@ -282,6 +312,7 @@ void FormatRun::updateHeader(size_t count, Decimal total, HeaderRow insert) {
         row[cantreg] = Value::number(static_cast<long long>(count));
         row[valortotal] = Value::number(total);
         row[formato] = Value::number(format_);
+        if (!entry_.set.empty()) fillSetHeaderRow(rows.schema(), row);
         header.append(std::move(row));
     } else {
         for (size_t r = 0; r < rows.rowCount(); ++r) {
@@ -291,6 +322,25 @@ void FormatRun::updateHeader(size_t count, Decimal total, HeaderRow insert) {
         }
     }
     header.save();
+}
+
+void FormatRun::fillSetHeaderRow(const Schema& schema, std::vector<Value>& row) const {
+    // The row of a first sending: the year it is sent in, an insertion,
+    // the settings' version, sending number 1, the tax year's dates.
+    const LocalTime now = Clock::current().now();
+    const Date today = Date::fromYmd(now.year, now.month, now.day);
+    const int32_t millis = ((now.hour * 60 + now.minute) * 60 + now.second) * 1000;
+    const std::pair<const char*, Value> values[] = {
+        {"ano", Value::number(ws_.taxYear + 1)},
+        {"codcpt", Value::number(1)},
+        {"version", Value::number(formatSettings(ws_, entry_).version)},
+        {"numenvio", Value::number(1)},
+        {"fecenvio", Value::dateTime(DateTime{today.julianDay, millis})},
+        {"fecinicial", Value::date(Date::fromYmd(ws_.taxYear, 1, 1))},
+        {"fecfinal", Value::date(Date::fromYmd(ws_.taxYear, 12, 31))},
+    };
+    for (const auto& [name, value] : values)
+        if (auto c = schema.find(name)) row[*c] = value;
 }
 
 void FormatRun::exportHeader() {

@@ -84,7 +84,9 @@ public:
     };
     struct Opened {
         Table parameters;
-        MinimumAmounts minimum;  // zero for a format without a prompt
+        // Zero for a format without a prompt; a later set's threshold in
+        // pesos as monto1.
+        MinimumAmounts minimum;
     };
     // The opening steps: tables present, parameters present, minimum amounts
     // (formats with the prompt), notice; nullopt once one stops the run.
@@ -113,6 +115,10 @@ public:
     std::optional<Table> parameters(const std::vector<std::string>& columns);
     // Minimum amounts: the format's row of valormin, or the stop message.
     std::optional<MinimumAmounts> minimumAmounts();
+    // A later set's small-amount threshold in pesos: the company's setting in
+    // UVT times the tax year's UVT (0: no grouping), or the stop message when
+    // the year's UVT is not known.
+    std::optional<Decimal> setThreshold();
     // Notice: "Generando formnnnn ...".
     void announce();
     // Empty selection: false with "No hay Registros Con Estas Cuentas" when no row was selected.
@@ -147,6 +153,8 @@ private:
     void exportWorksheetFiles(const Table& output, const Columns& sortKeys);
     // The line of a table about to be written taken out of the run record.
     void forgetWriter(const std::string& key) const;
+    // The fields of a row inserted into a later set's header table.
+    void fillSetHeaderRow(const Schema& schema, std::vector<Value>& row) const;
     const Workspace& ws_;
     Notifier& notifier_;
     int format_;

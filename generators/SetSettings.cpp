@@ -96,4 +96,35 @@ void storeThreshold(const Workspace& ws, const FormatEntry& entry, Decimal thres
     t.save();
 }
 
+std::string correspondenceStem(std::string_view setId) { return "CORRESP_" + std::string(setId); }
+std::string correspondenceTableName(std::string_view setId) { return correspondenceStem(setId) + ".DBF"; }
+
+Schema correspondenceSchema() {
+    return Schema({FieldDef::text("cpt1002", kConceptWidth), FieldDef::text("cpt1001", kConceptWidth)});
+}
+
+const std::vector<std::pair<std::string, std::string>>& defaultCorrespondence() {
+    static const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"1302", "5007"}, {"1303", "5004"}, {"1304", "5002"}, {"1305", "5003"},
+        {"1306", "5006"}, {"1307", "5005"}, {"1308", "5016"}};
+    return pairs;
+}
+
+std::map<std::string, std::string> correspondenceOf(const Workspace& ws) {
+    std::map<std::string, std::string> out;
+    const FormatSet* set = findSet(ws.formatSet);
+    auto file = set && !set->id.empty() ? findFile(ws.companyFolder, correspondenceTableName(set->id)) : std::nullopt;
+    if (!file) {
+        out.insert(defaultCorrespondence().begin(), defaultCorrespondence().end());
+        return out;
+    }
+    const Table t = readTable(*file, {"cpt1002", "cpt1001"});
+    const size_t from = t.column("cpt1002"), to = t.column("cpt1001");
+    for (size_t r = 0; r < t.rowCount(); ++r) {
+        const std::string a(t.at(r, from).trimmed()), b(t.at(r, to).trimmed());
+        if (!a.empty() && !b.empty()) out.emplace(a, b);
+    }
+    return out;
+}
+
 }  // namespace quenara

@@ -4,11 +4,16 @@
 // small-amount threshold in UVT, the column the header's total sums), which
 // the authority's rules leave open or may change without a new program.
 #include <filesystem>
+#include <map>
+#include <string_view>
+#include <utility>
+#include <vector>
 #include <optional>
 #include <string>
 
 #include "Decimal.h"
 #include "FormatRegistry.h"
+#include "Schema.h"
 #include "Workspace.h"
 
 namespace quenara {
@@ -38,5 +43,18 @@ void provisionSetSettings(const Workspace& ws, const FormatSet& set);
 FormatSettings formatSettings(const Workspace& ws, const FormatEntry& entry);
 // Stores a format's threshold (the minimum-amount prompt of a later set).
 void storeThreshold(const Workspace& ws, const FormatEntry& entry, Decimal thresholdUvt);
+
+// The company's correspondence of the first edition's 1002 withholding
+// concepts to 1001's concepts (CORRESP_<set>.DBF: cpt1002 C(4), cpt1001
+// C(4)), which the accountant may edit.
+std::string correspondenceStem(std::string_view setId);       // "CORRESP_ag2025"
+std::string correspondenceTableName(std::string_view setId);  // "CORRESP_ag2025.DBF"
+Schema correspondenceSchema();
+// What the program proposes: 1302 -> 5007, 1303 -> 5004, ... 1308 -> 5016.
+const std::vector<std::pair<std::string, std::string>>& defaultCorrespondence();
+// The pairs of the workspace's set (trimmed; rows with a blank side left
+// out; the first row of a concept holds); the defaults where the company has
+// no table. Throws TableError naming a table that cannot be read.
+std::map<std::string, std::string> correspondenceOf(const Workspace& ws);
 
 }  // namespace quenara

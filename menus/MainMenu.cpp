@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QToolButton>
 
 #include "FormatRegistry.h"
 
@@ -64,8 +65,89 @@ void addFormatEntry(QMenu* list, int format, MenuHandler& handler) {
 
 }  // namespace
 
-void buildMainMenu(QMenuBar* bar, int startYear, MenuHandler& handler) {
+namespace {
+
+// The format's number and its authority's name, as a later set's lists show it.
+QString numberAndName(const char* prefix, const FormatEntry& e) {
+    return QString::fromUtf8(prefix) + number(e.number) + QStringLiteral(" - ") + QString::fromStdString(e.name);
+}
+
+// The tax year's button, put once at the bar's right corner: the five pads
+// and their lists stay as they are, and the year is one choice for the whole
+// session rather than an entry of one pad.
+void addTaxYearButton(QMenuBar* bar, MenuHandler& handler) {
+    if (bar->cornerWidget(Qt::TopRightCorner)) return;
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QStringLiteral("anoGravable"));
+    button->setText(QString::fromUtf8(menu::kAnoGravable));
+    button->setAutoRaise(true);
+    button->setStatusTip(QString::fromUtf8("Escoger el año gravable de la información y sus formatos"));
+    QObject::connect(button, &QToolButton::clicked, bar, [&handler] { handler.openTaxYearDialog(); });
+    bar->setCornerWidget(button, Qt::TopRightCorner);
+    button->show();
+}
+
+// The pads of a later set: its formats by number and name; it has no
+// "Otros Formatos ".
+void buildSetMenu(QMenuBar* bar, std::string_view formatSet, MenuHandler& handler) {
+    const std::vector<const FormatEntry*> set = formatsOf(formatSet);
+    QMenu* carita = bar->addMenu(QStringLiteral("&") + menu::kCarita);
+    QMenu* headers = carita->addMenu(QStringLiteral("&Encabezado"));
+    for (const FormatEntry* e : set) {
+        if (!e->hasHeader()) continue;
+        const int f = e->number;
+        QAction* a = headers->addAction(numberAndName("&Encabezado ", *e));
+        QObject::connect(a, &QAction::triggered, headers, [&handler, f] { handler.openHeaderEditor(f); });
+    }
+    const QString range = set.empty() ? QString()
+                                      : QStringLiteral(" %1 - %2").arg(set.front()->number).arg(set.back()->number);
+    QMenu* params = carita->addMenu(QStringLiteral("&Parametrizar Formatos") + range);
+    for (const FormatEntry* e : set) {
+        const int f = e->number;
+        QAction* a = params->addAction(numberAndName("&formato ", *e));
+        QObject::connect(a, &QAction::triggered, params, [&handler, f] { handler.openParameterEditor(f); });
+    }
+    setStatusTipDeep(carita, QString::fromUtf8("Llenar la información del encabezado del informe"));
+
+    QMenu* formats = bar->addMenu(QStringLiteral("&") + menu::kFormatos);
+    for (const FormatEntry* e : set) {
+        const int f = e->number;
+        QAction* a = formats->addAction(numberAndName("&Formato ", *e));
+        // The formats with a small-amount threshold ask for it first.
+        if (e->minimumAmounts > 0)
+            QObject::connect(a, &QAction::triggered, formats, [&handler, f] { handler.openThresholdPrompt(f); });
+        else QObject::connect(a, &QAction::triggered, formats, [&handler, f] { handler.runGenerator(f); });
+    }
+    setStatusTipDeep(formats, QString::fromUtf8("Realización de los informes"));
+
+    QMenu* validar = bar->addMenu(QStringLiteral("&") + menu::kValidar);
+    for (const FormatEntry* e : set) {
+        if (!e->developed()) continue;
+        const int f = e->number;
+        QAction* a = validar->addAction(numberAndName("&Formato ", *e));
+        QObject::connect(a, &QAction::triggered, validar, [&handler, f] { handler.openValidation(f); });
+    }
+    setStatusTipDeep(validar, QString::fromUtf8("Validar los formatos generados"));
+}
+
+void addSalir(QMenuBar* bar, MenuHandler& handler) {
+    QMenu* salir = bar->addMenu(QStringLiteral("&") + menu::kSalir);
+    QAction* quit = salir->addAction(QStringLiteral("Salir"));
+    QObject::connect(quit, &QAction::triggered, salir, [&handler] { handler.quit(); });
+}
+
+}  // namespace
+
+void buildMainMenu(QMenuBar* bar, int startYear, MenuHandler& handler) { buildMainMenu(bar, startYear, "", handler); }
+
+void buildMainMenu(QMenuBar* bar, int startYear, std::string_view formatSet, MenuHandler& handler) {
     bar->clear();
+    addTaxYearButton(bar, handler);
+    if (!formatSet.empty()) {
+        buildSetMenu(bar, formatSet, handler);
+        addSalir(bar, handler);
+        return;
+    }
     const std::vector<int> first = menu::firstFormats(startYear);
 
     QMenu* carita = bar->addMenu(QStringLiteral("&") + menu::kCarita);
@@ -100,10 +182,7 @@ void buildMainMenu(QMenuBar* bar, int startYear, MenuHandler& handler) {
         QObject::connect(a, &QAction::triggered, validar, [&handler, f] { handler.openValidation(f); });
     }
     setStatusTipDeep(validar, QString::fromUtf8("Validar los formatos generados"));
-
-    QMenu* salir = bar->addMenu(QStringLiteral("&") + menu::kSalir);
-    QAction* quit = salir->addAction(QStringLiteral("Salir"));
-    QObject::connect(quit, &QAction::triggered, salir, [&handler] { handler.quit(); });
+    addSalir(bar, handler);
 }
 
 }  // namespace quenara

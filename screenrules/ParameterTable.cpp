@@ -25,7 +25,8 @@ std::filesystem::path parameterTablePath(const std::filesystem::path& companyFol
     return resolveTable(companyFolder, parameterTableName(format));
 }
 
-std::string workingCopyName(int format) { return "TmpFormato" + std::to_string(format); }
+std::string workingCopyName(int format) { return workingCopyName(std::to_string(format)); }
+std::string workingCopyName(std::string_view stem) { return "TmpFormato" + std::string(stem); }
 
 std::filesystem::path workingCopyPath(const std::filesystem::path& companyFolder, int format) {
     return resolveTable(companyFolder, workingCopyName(format));
@@ -33,10 +34,15 @@ std::filesystem::path workingCopyPath(const std::filesystem::path& companyFolder
 
 StoredTable buildWorkingCopy(const std::filesystem::path& companyFolder, int format,
                              const std::vector<std::string>& fields, Table* loaded) {
-    const StoredTable parameters = StoredTable::load(parameterTablePath(companyFolder, format));
+    return buildWorkingCopy(parameterTablePath(companyFolder, format), workingCopyPath(companyFolder, format), fields,
+                            loaded);
+}
+
+StoredTable buildWorkingCopy(const std::filesystem::path& table, const std::filesystem::path& copyFile,
+                             const std::vector<std::string>& fields, Table* loaded) {
+    const StoredTable parameters = StoredTable::load(table);
     for (const std::string& f : fields) columnOf(parameters, f);
-    StoredTable copy = StoredTable::create(workingCopyPath(companyFolder, format), Schema(),
-                                           parameters.rows().languageDriver());
+    StoredTable copy = StoredTable::create(copyFile, Schema(), parameters.rows().languageDriver());
     Table visible = parameters.visible();
     copy.rows() = project(visible, fields);
     copy.deleted().assign(copy.rows().rowCount(), false);
@@ -134,12 +140,18 @@ bool accountExists(const std::filesystem::path& companyFolder, std::string_view 
     return found;
 }
 
-std::string parameterPrintName(int format) { return "Parametrizaci\xC3\xB3n" + std::to_string(format); }
+std::string parameterPrintName(int format) { return parameterPrintName(std::to_string(format)); }
+std::string parameterPrintName(std::string_view stem) { return "Parametrizaci\xC3\xB3n" + std::string(stem); }
 
 std::filesystem::path writeParameterPrint(const std::filesystem::path& companyFolder, int format,
                                           const StoredTable& workingCopy, const std::vector<std::string>& columns,
                                           Table* written) {
-    const std::filesystem::path file = resolveFile(companyFolder, parameterPrintName(format) + ".XLS");
+    return writeParameterPrint(resolveFile(companyFolder, parameterPrintName(format) + ".XLS"), workingCopy, columns,
+                               written);
+}
+
+std::filesystem::path writeParameterPrint(const std::filesystem::path& file, const StoredTable& workingCopy,
+                                          const std::vector<std::string>& columns, Table* written) {
     for (const std::string& f : columns) columnOf(workingCopy, f);
     Table rows = project(workingCopy.visible(), columns);
     writeWorksheet(file, rows);

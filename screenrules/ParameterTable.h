@@ -20,6 +20,9 @@ std::filesystem::path parameterTablePath(const std::filesystem::path& companyFol
 // "TmpFormato1002": the editor's working copy, a table of the company folder.
 std::string workingCopyName(int format);
 std::filesystem::path workingCopyPath(const std::filesystem::path& companyFolder, int format);
+// The same of a table named by its stem ("1001_ag2025", "CORRESP_ag2025"):
+// "TmpFormato1001_ag2025".
+std::string workingCopyName(std::string_view stem);
 
 // Builds the working copy afresh, replacing any earlier file of its name:
 // the `fields` of every visible row of the parameter table, in the table's
@@ -29,6 +32,9 @@ std::filesystem::path workingCopyPath(const std::filesystem::path& companyFolder
 // Throws TableError naming the file that cannot be read or written, or the
 // table that lacks one of the fields.
 StoredTable buildWorkingCopy(const std::filesystem::path& companyFolder, int format,
+                             const std::vector<std::string>& fields, Table* loaded = nullptr);
+// The same from the parameter table `table` into the file `copy`.
+StoredTable buildWorkingCopy(const std::filesystem::path& table, const std::filesystem::path& copy,
                              const std::vector<std::string>& fields, Table* loaded = nullptr);
 
 // True when a visible row of `table` holds nothing but blanks in `field`.
@@ -65,6 +71,7 @@ bool accountExists(const std::filesystem::path& companyFolder, std::string_view 
 
 // The print's report name: "Parametrización1002" (UTF-8, as the file's name).
 std::string parameterPrintName(int format);
+std::string parameterPrintName(std::string_view stem);  // "Parametrización1001_ag2025"
 
 // Writes the print: the visible rows of the working copy, in its order, with
 // the `columns` (field names in the first row), as the worksheet report
@@ -73,5 +80,8 @@ std::string parameterPrintName(int format);
 std::filesystem::path writeParameterPrint(const std::filesystem::path& companyFolder, int format,
                                           const StoredTable& workingCopy, const std::vector<std::string>& columns,
                                           Table* written = nullptr);
+// The same into `file`.
+std::filesystem::path writeParameterPrint(const std::filesystem::path& file, const StoredTable& workingCopy,
+                                          const std::vector<std::string>& columns, Table* written = nullptr);
 
 }  // namespace quenara

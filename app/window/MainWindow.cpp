@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -10,9 +11,14 @@
 #include <QStatusBar>
 #include <cstdlib>
 
+#include "FileNames.h"
+#include "FormatRegistry.h"
 #include "HeaderEditor.h"
 #include "MinimumAmountPrompt.h"
 #include "ParameterEditors.h"
+#include "SetOpening.h"
+#include "TaxYear.h"
+#include "TaxYearDialog.h"
 #include "Texts.h"
 #include "Validation.h"
 #include "ValidationScreen.h"
@@ -41,7 +47,7 @@ QIcon programIcon() {
 
 }  // namespace
 
-MainWindow::MainWindow(const Workspace& workspace, WindowNotifier& notifier, QWidget* parent)
+MainWindow::MainWindow(Workspace& workspace, WindowNotifier& notifier, QWidget* parent)
     : QMainWindow(parent),
       workspace_(workspace),
       notifier_(notifier),
@@ -54,8 +60,19 @@ MainWindow::MainWindow(const Workspace& workspace, WindowNotifier& notifier, QWi
     area_ = new QMdiArea(this);
     area_->setObjectName(QStringLiteral("area"));
     setCentralWidget(area_);
-    statusBar();
-    buildMainMenu(menuBar(), workspace.startYear, *this);
+    taxYear_ = new QLabel(this);
+    taxYear_->setObjectName(QStringLiteral("estadoAnoGravable"));
+    statusBar()->addPermanentWidget(taxYear_);
+    try {
+        // A year no set serves leaves the first edition's, as the batch
+        // program does.
+        if (const int year = defaultTaxYear(workspace); setForYear(year)) chooseTaxYear(workspace, year, notifier);
+    } catch (const std::exception& e) {
+        workspace.taxYear = 0;
+        workspace.formatSet.clear();
+        tellFailure(notifier, e);
+    }
+    showTaxYear();
     resize(1024, 700);
 }
 
@@ -105,17 +122,76 @@ void MainWindow::addScreen(QWidget* screen) {
     area_->setActiveSubWindow(sub);
 }
 
+QString MainWindow::taxYearText() const { return taxYear_->text(); }
+
+void MainWindow::showTaxYear() {
+    buildMainMenu(menuBar(), workspace_.startYear, workspace_.formatSet, *this);
+    taxYear_->setText(taxYearStatus(workspace_));
+}
+
+bool MainWindow::openSetIfNew() {
+    if (workspace_.formatSet.empty()) return true;
+    for (const FormatEntry* e : formatsOf(workspace_.formatSet))
+        if (!findFile(workspace_.companyFolder, parameterTableName(e->stem())))
+            return openSetFirstTime(this, workspace_, notifier_);
+    return true;
+}
+
+void MainWindow::openStartingSet() {
+    bool opened = false;
+    try {
+        opened = openSetIfNew();
+    } catch (const std::exception& e) { tellFailure(notifier_, e); }
+    if (opened) return;
+    workspace_.taxYear = 0;
+    workspace_.formatSet.clear();
+    showTaxYear();
+}
+
+bool MainWindow::applyTaxYear(int taxYear) {
+    const FormatSet* set = setForYear(taxYear);
+    // Open screens work on their own set's tables and would be left
+    // meaning another year's formats.
+    if (set && set->id != workspace_.formatSet && !area_->subWindowList().isEmpty()) {
+        notifier_.message("Cierre las ventanas abiertas antes de cambiar el año gravable", Icon::Information);
+        return false;
+    }
+    const int previousYear = workspace_.taxYear;
+    const std::string previousSet = workspace_.formatSet;
+    try {
+        if (chooseTaxYear(workspace_, taxYear, notifier_) && openSetIfNew()) {
+            rememberTaxYear(workspace_, taxYear);
+            showTaxYear();
+            return true;
+        }
+    } catch (const std::exception& e) { tellFailure(notifier_, e); }
+    workspace_.taxYear = previousYear;
+    workspace_.formatSet = previousSet;
+    return false;
+}
+
+void MainWindow::openTaxYearDialog() {
+    TaxYearDialog dialog(workspace_, this);
+    if (dialog.exec() == QDialog::Accepted) applyTaxYear(dialog.chosenYear());
+}
+
 void MainWindow::openHeaderEditor(int format) {
     if (HeaderEditor* editor = HeaderEditor::open(context_, format)) addScreen(editor);
 }
 
 void MainWindow::openParameterEditor(int format) {
     if (Screen* editor = createParameterEditor(format, context_)) addScreen(editor);
-    else if (!hasParameterEditor(format)) notifier_.message("Esta opción aún no está disponible", Icon::Information);
+    else if (!hasParameterEditor(format, workspace_.formatSet))
+        notifier_.message("Esta opción aún no está disponible", Icon::Information);
 }
 
 void MainWindow::openMinimumAmountPrompt(const QString& format, const QString& concept1, const QString& concept2) {
     MinimumAmountPrompt::open(context_, format, concept1, concept2, this);
+}
+
+void MainWindow::openThresholdPrompt(int format) {
+    if (const FormatEntry* entry = findFormat(workspace_.formatSet, format))
+        ThresholdPrompt::open(context_, *entry, this);
 }
 
 void MainWindow::runGenerator(int format) {

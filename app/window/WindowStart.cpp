@@ -34,6 +34,7 @@ int runWindowProgram(const std::vector<std::string>& arguments,
     MainWindow window(ws, notifier);
     notifier.setWindow(&window);
     window.showMaximized();
+    window.openStartingSet();
     if (opened) opened(window, ws);
     return QApplication::exec();
 }

@@ -23,30 +23,6 @@ using namespace quenara::test;
 
 namespace {
 
-QStringList actionTexts(const QList<QAction*>& actions) {
-    QStringList out;
-    for (QAction* a : actions) out << a->text();
-    return out;
-}
-
-QMenu* pad(QMenuBar* bar, const QString& text) {
-    for (QAction* a : bar->actions())
-        if (a->text() == text) return a->menu();
-    return nullptr;
-}
-
-QMenu* submenu(QMenu* menu, const QString& text) {
-    for (QAction* a : menu->actions())
-        if (a->text() == text) return a->menu();
-    return nullptr;
-}
-
-QAction* entry(QMenu* menu, const QString& text) {
-    for (QAction* a : menu->actions())
-        if (a->text() == text) return a;
-    return nullptr;
-}
-
 QStringList prefixed(const QString& prefix, const QList<int>& formats) {
     QStringList out;
     for (int f : formats) out << prefix + QString::number(f);

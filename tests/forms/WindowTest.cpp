@@ -49,6 +49,29 @@ QStringList WindowTest::messageTexts() const {
     return out;
 }
 
+QStringList actionTexts(const QList<QAction*>& actions) {
+    QStringList out;
+    for (QAction* a : actions) out << a->text();
+    return out;
+}
+
+QMenu* pad(QMenuBar* bar, const QString& text) {
+    for (QAction* a : bar->actions())
+        if (a->text() == text) return a->menu();
+    return nullptr;
+}
+
+QMenu* submenu(QMenu* menu, const QString& text) {
+    QAction* a = entry(menu, text);
+    return a ? a->menu() : nullptr;
+}
+
+QAction* entry(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
 std::string minimumOf(const CompanyFixture& company, int format, const std::string& column) {
     Table t = company.readCompany("valormin");
     for (size_t r = 0; r < t.rowCount(); ++r)

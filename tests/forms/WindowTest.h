@@ -2,6 +2,9 @@
 // The shared base of the window tests: a started fixture company and the
 // real main window over it, shown offscreen. Message boxes are built as the
 // program builds them, recorded and answered instead of waiting for a click.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -57,6 +60,12 @@ public:
     // Called with each box before it is recorded, to look at the screen then.
     std::function<void(QMessageBox&)> onMessage;
 };
+
+// The menu bar's lists by their texts, as the user finds them.
+QStringList actionTexts(const QList<QAction*>& actions);
+QMenu* pad(QMenuBar* bar, const QString& text);    // the pad's list
+QMenu* submenu(QMenu* menu, const QString& text);  // an entry's list
+QAction* entry(QMenu* menu, const QString& text);
 
 // The visible value of a valormin row's column, as text.
 std::string minimumOf(const CompanyFixture& company, int format, const std::string& column);

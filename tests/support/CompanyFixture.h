@@ -52,6 +52,8 @@ class CompanyFixture {
 public:
     explicit CompanyFixture(const std::string& code = "EMP01", int startYear = 2010);
     const Workspace& ws() const { return ws_; }
+    // The window program changes the tax year of its workspace.
+    Workspace& ws() { return ws_; }
     const std::filesystem::path& launch() const { return dir_.path(); }
     const std::filesystem::path& company() const { return ws_.companyFolder; }
     const std::filesystem::path& output() const { return ws_.outputFolder; }

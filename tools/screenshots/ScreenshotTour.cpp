@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -16,9 +17,12 @@
 #include <vector>
 
 #include "AccountPicker.h"
+#include "ColumnParameters.h"
 #include "MainWindow.h"
 #include "ParameterEditor.h"
+#include "ParameterEditors.h"
 #include "PrintPreview.h"
+#include "SetOpening.h"
 
 namespace quenara {
 namespace {
@@ -50,6 +54,9 @@ struct Tour {
     QDir folder;
     std::vector<std::pair<int, std::function<void()>>> steps;  // delay before each
     size_t next = 0;
+    // The company in tax year 2025, for the set's screens.
+    std::unique_ptr<Workspace> setWorkspace = {};
+    std::unique_ptr<ScreenContext> setContext = {};
 
     void shoot(const QString& name) {
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -162,6 +169,62 @@ void startScreenshotTour(MainWindow& window, const QString& folder) {
         {100,
          [&t] {
              if (auto* preview = t.window.findChild<PrintPreview*>()) preview->close();
+         }},
+        // The first opening of tax year 2025: its question, then the set's
+        // 1001 editor over the rows proposed with its default answer.
+        {400,
+         [&t] {
+             // The first edition's editors leave only by "Salir": out of sight.
+             for (QMdiSubWindow* sub : t.window.area()->subWindowList()) sub->hide();
+             auto* question = new SetOpeningDialog(*findSet("ag2025"), &t.window);
+             question->setAttribute(Qt::WA_DeleteOnClose);
+             question->show();
+         }},
+        {800, [&t] { t.shoot(QStringLiteral("set-opening.png")); }},
+        {100,
+         [&t] {
+             if (auto* question = t.window.findChild<SetOpeningDialog*>()) question->close();
+             t.setWorkspace = std::make_unique<Workspace>(t.window.context().workspace);
+             t.setWorkspace->taxYear = 2025;
+             t.setWorkspace->formatSet = "ag2025";
+             proposeSetParameters(*t.setWorkspace, DeductibleSide::Pag);
+             t.setContext = std::make_unique<ScreenContext>(
+                 ScreenContext{*t.setWorkspace, t.window.context().notifier, {}, {}, t.window.context().run});
+             if (Screen* editor = createParameterEditor(1001, *t.setContext)) t.window.addScreen(editor);
+         }},
+        // Down to the withholding accounts, some of them to review.
+        {300,
+         [&t] {
+             if (auto* e = found<ParameterEditor>(t.window, ParameterEditor::referenceName("1001_ag2025"))) {
+                 QAbstractItemModel* rows = e->grid()->model();
+                 e->grid()->setCurrentIndex(rows->index(rows->rowCount() - 1, 0));
+                 e->grid()->scrollToBottom();
+             }
+         }},
+        {800, [&t] { t.shoot(QStringLiteral("parameter-editor-1001-ag2025.png")); }},
+        // Tax year 2025: the "Formatos " pad of its formats, then the year's
+        // dialog over the window.
+        {500,
+         [&t] {
+             // The parameter editors are left by their "Salir".
+             for (auto* e : t.window.findChildren<ParameterEditor*>())
+                 if (auto* b = e->findChild<QPushButton*>(QStringLiteral("cmdSalir"))) b->click();
+             t.window.area()->closeAllSubWindows();
+         }},
+        {300, [&t] { t.window.applyTaxYear(2025); }},
+        {300, [&t] { t.window.menuBar()->setActiveAction(pad(t.window, QStringLiteral("Formatos "))); }},
+        {600, [&t] { t.shoot(QStringLiteral("tax-year-2025-formats.png")); }},
+        {100,
+         [] {
+             pressKey(Qt::Key_Escape);
+             pressKey(Qt::Key_Escape);
+         }},
+        {300, [&t] { t.window.openTaxYearDialog(); }},
+        {800, [&t] { t.shoot(QStringLiteral("tax-year-2025.png")); }},
+        {100,
+         [] {
+             if (auto* w = QApplication::activeModalWidget())
+                 if (auto* c = w->findChild<QPushButton*>(QStringLiteral("cancelar"))) c->click();
          }},
         {500, [] { QCoreApplication::exit(0); }},
     };
