@@ -107,6 +107,11 @@ void buildSetMenu(QMenuBar* bar, std::string_view formatSet, MenuHandler& handle
         QAction* a = params->addAction(numberAndName("&formato ", *e));
         QObject::connect(a, &QAction::triggered, params, [&handler, f] { handler.openParameterEditor(f); });
     }
+    if (findFormat(formatSet, 1001)) {
+        params->addSeparator();
+        QAction* a = params->addAction(QString::fromUtf8("&Correspondencia de conceptos 1002 - 1001"));
+        QObject::connect(a, &QAction::triggered, params, [&handler] { handler.openCorrespondenceEditor(); });
+    }
     setStatusTipDeep(carita, QString::fromUtf8("Llenar la información del encabezado del informe"));
 
     QMenu* formats = bar->addMenu(QStringLiteral("&") + menu::kFormatos);

@@ -17,6 +17,8 @@ public:
     virtual ~MenuHandler() = default;
     virtual void openHeaderEditor(int format) = 0;
     virtual void openParameterEditor(int format) = 0;
+    // A later set's correspondence of 1002's withholding concepts to 1001's.
+    virtual void openCorrespondenceEditor() = 0;
     // The minimum-amount prompt with its three texts: the format number and
     // the labels of the two concepts.
     virtual void openMinimumAmountPrompt(const QString& format, const QString& concept1, const QString& concept2) = 0;

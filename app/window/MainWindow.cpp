@@ -185,6 +185,10 @@ void MainWindow::openParameterEditor(int format) {
         notifier_.message("Esta opción aún no está disponible", Icon::Information);
 }
 
+void MainWindow::openCorrespondenceEditor() {
+    if (Screen* editor = createCorrespondenceEditor(context_)) addScreen(editor);
+}
+
 void MainWindow::openMinimumAmountPrompt(const QString& format, const QString& concept1, const QString& concept2) {
     MinimumAmountPrompt::open(context_, format, concept1, concept2, this);
 }

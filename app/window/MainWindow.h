@@ -51,6 +51,7 @@ public:
     void runGenerator(int format) override;
     void openValidation(int format) override;
     void openTaxYearDialog() override;
+    void openCorrespondenceEditor() override;
     void quit() override;
 
 protected:

@@ -197,7 +197,13 @@ void TestTaxYearWindow::theSetsMenusListItsFormats() {
     QCOMPARE(actionTexts(carita->actions()), (QStringList{"&Encabezado", "&Parametrizar Formatos 1001 - 2276"}));
     QCOMPARE(actionTexts(submenu(carita, "&Encabezado")->actions()),
              setEntries("&Encabezado ", [](const FormatEntry& e) { return e.hasHeader(); }));
-    QCOMPARE(actionTexts(submenu(carita, "&Parametrizar Formatos 1001 - 2276")->actions()), setEntries("&formato "));
+    QMenu* params = submenu(carita, "&Parametrizar Formatos 1001 - 2276");
+    QCOMPARE(actionTexts(params->actions()),
+             setEntries("&formato ") << QString() << QString::fromUtf8("&Correspondencia de conceptos 1002 - 1001"));
+    // The correspondence of withholding concepts opens in its own editor.
+    params->actions().last()->trigger();
+    QCOMPARE(t.window->area()->subWindowList().size(), 1);
+    QVERIFY(findFile(t.company.company(), "CORRESP_ag2025.DBF"));
     QCOMPARE(actionTexts(pad(bar, "&Formatos ")->actions()), setEntries("&Formato "));
     QCOMPARE(actionTexts(pad(bar, "&Validar ")->actions()),
              setEntries("&Formato ", [](const FormatEntry& e) { return e.developed(); }));
