@@ -20,6 +20,7 @@
 #include "FileOps.h"
 #include "FixedClock.h"
 #include "FormatRegistry.h"
+#include "Layouts.h"
 #include "RecordingNotifier.h"
 #include "Sendings.h"
 #include "SetWorkspace.h"
@@ -387,3 +388,23 @@ TEST(Submission, TwoExportsAtOnceNeverShareANumber) {
     EXPECT_EQ(xmlFiles(c).size(), 4u);
 }
 #endif
+
+// The year of sending is the header's where the accountant set one (a late
+// sending), and the numbers are counted per year of sending.
+TEST(Submission, TheHeadersYearOfSendingNamesTheFileAndItsNumbers) {
+    CompanyFixture c;
+    writeOutput(c, {1011, "cpt sal", {"1105|1"}});
+    writeOutput(c, {1012, "cpt tdoc nid dv apl1 apl2 nom1 nom2 raz pais val", {"1110|31|860002964|4|||||B S.A.|169|1"}});
+    Table header(headerTableSchema());
+    std::vector<Value> row(header.columnCount());
+    row[header.column("ano")] = Value::number(2027);
+    header.appendRow(row);
+    writeDbf(resolveFile(c.company(), headerTableName(findFormat("ag2025", 1012)->stem())), header);
+    RecordingNotifier n;
+    ExportSummary summary;
+    ASSERT_EQ(exportSubmission(setWorkspace(c), {}, n, &summary), Outcome::Done);
+    ASSERT_EQ(summary.files.size(), 2u);
+    EXPECT_EQ(summary.files[0].file.filename(), "Dmuisca_010101106202600000001.xml");
+    EXPECT_EQ(summary.files[1].file.filename(), "Dmuisca_010101207202700000001.xml");
+    EXPECT_NE(fileops::readFile(summary.files[1].file).find("<Ano>2027</Ano>"), std::string::npos);
+}
