@@ -64,7 +64,9 @@ def normalized(path, data):
                 runs.setdefault(parts[1], len(runs) + 1)
                 lines.append("%s %d" % (parts[0], runs[parts[1]]))
         return "\n".join(lines).encode()
-    if not name.lower().endswith(".dbf") or len(data) < 32:
+    # Tables: the program's own (.dbf) and the templates and control table
+    # of the launch folder (.ORG), whose date of last update is the day.
+    if not name.lower().endswith((".dbf", ".org")) or len(data) < 32:
         return data
     data = bytearray(data)
     data[1:4] = b"\0\0\0"
