@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The consolidation and every developed format through the batch program on
-# the demo company EMP01, each one beside a `cp` of the tables it reads, so
-# that the figures say how far the work is from merely reading and writing its
-# input once. Each work and its cp are taken as three alternating pairs
+# The consolidation and every developed format (the first edition's, then
+# those of tax year 2025) through the batch program on the demo company
+# EMP01, each one beside a `cp` of the tables it reads, so that the figures
+# say how far the work is from merely reading and writing its input once. Each work and its cp are taken as three alternating pairs
 # (work, cp, work, cp, work, cp) and the median of the three is reported, on
 # all cores and again pinned to two cores (taskset -c 0,1, or the pair given).
 # A second baseline copies the same files and syncs them, as durable as the
@@ -14,7 +14,8 @@
 #     --dir DIR          the demo installation (default ${TMPDIR:-/tmp}/quenara-bench-all);
 #                        reused when it was made by these scripts with the same N
 #     --solo "WORKS"     only these rows: format numbers and/or "consolidar",
-#                        e.g. --solo "1001 1002 consolidar"
+#                        e.g. --solo "1001 1002 consolidar"; "ag2025" the formats
+#                        of tax year 2025 (a number takes both editions' rows)
 #     --sin-dos-nucleos  only the runs on all cores (a 10,000,000-movement run
 #                        fits in about half the time)
 #     --nucleos X,Y      the two cores of the pinned runs (default 0,1)
@@ -44,7 +45,7 @@ while (($#)); do
     --sin-dos-nucleos) two_cores=no; shift ;;
     --nucleos) pair="${2:?--nucleos needs two cores, e.g. 6,7}"; shift 2 ;;
     --veces) times="${2:?--veces needs a number}"; shift 2 ;;
-    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -118,9 +119,12 @@ measure() {
   local cpw syw
   cpw=$(median "${cps[@]}")
   syw=$(median "${syncs[@]}")
-  rows+=("$(awk -v n="$name" -v c="$cores" -v w="$w" -v cp="$cpw" -v sy="$syw" -v kb="$kb" -v b="$bytes" 'BEGIN {
-    printf "%-20s %5s %9.2f %7s %12s %10.0f %8.2f", n, c, w, (cp > 0 ? sprintf("%.1f", w / cp) : "-"),
-      (sy > 0 ? sprintf("%.1f", w / sy) : "-"), kb / 1024, kb * 1024 / b }')")
+  # The set's formats have an aim: at most 1.2 x cp on all cores, 2 x on two.
+  local aim=0
+  [[ "$name" == ag2025* ]] && aim=$([[ "$cores" == 2 ]] && echo 2 || echo 1.2)
+  rows+=("$(awk -v n="$name" -v c="$cores" -v w="$w" -v cp="$cpw" -v sy="$syw" -v kb="$kb" -v b="$bytes" -v aim="$aim" 'BEGIN {
+    printf "%-20s %5s %9.2f %7s %12s %10.0f %8.2f%s", n, c, w, (cp > 0 ? sprintf("%.1f", w / cp) : "-"),
+      (sy > 0 ? sprintf("%.1f", w / sy) : "-"), kb / 1024, kb * 1024 / b, (aim > 0 && cp > 0 && w / cp > aim ? " !" : "") }')")
   echo "  done: $name, $cores cores" >&2
 }
 mkdir -p "$scratch/copy"
@@ -155,9 +159,22 @@ works=(
   "generar 1044|$todos|generar 1044"
   "generar 1045|$todos|generar 1045"
 )
+# The formats of tax year 2025 on the same company and the same todos, after
+# the first edition's (whose parameters they are proposed from, once, untimed).
+for f in 1001 1003 1004 1005 1006 1007 1008 1009 1010 1011 1012 2276; do
+  inputs=$todos
+  [[ "$f" == 1008 ]] && inputs+=" $company/todoscxc.dbf"
+  [[ "$f" == 1009 ]] && inputs+=" $company/todoscxp.dbf"
+  works+=("ag2025 $f|$inputs|generar $f --ag 2025")
+done
+parametrized=no
 for entry in "${works[@]}"; do
   IFS='|' read -r name inputs args copied <<<"$entry"
   bench_selected "$name" "$only" || continue
+  if [[ "$name" == ag2025* && "$parametrized" == no ]]; then
+    run_or_die bash -c 'cd "$1" && "$2/quenara-cli" EMP01 parametrizar --ag 2025 --deducible PAG' _ "$dir" "$BIN"
+    parametrized=yes
+  fi
   read -r -a argv <<<"$args"
   measure "$name" all "$inputs" "$copied" "${argv[@]}"
   if [[ "$two_cores" == yes ]]; then measure "$name" 2 "$inputs" "$copied" "${argv[@]}"; fi
@@ -170,5 +187,8 @@ printf '%d movements in EMP01, %d cores; median of %s (work, cp)\n' "$movements"
 printf '%-20s %5s %9s %7s %12s %10s %8s\n' "work" "cores" "wall (s)" "x cp" "x cp+sync" "peak (MB)" "x input"
 printf '%s\n' "${rows[@]}"
 read -r steal_after used_after < <(cpu_ticks)
+if printf '%s\n' "${rows[@]}" | grep -q ' !$'; then
+  echo '! a format of tax year 2025 above its aim (1.2 x cp on all cores, 2 x on two)'
+fi
 awk -v s="$((steal_after - steal_before))" -v u="$((used_after - used_before))" -v hz="$(getconf CLK_TCK)" 'BEGIN {
   printf "processor time during the run: %.1f s used here, %.1f s taken by the host (steal)\n", u / hz, s / hz }'

@@ -36,7 +36,7 @@ CompanyFixture::CompanyFixture(const std::string& code, int startYear) {
 }
 
 void CompanyFixture::writeMovements(const std::vector<Movement>& movements, const std::string& table,
-                                    uint8_t languageDriver) const {
+                                    uint8_t languageDriver, uint8_t version) const {
     Table t{movementSchema(), languageDriver};
     for (const auto& m : movements) {
         std::vector<Value> row = {textValue(m.cuenta), textValue("V1"), textValue(m.codigo), textValue(m.tipo)};
@@ -56,7 +56,7 @@ void CompanyFixture::writeMovements(const std::vector<Movement>& movements, cons
         t.appendRow(std::move(row));
     }
     const auto file = resolveTable(ws_.companyFolder, table);
-    writeDbf(file, t);
+    writeDbf(file, t, nullptr, DbfWriteOptions{version});
     if (languageDriver == 0) clearLanguageDriver(file);
 }
 

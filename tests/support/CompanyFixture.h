@@ -60,9 +60,9 @@ public:
 
     // Writes todos (or todoscxc, todoscxp) with the given movements, text
     // given as bytes of the code page of `languageDriver` (0: a table
-    // without a mark).
+    // without a mark), in the table variant `version` (0x03: the DOS layout's).
     void writeMovements(const std::vector<Movement>& movements, const std::string& table = "todos",
-                        uint8_t languageDriver = 0x03) const;
+                        uint8_t languageDriver = 0x03, uint8_t version = 0x30) const;
     // Replaces the rows of FORMnnnn (visible rows, the table's own columns by name).
     void writeParameters(int format, const std::vector<std::map<std::string, std::string>>& rows) const;
     void setMinimum(int format, const std::string& monto1, const std::string& monto2) const;
