@@ -234,6 +234,7 @@ void MainWindow::openValidation(int format) {
 }
 
 void MainWindow::openExport() {
+#if QUENARA_SUBMISSION
     // One screen: a second opening brings it to the front.
     if (auto* open = area_->findChild<ExportScreen*>(ExportScreen::name())) {
         if (auto* holder = qobject_cast<QMdiSubWindow*>(open->parentWidget())) area_->setActiveSubWindow(holder);
@@ -256,6 +257,9 @@ void MainWindow::openExport() {
             label);
     };
     addScreen(new ExportScreen(context_, exporter));
+#else
+    notifier_.message("Esta compilación de Quenara no trae la exportación de los archivos XML", Icon::Information);
+#endif
 }
 
 void MainWindow::quit() { QCoreApplication::exit(0); }

@@ -87,6 +87,13 @@ struct Exported2025 {
 
 }  // namespace
 
+// A build without libxml2 has no export (its entry says so).
+#if QUENARA_SUBMISSION
+#define SKIP_WITHOUT_EXPORT()
+#else
+#define SKIP_WITHOUT_EXPORT() QSKIP("this build has no XML export")
+#endif
+
 class TestExportScreen : public QObject {
     Q_OBJECT
 private slots:
@@ -108,6 +115,12 @@ void TestExportScreen::theEntryIsTheLastOfTheSetsValidar() {
     QCOMPARE(validar->actions().last(), a);
     QVERIFY(validar->actions().at(validar->actions().size() - 2)->isSeparator());
     QCOMPARE(a->statusTip(), QString::fromUtf8("Escribir los archivos XML que se envían a la DIAN"));
+#if !QUENARA_SUBMISSION
+    a->trigger();
+    QCOMPARE(t.messageTexts().last(),
+             QString::fromUtf8("Esta compilación de Quenara no trae la exportación de los archivos XML"));
+    return;
+#endif
     // One screen: a second opening brings the same one to the front.
     ExportScreen* screen = openScreen(t);
     QVERIFY(screen && screen->isVisible());
@@ -169,6 +182,7 @@ void TestExportScreen::theChoicesMakeTheRequest() {
 }
 
 void TestExportScreen::theSummaryIsWhatTheFilesSay() {
+    SKIP_WITHOUT_EXPORT();
     Exported2025 x;
     WindowTest& t = x.t;
     QVERIFY(x.ready);
@@ -231,6 +245,7 @@ void TestExportScreen::theSummaryIsWhatTheFilesSay() {
 }
 
 void TestExportScreen::anExportThatStopsShowsNoFiles() {
+    SKIP_WITHOUT_EXPORT();
     Exported2025 x;
     WindowTest& t = x.t;
     QVERIFY(x.ready);
