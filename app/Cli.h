@@ -6,6 +6,7 @@
 //   quenara-cli EMPRESA consolidar MES_INICIAL MES_FINAL
 //   quenara-cli EMPRESA validar FORMATO|todos
 //   quenara-cli EMPRESA parametrizar [--deducible PAG|DED]
+//   quenara-cli EMPRESA exportar FORMATO|todos --ag 2025 [--reemplazo [--reemplaza N]]
 //   (any command) --ag AAAA: the formats of that tax year
 //   quenara-cli --version | --help
 #include <filesystem>

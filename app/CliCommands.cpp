@@ -11,6 +11,9 @@
 #include "FormatRegistry.h"
 #include "Generators.h"
 #include "MinimumAmountStore.h"
+#if QUENARA_SUBMISSION
+#include "Submission.h"
+#endif
 #include "SetSettings.h"
 #include "TableError.h"
 #include "Validation.h"
@@ -116,6 +119,42 @@ bool parseCliCommand(const std::string& command, const std::vector<std::string>&
                 problem = "opción desconocida o sin valor: " + rest[i];
                 return false;
             }
+        }
+        return true;
+    }
+    if (command == "exportar") {
+        if (rest.empty()) {
+            problem = "exportar lleva un formato o todos";
+            return false;
+        }
+        if (rest[0] != "todos" && !parseFormatNumber(rest[0], out.format)) {
+            problem = "formato inválido: " + rest[0];
+            return false;
+        }
+        for (size_t i = 1; i < rest.size(); ++i) {
+            long long n = 0;
+            if (rest[i] == "--reemplazo") {
+                out.replacement = true;
+            } else if (rest[i] == "--reemplaza" && i + 1 < rest.size()) {
+                const std::string& v = rest[++i];
+                auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+                if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1 || n > 99999999) {
+                    problem = "--reemplaza lleva el número del envío que se reemplaza (de 1 a 99999999): " + v;
+                    return false;
+                }
+                out.replaces = n;
+            } else {
+                problem = "opción desconocida o sin valor: " + rest[i];
+                return false;
+            }
+        }
+        if (out.replaces && !out.replacement) {
+            problem = "--reemplaza va con --reemplazo";
+            return false;
+        }
+        if (out.replaces && out.format == 0) {
+            problem = "--reemplaza nombra un envío de un formato: no va con exportar todos";
+            return false;
         }
         return true;
     }
@@ -278,6 +317,31 @@ int parametrizeCommand(const CliCommand& command, const Workspace& ws, Notifier&
     return 0;
 }
 
+// "exportar": the DIAN's XML files of a format of a later set, or of every
+// generated one, with the summary's lines.
+int exportCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err) {
+    const FormatSet* set = findSet(ws.formatSet);
+    if (!set || set->id.empty()) {
+        err << "quenara-cli: exportar escribe los archivos XML de un año gravable desde 2025: escriba --ag 2025\n";
+        return 2;
+    }
+    if (command.format && !findFormat(ws.formatSet, command.format)) {
+        err << "quenara-cli: el formato " << command.format << " no está en el menú\n";
+        return 2;
+    }
+#if QUENARA_SUBMISSION
+    ExportRequest request;
+    request.format = command.format;
+    request.replacement = command.replacement;
+    request.replaces = command.replaces;
+    return static_cast<int>(exportSubmission(ws, request, notifier));
+#else
+    (void)notifier;
+    err << "quenara-cli: esta compilación de Quenara no trae la exportación de los archivos XML\n";
+    return 2;
+#endif
+}
+
 }  // namespace
 
 int runCliCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err) {
@@ -298,6 +362,8 @@ int runCliCommand(const CliCommand& command, const Workspace& ws, Notifier& noti
     if (command.name == "validar") return validateCommand(command, ws, notifier, err);
     if (command.name == "parametrizar")
         return tellingFailures(notifier, [&] { return parametrizeCommand(command, ws, notifier, err); });
+    if (command.name == "exportar")
+        return tellingFailures(notifier, [&] { return exportCommand(command, ws, notifier, err); });
     err << "quenara-cli: " << escapeControls(command.name) << " no está disponible todavía\n";
     return 2;
 }
