@@ -135,7 +135,8 @@ ExportScreen::ExportScreen(const ScreenContext& context, Export exporter, QWidge
     format_->setFocus();
 }
 
-QSize ExportScreen::sizeHint() const { return {760, 420}; }
+// Wide enough for the files' names, high enough for a dozen of them.
+QSize ExportScreen::sizeHint() const { return {820, 540}; }
 
 void ExportScreen::choicesChanged() {
     // A sending replaced is one format's: with every format, each replaces

@@ -258,7 +258,9 @@ void TestExportScreen::anExportThatStopsShowsNoFiles() {
     const size_t told = t.shown.size();
     choose(screen, 1001, true, "9999");
     QTest::mouseClick(screen->findChild<QPushButton*>("exportar"), Qt::LeftButton);
-    QVERIFY(t.shown.size() > told);
+    QCOMPARE(t.shown.size(), told + 1);
+    QCOMPARE(t.shown.back().icon, QMessageBox::Critical);
+    QVERIFY2(t.shown.back().text.contains("9999"), qPrintable(t.shown.back().text));
     QCOMPARE(grid->rowCount(), 0);
     QVERIFY(!screen->findChild<QPushButton*>("abrirEnvios")->isEnabled());
 }
