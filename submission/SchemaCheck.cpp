@@ -81,6 +81,7 @@ void silent(void*, Error) {}
 }  // namespace
 
 RowLayout rowLayoutOf(std::string_view xsd) {
+    xmlInitParser();
     xmlDoc* doc = xmlReadMemory(xsd.data(), static_cast<int>(xsd.size()), "schema.xsd", nullptr, XML_PARSE_NONET);
     if (!doc) throw std::runtime_error("el esquema no es XML bien formado");
     RowLayout layout;
@@ -102,6 +103,7 @@ struct SchemaCheck::Compiled {
 };
 
 SchemaCheck::SchemaCheck(std::string_view xsd) : compiled_(std::make_unique<Compiled>()) {
+    xmlInitParser();  // once, before checks on other threads (the window's runs)
     xmlSchemaParserCtxtPtr parser = xmlSchemaNewMemParserCtxt(xsd.data(), static_cast<int>(xsd.size()));
     xmlSchemaSetParserStructuredErrors(parser, static_cast<xmlStructuredErrorFunc>(silent), nullptr);
     compiled_->schema = parser ? xmlSchemaParse(parser) : nullptr;

@@ -339,10 +339,8 @@ Outcome exportSubmission(const Workspace& ws, const ExportRequest& request, Noti
         if (summary) *summary = std::move(done);
         return Outcome::Failed;
     }
-    notifier.message("Se escribieron " + std::to_string(done.files.size()) +
-                         (done.files.size() == 1 ? " archivo XML" : " archivos XML") + " en " +
-                         ws.outputFolderText() + "; la lista de los envíos del año está en " +
-                         platform::pathToUtf8(done.sendings.filename()),
+    notifier.message("Archivos XML escritos en " + ws.outputFolderText() + ": " + std::to_string(done.files.size()) +
+                         "; la lista de los envíos del año está en " + platform::pathToUtf8(done.sendings.filename()),
                      Icon::Information);
     if (summary) *summary = std::move(done);
     return outcome;

@@ -38,9 +38,13 @@ struct ExportSummary {
 };
 
 // Writes the files of the request from each format's last output
-// (exogena/alltracon<stem>.dbf), under the company's lock; every outcome told
-// through `notifier` (the summary as its last message). The workspace's set
-// must be a later one.
+// (exogena/alltracon<stem>.dbf), under the company's lock, which the caller
+// holds for the whole export (holdCompany, as for a generator's run); every
+// outcome told through `notifier` (a notice per file written, the summary as
+// the last message). Each format is all or nothing: a format refused (a bad
+// row, a file its schema rejects) leaves none of its files and gives back its
+// numbers, and "todos" goes on with the next format (Stopped at the end).
+// The workspace's set must be a later one.
 Outcome exportSubmission(const Workspace& ws, const ExportRequest& request, Notifier& notifier,
                          ExportSummary* summary = nullptr);
 

@@ -31,7 +31,7 @@ import os
 import re
 import sys
 
-FOLDERS = ["app", "app/window", "generators", "screenrules", "validation", "forms", "menus", "tables"]
+FOLDERS = ["app", "app/window", "generators", "screenrules", "validation", "submission", "forms", "menus", "tables"]
 CALLS = re.compile(r"(?:\.message|\bnotice|\bfinish|\brequireTable|\brequireRows|\btellLater|\bTableError|\bfail|\busage)\s*\(")
 DETAIL_CALLS = ("TableError", "fail")
 # Statements whose expression, up to the semicolon, is a message.
