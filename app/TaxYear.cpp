@@ -57,9 +57,10 @@ int headerTaxYear(const Workspace& ws) {
             // the runs that use it tell the damage.
         }
     };
-    for (const FormatSet& s : formatSets())
-        for (const FormatEntry* e : formatsOf(s.id))
-            if (e->hasHeader()) consider(headerTableName(e->stem()));
+    // The headers the accountant fills in; a later set's are written by its
+    // own runs, and would make the year of a trial run the default.
+    for (const FormatEntry& e : formats())
+        if (e.hasHeader()) consider(headerTableName(e.number));
     return latest;
 }
 

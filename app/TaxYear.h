@@ -18,8 +18,8 @@ std::optional<int> rememberedTaxYear(const Workspace& ws);
 // Remembers the year for the company's next session (written beside and
 // renamed over).
 void rememberTaxYear(const Workspace& ws, int taxYear);
-// The latest year the company's header tables cover (their fecinicial, else
-// ano); 0 when none says.
+// The latest year the company's header tables of the first edition cover
+// (their fecinicial, else ano); 0 when none says.
 int headerTaxYear(const Workspace& ws);
 // The year a session starts on: remembered, else the headers'.
 int defaultTaxYear(const Workspace& ws);

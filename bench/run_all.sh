@@ -175,6 +175,9 @@ for entry in "${works[@]}"; do
     run_or_die bash -c 'cd "$1" && "$2/quenara-cli" EMP01 parametrizar --ag 2025 --deducible PAG' _ "$dir" "$BIN"
     parametrized=yes
   fi
+  # Once the set's formats have run, the company's headers tell tax year 2025
+  # and a command without --ag takes it: the first edition's name a year of theirs.
+  [[ "$name" == generar* ]] && args+=" --ag 2024"
   read -r -a argv <<<"$args"
   measure "$name" all "$inputs" "$copied" "${argv[@]}"
   if [[ "$two_cores" == yes ]]; then measure "$name" 2 "$inputs" "$copied" "${argv[@]}"; fi

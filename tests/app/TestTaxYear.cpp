@@ -15,15 +15,16 @@ using namespace quenara::test;
 
 namespace {
 
-// ENCA1001 with one row whose period begins in `year` (0: no dates, only ano).
-void writeHeaderYear(const CompanyFixture& c, int year, int ano) {
+// A header table (ENCA1001) with one row whose period begins in `year` (0:
+// no dates, only ano).
+void writeHeaderYear(const CompanyFixture& c, int year, int ano, const char* table = "ENCA1001.DBF") {
     Table t(headerTableSchema());
     std::vector<Value> row(t.columnCount());
     row[t.column("ano")] = Value::number(ano);
     row[t.column("formato")] = Value::number(1001);
     if (year) row[t.column("fecinicial")] = Value::date(Date::fromYmd(year, 1, 1));
     t.appendRow(row);
-    writeDbf(resolveFile(c.company(), "ENCA1001.DBF"), t);
+    writeDbf(resolveFile(c.company(), table), t);
 }
 
 }  // namespace
@@ -56,6 +57,10 @@ TEST(TestTaxYear, YearsAndTheirSets) {
 
 TEST(TestTaxYear, DefaultIsRememberedElseTheHeadersElseNone) {
     CompanyFixture c;
+    EXPECT_EQ(defaultTaxYear(c.ws()), 0);
+    // A later set's headers are written by its own runs: a trial run of tax
+    // year 2025 does not make it the default.
+    writeHeaderYear(c, 2025, 2026, "ENCA1001_ag2025.DBF");
     EXPECT_EQ(defaultTaxYear(c.ws()), 0);
     writeHeaderYear(c, 0, 2011);
     EXPECT_EQ(defaultTaxYear(c.ws()), 2011);

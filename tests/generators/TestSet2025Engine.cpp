@@ -45,7 +45,10 @@ std::vector<std::string> rowsOf(const Table& t, const std::vector<std::string>& 
     std::vector<std::string> out;
     for (size_t r = 0; r < t.rowCount(); ++r) {
         std::string line;
-        for (const auto& c : columns) line += (line.empty() ? "" : "|") + t.at(r, t.column(c)).display();
+        for (const auto& c : columns) {
+            if (!line.empty()) line += '|';
+            line += t.at(r, t.column(c)).display();
+        }
         out.push_back(line);
     }
     return out;

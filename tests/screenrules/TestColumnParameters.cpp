@@ -31,8 +31,8 @@ std::vector<std::string> rowsOf(const std::filesystem::path& file) {
         std::string line;
         for (const char* f : {"codigo", "cpt", "columna", "signo", "porcenta", "revisar"}) {
             const Value& v = t.at(r, t.column(f));
-            line += (line.empty() ? "" : "|") +
-                    (FieldDef::upper(f) == "PORCENTA" ? v.asNumber().toString(0) : std::string(v.trimmed()));
+            if (!line.empty()) line += '|';
+            line += FieldDef::upper(f) == "PORCENTA" ? v.asNumber().toString(0) : std::string(v.trimmed());
         }
         out.push_back(line);
     }
