@@ -79,7 +79,9 @@ ExportScreen::ExportScreen(const ScreenContext& context, Export exporter, QWidge
     files_->setSelectionBehavior(QAbstractItemView::SelectRows);
     files_->setTabKeyNavigation(false);
     files_->verticalHeader()->hide();
-    files_->horizontalHeader()->setStretchLastSection(true);
+    // The names take the room left; the numbers their width.
+    files_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    files_->horizontalHeader()->setSectionResizeMode(Archivo, QHeaderView::Stretch);
 
     sendings_ = new QLabel(this);
     sendings_->setObjectName(QStringLiteral("envios"));
@@ -88,8 +90,7 @@ ExportScreen::ExportScreen(const ScreenContext& context, Export exporter, QWidge
     openSendings_ = new QPushButton(QString::fromUtf8("&Abrir la relación de envíos"), this);
     openSendings_->setObjectName(QStringLiteral("abrirEnvios"));
     openSendings_->setEnabled(false);
-    connect(openSendings_, &QPushButton::clicked, this,
-            [this] { openWorksheet(summary_.sendings, this->notifier()); });
+    connect(openSendings_, &QPushButton::clicked, this, [this] { openWorksheet(summary_.sendings, this->notifier()); });
 
     auto* formatLabel = new QLabel(QStringLiteral("For&mato"), this);
     formatLabel->setBuddy(format_);
@@ -176,7 +177,6 @@ void ExportScreen::showSummary(const ExportSummary& summary) {
         files_->setItem(row, Registros, number(groupedNumber(std::to_string(f.rows))));
         files_->setItem(row, ValorTotal, number(groupedNumber(f.total.toString(0))));
     }
-    files_->resizeColumnsToContents();
     const bool recorded = !summary_.sendings.empty();
     sendings_->setText(recorded ? QString::fromUtf8("Relación de los envíos del año: ") + pathText(summary_.sendings)
                                 : QString());

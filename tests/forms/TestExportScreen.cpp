@@ -151,8 +151,8 @@ void TestExportScreen::theChoicesMakeTheRequest_data() {
     QTest::newRow("replacing the last") << 1001 << true << "" << true << ExportRequest{1001, true, 0};
     QTest::newRow("replacing sending 7") << 1001 << true << "7" << true << ExportRequest{1001, true, 7};
     // The box takes one to eight digits and nothing else.
-    QTest::newRow("letters and a ninth digit") << 1001 << true << "12a345678901" << true
-                                               << ExportRequest{1001, true, 12345678};
+    QTest::newRow("letters and a ninth digit")
+        << 1001 << true << "12a345678901" << true << ExportRequest{1001, true, 12345678};
     QTest::newRow("no sending 0") << 1001 << true << "0" << true << ExportRequest{1001, true, 0};
 }
 
