@@ -45,8 +45,8 @@ StoredTable openTable(const Workspace& ws) {
 Schema sendingsSchema() {
     return Schema({FieldDef::numeric("ano", 4), FieldDef::numeric("numenvio", 8), FieldDef::numeric("formato", 4),
                    FieldDef::numeric("codcpt", 1), FieldDef::text("archivo", 40), FieldDef::numeric("cantreg", 5),
-                   FieldDef::numeric("valortotal", 20), FieldDef::dateTime("fecha"),
-                   FieldDef::numeric("reemplaza", 8), FieldDef::text("estado", 10)});
+                   FieldDef::numeric("valortotal", 20), FieldDef::dateTime("fecha"), FieldDef::numeric("reemplaza", 8),
+                   FieldDef::text("estado", 10)});
 }
 
 std::vector<Sending> readSendings(const Workspace& ws) {
@@ -55,10 +55,9 @@ std::vector<Sending> readSendings(const Workspace& ws) {
     const StoredTable stored = StoredTable::load(tableFile(ws));
     const Table t = stored.visible();
     const size_t ano = stored.column("ano"), number = stored.column("numenvio"), format = stored.column("formato"),
-                 codcpt = stored.column("codcpt"), file = stored.column("archivo"),
-                 rows = stored.column("cantreg"), total = stored.column("valortotal"),
-                 date = stored.column("fecha"), replaces = stored.column("reemplaza"),
-                 state = stored.column("estado");
+                 codcpt = stored.column("codcpt"), file = stored.column("archivo"), rows = stored.column("cantreg"),
+                 total = stored.column("valortotal"), date = stored.column("fecha"),
+                 replaces = stored.column("reemplaza"), state = stored.column("estado");
     for (size_t r = 0; r < t.rowCount(); ++r) {
         Sending s;
         s.year = static_cast<int>(whole(t.at(r, ano)));
@@ -129,10 +128,10 @@ std::filesystem::path writeSendingsSheet(const Workspace& ws, int year) {
     for (const Sending& s : readSendings(ws))
         if (s.year == year && s.written) sent.push_back(s);
     std::sort(sent.begin(), sent.end(), [](const Sending& a, const Sending& b) { return a.number < b.number; });
-    Table sheet(Schema({FieldDef::numeric("numenvio", 8), FieldDef::numeric("codcpt", 1),
-                        FieldDef::numeric("formato", 4), FieldDef::numeric("cantreg", 5),
-                        FieldDef::numeric("valortotal", 20), FieldDef::dateTime("fecha"),
-                        FieldDef::text("archivo", 40), FieldDef::numeric("reemplaza", 8)}));
+    Table sheet(
+        Schema({FieldDef::numeric("numenvio", 8), FieldDef::numeric("codcpt", 1), FieldDef::numeric("formato", 4),
+                FieldDef::numeric("cantreg", 5), FieldDef::numeric("valortotal", 20), FieldDef::dateTime("fecha"),
+                FieldDef::text("archivo", 40), FieldDef::numeric("reemplaza", 8)}));
     for (const Sending& s : sent)
         sheet.appendRow({Value::number(s.number), Value::number(s.code), Value::number(s.format),
                          Value::number(static_cast<long long>(s.rows)), Value::number(s.total), timeValue(s.date),

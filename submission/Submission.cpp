@@ -38,7 +38,7 @@ struct FormatPart {
     RowLayout layout;
     std::string_view xsd;
     FormatSettings settings;
-    int year = 0;  // of sending
+    int year = 0;                     // of sending
     std::vector<long long> replaced;  // the sendings a replacement's files replace, in order
 };
 
@@ -53,7 +53,8 @@ struct Planned {
 int sendingYear(const Workspace& ws, const FormatEntry& entry) {
     if (const auto header = findTable(ws.companyFolder, headerTableName(entry.stem()))) {
         const Table t = readTable(*header, {"ano"});
-        if (!t.empty() && t.at(0, 0).asNumber() > Decimal()) return static_cast<int>(t.at(0, 0).asNumber().toInt64Rounded());
+        if (!t.empty() && t.at(0, 0).asNumber() > Decimal())
+            return static_cast<int>(t.at(0, 0).asNumber().toInt64Rounded());
     }
     return ws.taxYear + 1;
 }
@@ -118,8 +119,7 @@ std::string refusedCell(const FormatPart& part, const CellRefused& c) {
                    " un valor negativo (" + c.text +
                    "); los archivos de la DIAN llevan valores sin signo: corrija el origen y genere el formato de "
                    "nuevo";
-        case CellRefused::Why::Unheld:
-            break;
+        case CellRefused::Why::Unheld: break;
     }
     return format + "la fila " + std::to_string(c.row) + " de " + part.outputName + " tiene en " + c.field +
            " un carácter que los archivos de la DIAN (ISO-8859-1) no pueden llevar: \"" + c.text + "\"";
@@ -134,8 +134,9 @@ std::string refusedBySchema(const FormatPart& part, const Planned& file, size_t 
         if (!p.attribute.empty()) {
             where += ", el atributo " + p.attribute;
             if (const auto column = part.output.schema().find(p.attribute))
-                where += " (\"" + toUtf8(part.output.at(row, *column).trimmed(),
-                                         codePageOf(part.output.languageDriver())) + "\")";
+                where += " (\"" +
+                         toUtf8(part.output.at(row, *column).trimmed(), codePageOf(part.output.languageDriver())) +
+                         "\")";
         }
     } else {
         where = "en el encabezado Cab" + (p.element.empty() ? std::string() : ", el elemento " + p.element);
@@ -167,7 +168,8 @@ std::optional<FormatPart> partOf(const Workspace& ws, const FormatSet& set, cons
     const auto output = findTable(ws.outputFolder, e.outputTable);
     if (!output) {
         if (asked)
-            throw Refusal{"El formato " + std::to_string(e.number) + " no se ha generado: genérelo antes de exportarlo"};
+            throw Refusal{"El formato " + std::to_string(e.number) +
+                          " no se ha generado: genérelo antes de exportarlo"};
         return std::nullopt;
     }
     FormatPart part;
@@ -183,8 +185,7 @@ std::optional<FormatPart> partOf(const Workspace& ws, const FormatSet& set, cons
     if (schema == embeddedSchemas().end() || part.settings.version != e.version)
         throw Refusal{"El formato " + std::to_string(e.number) + " está en la versión " +
                       std::to_string(part.settings.version) + " en " + setSettingsTableName(set) +
-                      ", pero Quenara tiene el esquema de la versión " + std::to_string(e.version) +
-                      "; no se exportó"};
+                      ", pero Quenara tiene el esquema de la versión " + std::to_string(e.version) + "; no se exportó"};
     part.xsd = schema->second;
     part.layout = rowLayoutOf(part.xsd);
     part.year = sendingYear(ws, e);
@@ -218,8 +219,7 @@ std::vector<Planned> planFiles(const Workspace& ws, FormatPart& part, const Expo
         for (size_t r = first; r < first + h.rows; ++r) h.total += part.output.at(r, *totalColumn).asNumber();
         Planned p;
         p.sending = {h.year, h.number, h.format, h.code, submissionFileName(h), h.rows, h.total, now, 0, false};
-        if (request.replacement)
-            p.sending.replaces = part.replaced[std::min(planned.size(), part.replaced.size() - 1)];
+        if (request.replacement) p.sending.replaces = part.replaced[std::min(planned.size(), part.replaced.size() - 1)];
         try {
             p.bytes = submissionXml(h, part.layout, part.output, first, codePage);
         } catch (const CellRefused& c) { throw Refusal{refusedCell(part, c)}; }
@@ -280,9 +280,10 @@ Outcome exportSubmission(const Workspace& ws, const ExportRequest& request, Noti
                          ExportSummary* summary) {
     const FormatSet* set = findSet(ws.formatSet);
     if (!set || set->id.empty()) {
-        notifier.message("La exportación de los archivos XML es de los formatos de un año gravable desde 2025; "
-                         "elija el año gravable de la empresa",
-                         Icon::Stop);
+        notifier.message(
+            "La exportación de los archivos XML es de los formatos de un año gravable desde 2025; "
+            "elija el año gravable de la empresa",
+            Icon::Stop);
         return Outcome::Stopped;
     }
     if (request.replaces && !request.format) {
@@ -309,8 +310,8 @@ Outcome exportSubmission(const Workspace& ws, const ExportRequest& request, Noti
             const std::vector<Planned> planned = planFiles(ws, *part, request);
             send(ws, planned);
             for (const Planned& p : planned) {
-                done.files.push_back({p.sending.format, resolveFile(ws.outputFolder, p.sending.file),
-                                      p.sending.number, p.sending.rows, p.sending.total});
+                done.files.push_back({p.sending.format, resolveFile(ws.outputFolder, p.sending.file), p.sending.number,
+                                      p.sending.rows, p.sending.total});
                 notifier.notice(summaryLine(p.sending));
             }
             if (std::find(years.begin(), years.end(), part->year) == years.end()) years.push_back(part->year);

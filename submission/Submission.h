@@ -16,7 +16,7 @@ namespace quenara {
 
 // What an export asks for.
 struct ExportRequest {
-    int format = 0;         // a format of the workspace's set; 0: every generated format of it
+    int format = 0;            // a format of the workspace's set; 0: every generated format of it
     bool replacement = false;  // concept 02 (replaces an earlier sending) rather than 01
     // The sending it replaces (replacement only; 0: the last one of the
     // same format and year).

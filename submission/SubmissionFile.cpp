@@ -78,8 +78,9 @@ std::string submissionXml(const FileHeader& h, const RowLayout& layout, const Ta
     element(out, "Formato", std::to_string(h.format));
     element(out, "Version", std::to_string(h.version));
     element(out, "NumEnvio", std::to_string(h.number));
-    element(out, "FecEnvio", dateText(h.sent.year, h.sent.month, h.sent.day) + "T" + twoDigits(h.sent.hour) + ":" +
-                                 twoDigits(h.sent.minute) + ":" + twoDigits(h.sent.second));
+    element(out, "FecEnvio",
+            dateText(h.sent.year, h.sent.month, h.sent.day) + "T" + twoDigits(h.sent.hour) + ":" +
+                twoDigits(h.sent.minute) + ":" + twoDigits(h.sent.second));
     element(out, "FecInicial", dateText(h.taxYear, 1, 1));
     element(out, "FecFinal", dateText(h.taxYear, 12, 31));
     element(out, "ValorTotal", h.total.rounded(0).toString(0));

@@ -13,7 +13,7 @@
 namespace quenara {
 
 struct FileHeader {
-    int year = 0;     // of sending (Ano)
+    int year = 0;  // of sending (Ano)
     int code = 1;  // 1 insertion, 2 replacement (CodCpt)
     int format = 0;
     int version = 0;

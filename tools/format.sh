@@ -19,7 +19,7 @@ if ! command -v "$CLANG_FORMAT" >/dev/null 2>&1; then
   exit 2
 fi
 
-mapfile -d '' files < <(find app generators screenrules validation tables forms menus tests tools bench fuzz \
+mapfile -d '' files < <(find app generators screenrules submission validation tables forms menus tests tools bench fuzz \
   -type f \( -name '*.cpp' -o -name '*.h' \) -print0 2>/dev/null | sort -z)
 
 if [ "$check" = 0 ]; then

@@ -26,14 +26,13 @@
 #include "SetWorkspace.h"
 #include "Submission.h"
 
-
 using namespace quenara;
 using namespace quenara::test;
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::set<std::string> kTextColumns = {"nid", "nit",  "nitb", "nitde", "nitpcc", "identfc", "apl1", "apl2", "nom1",
+const std::set<std::string> kTextColumns = {"nid",  "nit", "nitb", "nitde", "nitpcc", "identfc", "apl1", "apl2", "nom1",
                                             "nom2", "pap", "sap",  "pno",   "ono",    "raz",     "dir",  "email"};
 
 // An output the format's run could have written: the columns as named, the
@@ -84,23 +83,33 @@ std::string with(std::initializer_list<std::string> parts) {
 // One small output per format, the rows the expected files were written from.
 std::vector<Crafted> everyFormat() {
     const std::string person = kPerson, company = kCompany, names = kNames;
-    const std::string personDv = "13|79123456|0|NÚÑEZ|GÓMEZ|JOSÉ|ÁNGEL|", companyDv = "31|900123456|7|||||ACME & HIJOS S.A.S.";
+    const std::string personDv = "13|79123456|0|NÚÑEZ|GÓMEZ|JOSÉ|ÁNGEL|",
+                      companyDv = "31|900123456|7|||||ACME & HIJOS S.A.S.";
     const std::string bogota = "CALLE 10 # 5-20|11|1", medellin = "CRA 7 \"A\" # 1-2|5|1";
     return {
-        {1001, "cpt tdoc nid " + names + " dir dpto mun pais pago pnded ided inded retp reta comun ndom",
+        {1001,
+         "cpt tdoc nid " + names + " dir dpto mun pais pago pnded ided inded retp reta comun ndom",
          {with({"5002", person, "", bogota, "169|1500000|0|0|0|165000|0|0|0"}),
           with({"5004", company, medellin, "169|2300000|120000|0|0|92000|0|0|0"})}},
-        {1003, "cpt tdoc nid dv " + names + " dir dpto mcpo valor ret",
+        {1003,
+         "cpt tdoc nid dv " + names + " dir dpto mcpo valor ret",
          {with({"1303", companyDv, medellin, "4000000|160000"}), with({"1304", personDv, bogota, "2500000|275000"})}},
-        {1004, "cpt tdoc nit pap sap pno ono raz dir dpto mun pais email vdesc vdescsol",
+        {1004,
+         "cpt tdoc nit pap sap pno ono raz dir dpto mun pais email vdesc vdescsol",
          {with({"8303", company, medellin, "169|contabilidad@acme.com.co|850000|850000"})}},
-        {1005, "tdoc nid dv " + names + " vimp ivade ivavcg",
+        {1005,
+         "tdoc nid dv " + names + " vimp ivade ivavcg",
          {with({companyDv, "437000|0|0"}), with({personDv, "95000|0|12000"})}},
         {1006, "tdoc nid dv " + names + " imp iva icon", {with({personDv, "1900000|19000|0"})}},
         {1007, "cpt tdoc nid " + names + " pais ibru dred", {with({"4001", company, "169|120000000|3500000"})}},
-        {1008, "cpt tdoc nid dv " + names + " dir dpto mun pais sal", {with({"1315", personDv, bogota, "169|8750000"})}},
-        {1009, "cpt tdoc nid dv " + names + " dir dpto mun pais sal", {with({"2201", companyDv, medellin, "169|15200000"})}},
-        {1010, "tdoc nid dv " + names + " dir dpto mun pais valnom valprm por dec",
+        {1008,
+         "cpt tdoc nid dv " + names + " dir dpto mun pais sal",
+         {with({"1315", personDv, bogota, "169|8750000"})}},
+        {1009,
+         "cpt tdoc nid dv " + names + " dir dpto mun pais sal",
+         {with({"2201", companyDv, medellin, "169|15200000"})}},
+        {1010,
+         "tdoc nid dv " + names + " dir dpto mun pais valnom valprm por dec",
          {with({personDv, bogota, "169|50000000|0|5000|2"})}},
         {1011, "cpt sal", {"1105|2500000", "1110|48000000"}},
         {1012, "cpt tdoc nid dv " + names + " pais val", {"1110|31|860002964|4|||||BANCO DE BOGOTÁ S.A.|169|48000000"}},
@@ -108,8 +117,9 @@ std::vector<Crafted> everyFormat() {
          "entinfo tdocb nitb pap sap pno ono dir dpto mun pais pasa paec pabop vaex paho pase paco papre pavia paga "
          "patra vapo potro cein ceco auce peju tingbtp apos apof aprais apov apafc apavc vare ivav rfiva pagahuvt "
          "vilap tdocde nitde identfc tdocpcc nitpcc",
-         {with({"1", person, bogota,
-                "169|36000000|0|0|0|0|0|0|0|0|0|0|0|0|3000000|360000|0|0|0|1440000|0|0|0|0|0|1200000|0|0|0|0|0|||0|"})}},
+         {with(
+             {"1", person, bogota,
+              "169|36000000|0|0|0|0|0|0|0|0|0|0|0|0|3000000|360000|0|0|0|1440000|0|0|0|0|0|1200000|0|0|0|0|0|||0|"})}},
     };
 }
 
@@ -178,18 +188,20 @@ TEST(Submission, EveryFormatsFileAsWrittenByHand) {
 TEST(Submission, TextFromCodePage850ArrivesAsIso88591AndWhatItCannotHoldIsRefused) {
     CompanyFixture c;
     writeOutput(c, {1011, "cpt sal", {"1105|1"}});
-    writeOutput(c, {1006, "tdoc nid dv apl1 apl2 nom1 nom2 raz imp iva icon",
-                    {"13|79123456|0|NÚÑEZ|MÜLLER|JOSÉ|ÁNGEL||1|0|0"}},
-                CodePage::Cp850);
+    writeOutput(
+        c, {1006, "tdoc nid dv apl1 apl2 nom1 nom2 raz imp iva icon", {"13|79123456|0|NÚÑEZ|MÜLLER|JOSÉ|ÁNGEL||1|0|0"}},
+        CodePage::Cp850);
     RecordingNotifier n;
     ExportSummary summary;
     ASSERT_EQ(exportFormat(c, 1006, n, &summary), Outcome::Done);
     const std::string bytes = fileops::readFile(summary.files.at(0).file);
-    EXPECT_NE(bytes.find("apl1=\"N\xDA\xD1" "EZ\" apl2=\"M\xDCLLER\" nom1=\"JOS\xC9\" nom2=\"\xC1NGEL\""),
+    EXPECT_NE(bytes.find("apl1=\"N\xDA\xD1"
+                         "EZ\" apl2=\"M\xDCLLER\" nom1=\"JOS\xC9\" nom2=\"\xC1NGEL\""),
               std::string::npos);
 
     // A Windows table's curly quotes have no place in ISO-8859-1.
-    writeOutput(c, {1006, "tdoc nid dv apl1 apl2 nom1 nom2 raz imp iva icon",
+    writeOutput(c, {1006,
+                    "tdoc nid dv apl1 apl2 nom1 nom2 raz imp iva icon",
                     {"31|900123456|7|||||ACME S.A.S.|1|0|0", "31|900123457|7|||||“ACME” S.A.S.|1|0|0"}});
     n.clear();
     EXPECT_EQ(exportFormat(c, 1006, n), Outcome::Stopped);
@@ -237,13 +249,16 @@ TEST(Submission, ABadRowLeavesNoFileAndSpendsNoNumber) {
     };
     const std::vector<Case> cases = {
         // A number with a dash breaks the identification's pattern.
-        {{1005, "tdoc nid dv apl1 apl2 nom1 nom2 raz vimp ivade ivavcg", {"31|900123456|7|||||A S.A.S.|1|0|0",
-                                                                          "31|900-123|7|||||B S.A.S.|1|0|0"}},
+        {{1005,
+          "tdoc nid dv apl1 apl2 nom1 nom2 raz vimp ivade ivavcg",
+          {"31|900123456|7|||||A S.A.S.|1|0|0", "31|900-123|7|||||B S.A.S.|1|0|0"}},
          "El archivo Dmuisca_010100508202600000002.xml no cumple el esquema 1005.xsd: en la fila 2 de "
          "alltracon1005_ag2025.dbf, el atributo nid (\"900-123\") no tiene la forma que el esquema pide; no se "
          "escribió ningún archivo"},
         // 1003's address is required.
-        {{1003, "cpt tdoc nid dv apl1 apl2 nom1 nom2 raz dir dpto mcpo valor ret", {"1303|31|900123456|7|||||A S.A.S.||5|1|1|1"}},
+        {{1003,
+          "cpt tdoc nid dv apl1 apl2 nom1 nom2 raz dir dpto mcpo valor ret",
+          {"1303|31|900123456|7|||||A S.A.S.||5|1|1|1"}},
          "El archivo Dmuisca_010100307202600000002.xml no cumple el esquema 1003.xsd: en la fila 1 de "
          "alltracon1003_ag2025.dbf, el atributo dir (\"\") es más corto de lo que el esquema pide; no se escribió "
          "ningún archivo"},
@@ -277,8 +292,7 @@ TEST(Submission, AFailedWriteTakesItsNumbersBackAndLeavesNoFile) {
         // The second file cannot be put in place: the first is taken away again.
         int renames = 0;
         FailingFileSystem disk([&](std::string_view op, const fs::path& file) {
-            if (op == "rename" && file.extension() == ".xml" && ++renames == 2)
-                throw TableError(file, "disco lleno");
+            if (op == "rename" && file.extension() == ".xml" && ++renames == 2) throw TableError(file, "disco lleno");
         });
         RecordingNotifier n;
         EXPECT_EQ(exportFormat(c, 1011, n), Outcome::Failed);
@@ -295,21 +309,28 @@ TEST(Submission, AFailedWriteTakesItsNumbersBackAndLeavesNoFile) {
 TEST(Submission, AReplacementNamesTheSendingItReplaces) {
     CompanyFixture c;
     writeOutput(c, {1011, "cpt sal", {"1105|1"}});
-    writeOutput(c, {1007, "cpt tdoc nid apl1 apl2 nom1 nom2 raz pais ibru dred", {"4001|31|900123456|||||A S.A.S.|169|1|0"}});
+    writeOutput(
+        c, {1007, "cpt tdoc nid apl1 apl2 nom1 nom2 raz pais ibru dred", {"4001|31|900123456|||||A S.A.S.|169|1|0"}});
     struct Case {
         std::vector<std::string> args;
         int status;
         std::string line;
     };
     const std::vector<Case> cases = {
-        {{"exportar", "1011", "--ag", "2025", "--reemplazo"}, 1,
+        {{"exportar", "1011", "--ag", "2025", "--reemplazo"},
+         1,
          "alto: No hay un envío anterior del formato 1011 del año 2026 que se pueda reemplazar\n"},
         {{"exportar", "1011", "--ag", "2025"}, 0, "aviso: Dmuisca_010101106202600000001.xml: 1 fila, valor total 1\n"},
-        {{"exportar", "1007", "--ag", "2025"}, 0, "aviso: Dmuisca_010100709202600000002.xml: 1 fila, valor total 4001\n"},
-        {{"exportar", "1011", "--ag", "2025", "--reemplazo", "--reemplaza", "2"}, 1,
+        {{"exportar", "1007", "--ag", "2025"},
+         0,
+         "aviso: Dmuisca_010100709202600000002.xml: 1 fila, valor total 4001\n"},
+        {{"exportar", "1011", "--ag", "2025", "--reemplazo", "--reemplaza", "2"},
+         1,
          "alto: El envío 2 del año 2026 no es un archivo escrito del formato 1011; no se puede reemplazar\n"},
         {{"exportar", "1011", "--ag", "2025", "--reemplazo"}, 0, "aviso: Dmuisca_020101106202600000003.xml: 1 fila"},
-        {{"exportar", "1011", "--ag", "2025", "--reemplazo", "--reemplaza", "1"}, 0, "Dmuisca_020101106202600000004.xml"},
+        {{"exportar", "1011", "--ag", "2025", "--reemplazo", "--reemplaza", "1"},
+         0,
+         "Dmuisca_020101106202600000004.xml"},
         {{"exportar", "todos", "--ag", "2025", "--reemplazo", "--reemplaza", "1"}, 2, "no va con exportar todos"},
         {{"exportar", "1011", "--ag", "2025", "--reemplaza", "1"}, 2, "--reemplaza va con --reemplazo"},
         {{"exportar", "1011"}, 2, "escriba --ag 2025"},
@@ -394,7 +415,8 @@ TEST(Submission, TwoExportsAtOnceNeverShareANumber) {
 TEST(Submission, TheHeadersYearOfSendingNamesTheFileAndItsNumbers) {
     CompanyFixture c;
     writeOutput(c, {1011, "cpt sal", {"1105|1"}});
-    writeOutput(c, {1012, "cpt tdoc nid dv apl1 apl2 nom1 nom2 raz pais val", {"1110|31|860002964|4|||||B S.A.|169|1"}});
+    writeOutput(c,
+                {1012, "cpt tdoc nid dv apl1 apl2 nom1 nom2 raz pais val", {"1110|31|860002964|4|||||B S.A.|169|1"}});
     Table header(headerTableSchema());
     std::vector<Value> row(header.columnCount());
     row[header.column("ano")] = Value::number(2027);
