@@ -9,7 +9,8 @@ with the figures recorded from the program as it was before the tax-year
 sets (tests/data/first-edition.sha256).
 
 What differs from run to run is left out as the Windows comparison leaves it:
-a table's date of last update (bytes 1 to 3), valormin's FECHA (the time the
+a table's date of last update (bytes 1 to 3; the templates' too),
+valormin's FECHA (the time the
 amounts were stored) and the run ids of QUENARA.RUN (told apart by order).
 
     first_edition_bytes.py BIN_DIR EXPECTED             compare
@@ -64,7 +65,8 @@ def normalized(path, data):
                 runs.setdefault(parts[1], len(runs) + 1)
                 lines.append("%s %d" % (parts[0], runs[parts[1]]))
         return "\n".join(lines).encode()
-    if not name.lower().endswith(".dbf") or len(data) < 32:
+    # The templates (*.ORG) are dBase tables too, dated the day they were made.
+    if not name.lower().endswith((".dbf", ".org")) or len(data) < 32:
         return data
     data = bytearray(data)
     data[1:4] = b"\0\0\0"
