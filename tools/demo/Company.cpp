@@ -1213,7 +1213,10 @@ private:
                 int share = v.date < Date::fromYmd(2005, 9, 1) ? 7500 : 5000;
                 int64_t iva = percentOf(pesos(rng, 100000, 10000000), 1600);
                 static const char* const kCodes[] = {"2.3.67.01", "2.4.36.25", "1.6.75.05"};
-                add(v, A(rng.pick(kCodes)), -percentOf(iva, share), s, 1500, 0, rng.chance(500));
+                // Drawn one at a time: the order of a call's arguments is the compiler's.
+                const bool flagged = rng.chance(500);
+                const Account* account = A(rng.pick(kCodes));
+                add(v, account, -percentOf(iva, share), s, 1500, 0, flagged);
                 break;
             }
             case Kind::CashDeposit: {
@@ -1263,11 +1266,11 @@ private:
                 } else if (r < 89) {
                     add(v, A("1.3.25.05"), amount, static_cast<int>(pick(parties_.shareholders, rng)));
                 } else if (r < 94) {
-                    add(v, A(rng.chance(600) ? "1.3.30.15" : "1.3.65.05"), amount / 10,
-                        static_cast<int>(pick(parties_.employees, rng)));
+                    const int employee = static_cast<int>(pick(parties_.employees, rng));
+                    add(v, A(rng.chance(600) ? "1.3.30.15" : "1.3.65.05"), amount / 10, employee);
                 } else if (r < 98) {
-                    add(v, A(rng.chance(700) ? "1.3.30.05" : "1.3.80.20"), amount,
-                        static_cast<int>(pick(parties_.suppliers, rng)));
+                    const int supplier = static_cast<int>(pick(parties_.suppliers, rng));
+                    add(v, A(rng.chance(700) ? "1.3.30.05" : "1.3.80.20"), amount, supplier);
                 } else {
                     add(v, A("1.3.99.05"), -amount, -1, 0, 0, false, "00000");
                 }
@@ -1294,7 +1297,8 @@ private:
                     add(v, A("2.3.60.05"), -amount, static_cast<int>(pick(parties_.shareholders, rng)));
                 } else if (r < 98) {
                     static const char* const kCodes[] = {"2.5.05.01", "2.5.10.01", "2.5.20.01", "2.5.25.01"};
-                    add(v, A(rng.pick(kCodes)), -amount / 10, static_cast<int>(pick(parties_.employees, rng)));
+                    const int employee = static_cast<int>(pick(parties_.employees, rng));
+                    add(v, A(rng.pick(kCodes)), -amount / 10, employee);
                 } else {
                     static const char* const kKeys[] = {"00000", ""};
                     add(v, A("2.5.10.01"), -amount, -1, 0, 0, false, rng.pick(kKeys));
@@ -1336,9 +1340,11 @@ private:
         row(A("1.1.05.10.01"), 49, -1);
         row(A("1.1.05.10.02"), -50, -1);
         row(A("1.1.05.05.01"), 30, -1);
-        for (size_t i = 0; i < currentAccounts_.size(); ++i)
-            row(currentAccounts_[i], pesos(rng, 5000000, 300000000) + static_cast<int64_t>(rng.below(100)),
+        for (size_t i = 0; i < currentAccounts_.size(); ++i) {
+            const int64_t balance = pesos(rng, 5000000, 300000000);
+            row(currentAccounts_[i], balance + static_cast<int64_t>(rng.below(100)),
                 static_cast<int>(parties_.banks[i]));
+        }
         row(savingsAccounts_[0], pesos(rng, 5000000, 100000000), static_cast<int>(parties_.banks[1]));
         row(savingsAccounts_[1], pesos(rng, 5000000, 100000000), static_cast<int>(parties_.banks[4]));
         size_t n = std::max<size_t>(20, plan_.movements / 40);

@@ -152,7 +152,9 @@ public:
         s += std::to_string(rng_.between(1, 170));
         if (rng_.chance(150)) s += std::string(1, static_cast<char>('A' + rng_.below(4)));
         s += rng_.chance(100) ? " N\xBA " : " # ";  // the º of code page 1252
-        s += std::to_string(rng_.between(1, 120)) + "-" + std::to_string(rng_.between(1, 99));
+        // Drawn one at a time: the order of an expression's operands is the compiler's.
+        const int second = rng_.between(1, 99);
+        s += std::to_string(rng_.between(1, 120)) + "-" + std::to_string(second);
         s += cp(rng_.pick(kUnits));
         return s;
     }
@@ -214,7 +216,9 @@ public:
                 : r < 65 ? uniqueNid(890000000, 891999999)
                          : uniqueNid(900000000, 900499999);
         p.dv = checkDigit(p.nid);
-        p.raz = cp(rng_.pick(kTrades)) + " " + cp(rng_.pick(kCores)) + " " + cp(rng_.pick(kSuffixes));
+        const std::string suffix = cp(rng_.pick(kSuffixes));
+        const std::string core = cp(rng_.pick(kCores));
+        p.raz = cp(rng_.pick(kTrades)) + " " + core + " " + suffix;
         p.regimen = rng_.chance(120) ? 'G' : 'C';
         p.clave = nextClave(rng_.chance(10));
         located(p);
