@@ -83,6 +83,8 @@ struct Exported2025 {
             if (e->developed() && generate(*e, ws, quiet) != Outcome::Done) return false;
         return t.window->applyTaxYear(2025);
     }();
+    // The screen as its entry opens it.
+    ExportScreen* screen = ready ? openScreen(t) : nullptr;
 };
 
 }  // namespace
@@ -184,10 +186,9 @@ void TestExportScreen::theChoicesMakeTheRequest() {
 void TestExportScreen::theSummaryIsWhatTheFilesSay() {
     SKIP_WITHOUT_EXPORT();
     Exported2025 x;
+    QVERIFY(x.screen);
     WindowTest& t = x.t;
-    QVERIFY(x.ready);
-    ExportScreen* screen = openScreen(t);
-    QVERIFY(screen);
+    ExportScreen* screen = x.screen;
     auto* grid = screen->findChild<QTableWidget*>("archivos");
     auto* open = screen->findChild<QPushButton*>("abrirEnvios");
     QCOMPARE(grid->rowCount(), 0);
@@ -247,9 +248,9 @@ void TestExportScreen::theSummaryIsWhatTheFilesSay() {
 void TestExportScreen::anExportThatStopsShowsNoFiles() {
     SKIP_WITHOUT_EXPORT();
     Exported2025 x;
+    QVERIFY(x.screen);
     WindowTest& t = x.t;
-    QVERIFY(x.ready);
-    ExportScreen* screen = openScreen(t);
+    ExportScreen* screen = x.screen;
     QTest::mouseClick(screen->findChild<QPushButton*>("exportar"), Qt::LeftButton);
     auto* grid = screen->findChild<QTableWidget*>("archivos");
     QVERIFY(grid->rowCount() > 0);
