@@ -1,10 +1,15 @@
 #include "Screen.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include "CodePage.h"
 
@@ -34,6 +39,31 @@ QString pathText(const std::filesystem::path& file) { return QDir::toNativeSepar
 QString qtPath(const std::filesystem::path& file) { return QFileInfo(file).filePath(); }
 
 void tellFailure(Notifier& notifier, const std::exception& error) { notifier.message(error.what(), Icon::Stop); }
+
+namespace {
+
+// Where files are opened through xdg-open, the opener starts whether or not
+// an application takes the file's type, and says nothing when none does:
+// its own table of applications is asked first. Elsewhere the desktop's
+// answer to the opening tells.
+bool hasApplicationFor(const QString& file) {
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty()) return true;
+    const QString type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name();
+    QProcess asked;
+    asked.start(query, {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!asked.waitForFinished(5000)) return true;
+    return !asked.readAllStandardOutput().trimmed().isEmpty();
+}
+
+}  // namespace
+
+void openWorksheet(const std::filesystem::path& sheet, Notifier& notifier) {
+    const QString file = qtPath(sheet);
+    if (!hasApplicationFor(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        notifier.message("No hay en este equipo una aplicación que abra " + sheet.filename().string(),
+                         Icon::Information, Title::Application);
+}
 
 Screen::Screen(const ScreenContext& context, QWidget* parent) : QWidget(parent), context_(context) {
     setAttribute(Qt::WA_DeleteOnClose);

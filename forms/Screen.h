@@ -76,6 +76,10 @@ QString qtPath(const std::filesystem::path& file);
 // Tells a failed read or write (naming the file) with a stop message.
 void tellFailure(Notifier& notifier, const std::exception& error);
 
+// Opens a worksheet the program wrote in the desktop's spreadsheet
+// application; where no application takes it, says so naming the file.
+void openWorksheet(const std::filesystem::path& file, Notifier& notifier);
+
 // Enter on a focused push button presses it, as Space does; elsewhere in
 // `window` it presses the button drawn as the default. True when pressed.
 bool pressOnEnter(QWidget* window, QKeyEvent* event);

@@ -1,21 +1,16 @@
 #include "ValidationScreen.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMimeDatabase>
-#include <QProcess>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "DbfReader.h"
@@ -56,20 +51,6 @@ QString countOf(size_t n, const char* one, const char* many) {
 QString summaryLine(const ValidationSummary& s) {
     return countOf(s.errors, "error", "errores") + QStringLiteral(", ") +
            countOf(s.warnings, "advertencia", "advertencias");
-}
-
-// Where files are opened through xdg-open, the opener starts whether or not
-// an application takes the file's type, and says nothing when none does:
-// its own table of applications is asked first. Elsewhere the desktop's
-// answer to the opening tells.
-bool hasApplicationFor(const QString& file) {
-    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (query.isEmpty()) return true;
-    const QString type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name();
-    QProcess asked;
-    asked.start(query, {QStringLiteral("query"), QStringLiteral("default"), type});
-    if (!asked.waitForFinished(5000)) return true;
-    return !asked.readAllStandardOutput().trimmed().isEmpty();
 }
 
 }  // namespace
@@ -252,10 +233,7 @@ void ValidationScreen::openWorksheet() {
         const size_t part = static_cast<size_t>(shown_->mapToSource(current).row()) / kProblemsPerSheet;
         if (part < summary_.worksheets.size()) sheet = summary_.worksheets[part];
     }
-    const QString file = qtPath(sheet);
-    if (!hasApplicationFor(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        notifier().message("No hay en este equipo una aplicación que abra " + sheet.filename().string(),
-                           Icon::Information, Title::Application);
+    quenara::openWorksheet(sheet, notifier());
 }
 
 QWidget* ValidationScreen::showOutputRow(size_t row) {

@@ -133,6 +133,11 @@ void buildSetMenu(QMenuBar* bar, std::string_view formatSet, MenuHandler& handle
         QObject::connect(a, &QAction::triggered, validar, [&handler, f] { handler.openValidation(f); });
     }
     setStatusTipDeep(validar, QString::fromUtf8("Validar los formatos generados"));
+    // Under the checks: the files go to the authority once they pass.
+    validar->addSeparator();
+    QAction* exportar = validar->addAction(QString::fromUtf8(menu::kExportarXml));
+    exportar->setStatusTip(QString::fromUtf8("Escribir los archivos XML que se envían a la DIAN"));
+    QObject::connect(exportar, &QAction::triggered, validar, [&handler] { handler.openExport(); });
 }
 
 void addSalir(QMenuBar* bar, MenuHandler& handler) {

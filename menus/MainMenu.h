@@ -27,6 +27,8 @@ public:
     virtual void runGenerator(int format) = 0;
     // Checks a generated format and shows its problems.
     virtual void openValidation(int format) = 0;
+    // The export of a later set's formats as the authority's XML files.
+    virtual void openExport() = 0;
     // The dialog that chooses the tax year the company works on.
     virtual void openTaxYearDialog() = 0;
     virtual void quit() = 0;
@@ -52,6 +54,8 @@ inline const char* const kFormatos = "Formatos ";
 inline const char* const kOtrosFormatos = "Otros Formatos ";
 inline const char* const kValidar = "Validar ";
 inline const char* const kSalir = "Salir ";
+// The entry of "Validar " that exports a later set's XML files.
+inline const char* const kExportarXml = "&Exportar XML ...";
 // The tax year's button at the bar's right corner (object name "anoGravable").
 inline const char* const kAnoGravable = "Año &gravable ...";
 

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <cstdlib>
 
+#include "ExportScreen.h"
 #include "FileNames.h"
 #include "FormatRegistry.h"
 #include "HeaderEditor.h"
@@ -230,6 +231,35 @@ void MainWindow::openValidation(int format) {
         return;
     }
     addScreen(new ValidationScreen(context_, std::move(summary), stamp));
+}
+
+void MainWindow::openExport() {
+#if QUENARA_SUBMISSION
+    // One screen: a second opening brings it to the front.
+    if (auto* open = area_->findChild<ExportScreen*>(ExportScreen::name())) {
+        if (auto* holder = qobject_cast<QMdiSubWindow*>(open->parentWidget())) area_->setActiveSubWindow(holder);
+        return;
+    }
+    const ExportScreen::Export exporter = [this](const ExportRequest& request, ExportSummary* summary) {
+        const QString label = request.format ? QStringLiteral("Exportar XML Formato %1 ...").arg(request.format)
+                                             : QStringLiteral("Exportar XML ...");
+        return runner_.run(
+            request.format,
+            [&request, summary](int, const Workspace& ws, Notifier& n) {
+                // Told as an export's failure, not as a generator's.
+                try {
+                    return exportSubmission(ws, request, n, summary);
+                } catch (const std::exception& e) {
+                    n.message(std::string("No se pudo exportar: ") + e.what(), Icon::Stop);
+                    return Outcome::Failed;
+                }
+            },
+            label);
+    };
+    addScreen(new ExportScreen(context_, exporter));
+#else
+    notifier_.message("Esta compilación de Quenara no trae la exportación de los archivos XML", Icon::Information);
+#endif
 }
 
 void MainWindow::quit() { QCoreApplication::exit(0); }

@@ -50,6 +50,7 @@ public:
     void openThresholdPrompt(int format) override;
     void runGenerator(int format) override;
     void openValidation(int format) override;
+    void openExport() override;
     void openTaxYearDialog() override;
     void openCorrespondenceEditor() override;
     void quit() override;

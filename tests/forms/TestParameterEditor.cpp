@@ -20,6 +20,7 @@
 #include "CodePage.h"
 #include "EditorDriver.h"
 #include "FailingFileSystem.h"
+#include "FakeDesktop.h"
 #include "FileOps.h"
 #include "FormatRegistry.h"
 #include "Layouts.h"
@@ -91,15 +92,6 @@ QAction* menuEntry(WindowTest& t, const QString& list, const QString& text) {
 }
 
 }  // namespace
-
-// Takes the address the desktop would open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QUrl url;
-public slots:
-    void take(const QUrl& u) { url = u; }
-};
 
 class TestParameterEditor : public QObject {
     Q_OBJECT

@@ -206,7 +206,8 @@ void TestTaxYearWindow::theSetsMenusListItsFormats() {
     QVERIFY(findFile(t.company.company(), "CORRESP_ag2025.DBF"));
     QCOMPARE(actionTexts(pad(bar, "&Formatos ")->actions()), setEntries("&Formato "));
     QCOMPARE(actionTexts(pad(bar, "&Validar ")->actions()),
-             setEntries("&Formato ", [](const FormatEntry& e) { return e.developed(); }));
+             setEntries("&Formato ", [](const FormatEntry& e) { return e.developed(); })
+                 << QString() << QString::fromUtf8(menu::kExportarXml));
     QCOMPARE(pad(bar, "&Formatos ")->menuAction()->statusTip(), QString::fromUtf8("Realización de los informes"));
     QVERIFY(
         actionTexts(pad(bar, "&Formatos ")->actions()).contains("&Formato 2276 - Rentas de trabajo y de pensiones"));

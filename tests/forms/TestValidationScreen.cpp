@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include "DbfWriter.h"
+#include "FakeDesktop.h"
 #include "Generators.h"
 #include "Validation.h"
 #include "ValidationScreen.h"
@@ -28,14 +29,6 @@ using namespace quenara;
 using namespace quenara::test;
 
 namespace {
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QUrl url;
-public slots:
-    void take(const QUrl& u) { url = u; }
-};
 
 void triggerValidar(WindowTest& t, int format) {
     for (QAction* a : t.window->menuBar()->actions())
@@ -79,25 +72,6 @@ void generateFaulty1001(const CompanyFixture& c, long long nids = 900000000) {
     Recorder notes;
     if (generate(1001, c.ws(), notes) != Outcome::Done) QFAIL("1001 not generated");
 }
-
-// A desktop whose xdg-mime names `application` (none: empty) for a file's
-// type; gone with the object.
-class FakeDesktop {
-public:
-    explicit FakeDesktop(const char* application) : path_(qgetenv("PATH")) {
-        QFile script(dir_.filePath("xdg-mime"));
-        script.open(QIODevice::WriteOnly);
-        script.write(QByteArray("#!/bin/sh\necho '") + application + "'\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", dir_.path().toUtf8() + ":" + path_);
-    }
-    ~FakeDesktop() { qputenv("PATH", path_); }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray path_;
-};
 
 void doubleClick(QTableView* grid, int row) {
     const QPoint at = grid->visualRect(grid->model()->index(row, 6)).center();

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -18,6 +19,8 @@
 
 #include "AccountPicker.h"
 #include "ColumnParameters.h"
+#include "ExportScreen.h"
+#include "Generators.h"
 #include "MainWindow.h"
 #include "ParameterEditor.h"
 #include "ParameterEditors.h"
@@ -49,6 +52,12 @@ QAction* pad(MainWindow& window, const QString& prompt) {
     return nullptr;
 }
 
+// The formats are generated for the export's picture without their messages.
+struct QuietNotifier : Notifier {
+    void notice(const std::string&) override {}
+    void message(const std::string&, Icon, Title) override {}
+};
+
 struct Tour {
     MainWindow& window;
     QDir folder;
@@ -61,6 +70,12 @@ struct Tour {
     void shoot(const QString& name) {
         QScreen* screen = QGuiApplication::primaryScreen();
         screen->grabWindow(0).save(folder.filePath(name));
+    }
+    // Accepts the message boxes of a run, one after another, until it ends.
+    void answerBoxesWhileBusy() {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+        if (window.runner().busy() || QApplication::activeModalWidget())
+            QTimer::singleShot(300, &window, [this] { answerBoxesWhileBusy(); });
     }
     // The next step is set off before this one runs: a step that opens a
     // message box or runs a generator returns only when that has ended.
@@ -226,6 +241,25 @@ void startScreenshotTour(MainWindow& window, const QString& folder) {
              if (auto* w = QApplication::activeModalWidget())
                  if (auto* c = w->findChild<QPushButton*>(QStringLiteral("cancelar"))) c->click();
          }},
+        // Tax year 2025's formats generated and exported: the summary of
+        // the files, once the export's closing message is answered.
+        {300,
+         [&t] {
+             QuietNotifier quiet;
+             const Workspace& ws = t.window.context().workspace;
+             for (const FormatEntry* e : formatsOf(ws.formatSet))
+                 if (e->developed()) generate(*e, ws, quiet);
+             t.window.openExport();
+         }},
+        {500,
+         [&t] {
+             if (auto* screen = found<ExportScreen>(t.window, ExportScreen::name()))
+                 if (auto* b = screen->findChild<QPushButton*>(QStringLiteral("exportar"))) b->click();
+         }},
+        // The demo's faults planted for the check refuse some formats, each
+        // with its message: every box is answered until the export ends.
+        {1500, [&t] { t.answerBoxesWhileBusy(); }},
+        {8000, [&t] { t.shoot(QStringLiteral("export-summary.png")); }},
         {500, [] { QCoreApplication::exit(0); }},
     };
     // The tour lives as long as the window.
