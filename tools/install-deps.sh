@@ -12,4 +12,5 @@ $SUDO apt-get install -y --no-install-recommends \
   python3 python3-dbf python3-dbfread python3-xlrd \
   xvfb xauth icewm time clang-format-14 clang lcov \
   desktop-file-utils man-db lintian \
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix wine wine64 \
+  librsvg2-bin icoutils nsis xdotool dpkg-dev

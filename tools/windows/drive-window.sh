@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Drives the window program as the accountant would, with the keyboard, on
+# the X display DISPLAY (run it under xvfb-run; the window manager icewm is
+# started for the windows' focus): in the launch folder DIR, company EMP01,
+# it opens "Carita " → "Encabezado" → "Encabezado 1001" and saves the header
+# with the year 2012, runs "Formatos " → "Formato 1001" with the minimum
+# amounts 100000 and 50000, validates it ("Validar " → "Formato 1001") and
+# leaves by "Salir "; then it starts the program again with --consolidar and
+# consolidates January to December (the demo's EMP01 has an errores table,
+# so ERRORES.XLS is written and told too). Every message box is answered with Enter.
+# The same keys drive the Linux program and the Windows one under Wine, so
+# the files they write can be compared.
+#
+#   xvfb-run -a tools/windows/drive-window.sh DIR PROGRAM...   # e.g. wine quenara.exe
+set -euo pipefail
+DIR=$1
+shift
+WAIT=${DRIVE_WAIT:-60}   # seconds a window may take to appear
+
+icewm >/dev/null 2>&1 &
+wm=$!
+trap 'kill $wm 2>/dev/null || true' EXIT
+sleep 1
+
+fail() { echo "drive-window: $*" >&2; exit 1; }
+active() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
+key() { xdotool key --delay 60 "$@"; sleep 0.3; }
+type_text() { xdotool type --delay 60 "$1"; sleep 0.2; }
+# wait_for NAME: until the active window is named NAME (a prefix of its name).
+wait_for() {
+    local i
+    for ((i = 0; i < WAIT * 5; i++)); do
+        case "$(active)" in "$1"*) return 0 ;; esac
+        sleep 0.2
+    done
+    fail "no window \"$1\" after $WAIT s (the active one: \"$(active)\")"
+}
+# answer: Enter on the message box that comes next: a window of its own,
+# neither the main window nor one answered before.
+answered=""
+answer() {
+    local i id
+    for ((i = 0; i < WAIT * 5; i++)); do
+        id=$(xdotool getactivewindow 2>/dev/null || true)
+        if [ -n "$id" ] && [ "$id" != "$main" ] && [ "$id" != "$answered" ]; then
+            answered=$id
+            sleep 0.3
+            key Return
+            return 0
+        fi
+        sleep 0.2
+    done
+    fail "no message box after $WAIT s (the active window: \"$(active)\")"
+}
+# run_program ARGS...: starts the program in DIR, waits for its main window.
+run_program() {
+    (cd "$DIR" && exec "$@" >>"$DIR.drive.log" 2>&1) &
+    program=$!
+    wait_for "Quenara    Version"
+    main=$(xdotool getactivewindow)
+    sleep 1
+}
+# leave: "Salir " → "Salir", and the program ends.
+leave() {
+    key alt+s
+    key Return
+    local i
+    for ((i = 0; i < WAIT * 5; i++)); do
+        kill -0 $program 2>/dev/null || { wait $program; return; }
+        sleep 0.2
+    done
+    fail "the program did not end after \"Salir\""
+}
+
+run_program "$@" EMP01
+# The header of 1001: stored, so it opens locked; "Editar", the year, and
+# "Guardar" (seven boxes down).
+key alt+c
+key Return
+key Return
+key space
+key ctrl+a
+type_text 2012
+for _ in 1 2 3 4 5 6 7; do key Tab; done
+key space
+# Format 1001 with its two minimum amounts: "Aceptar", its notice, the end.
+key alt+f
+key Return
+wait_for "Monto M"
+key ctrl+a
+type_text 100000
+key Tab
+key ctrl+a
+type_text 50000
+key alt+a
+answer
+answer
+# The check of 1001: its count, then its screen.
+key alt+v
+key Return
+answer
+sleep 1
+leave
+
+# The consolidation, January to December.
+run_program "$@" EMP01 --consolidar
+type_text e
+key Tab
+type_text d
+key Tab
+key space
+# The demo's company has inconsistent third parties: ERRORES.XLS is told
+# first, then the end.
+answer
+answer
+sleep 1
+leave
