@@ -35,33 +35,60 @@ wait_for() {
     done
     fail "no window \"$1\" after $WAIT s (the active one: \"$(active)\")"
 }
-# answer: Enter on the message box that comes next: a window of its own,
-# neither the main window nor one answered before.
-answered=""
+# try_focus ID: makes the window ID the active one; false when it is gone
+# (a passing notice) or will not be. The window manager gives no focus of its
+# own to a program under Wine, and Wine leaves no window active once a
+# message box closes.
+try_focus() {
+    local i
+    for ((i = 0; i < WAIT * 2; i++)); do
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+        xdotool getwindowname "$1" >/dev/null 2>&1 || return 1
+        xdotool windowfocus "$1" windowactivate "$1" 2>/dev/null || true
+        sleep 0.5
+    done
+    return 1
+}
+focus() { try_focus "$1" || fail "the window $1 cannot be made active"; }
+# answer: Enter on the message box that comes next: a window of the program's
+# own, neither the main window nor one seen before, that stays.
+seen=""
 answer() {
-    local i id
+    local i w
     for ((i = 0; i < WAIT * 5; i++)); do
-        id=$(xdotool getactivewindow 2>/dev/null || true)
-        if [ -n "$id" ] && [ "$id" != "$main" ] && [ "$id" != "$answered" ]; then
-            answered=$id
-            sleep 0.3
-            key Return
-            return 0
-        fi
+        for w in $(xdotool search --onlyvisible --name "^Quenara" 2>/dev/null); do
+            if [ "$w" != "$main" ] && [[ " $seen " != *" $w "* ]]; then
+                seen="$seen $w"
+                if try_focus "$w"; then
+                    sleep 0.3
+                    key Return
+                    return 0
+                fi
+            fi
+        done
         sleep 0.2
     done
     fail "no message box after $WAIT s (the active window: \"$(active)\")"
+}
+# find_window REGEX: the visible window whose name matches, once it is there.
+find_window() {
+    timeout $WAIT xdotool search --sync --onlyvisible --name "$1" | head -n1 | grep . ||
+        fail "no window \"$1\" after $WAIT s"
 }
 # run_program ARGS...: starts the program in DIR, waits for its main window.
 run_program() {
     (cd "$DIR" && exec "$@" >>"$DIR.drive.log" 2>&1) &
     program=$!
+    # Found by its caption and brought to the front: the window manager
+    # gives no focus of its own to a program under Wine.
+    main=$(find_window "^Quenara    Version")
+    focus "$main"
     wait_for "Quenara    Version"
-    main=$(xdotool getactivewindow)
     sleep 1
 }
 # leave: "Salir " → "Salir", and the program ends.
 leave() {
+    focus "$main"
     key alt+s
     key Return
     local i
@@ -84,9 +111,10 @@ type_text 2012
 for _ in 1 2 3 4 5 6 7; do key Tab; done
 key space
 # Format 1001 with its two minimum amounts: "Aceptar", its notice, the end.
+focus "$main"
 key alt+f
 key Return
-wait_for "Monto M"
+focus "$(find_window "^Monto M")"
 key ctrl+a
 type_text 100000
 key Tab
@@ -96,6 +124,7 @@ key alt+a
 answer
 answer
 # The check of 1001: its count, then its screen.
+focus "$main"
 key alt+v
 key Return
 answer

@@ -5,6 +5,7 @@
 #   cmake -DPROGRAM=path/TestX.exe -DPLATFORM=offscreen -DEXCLUDED=tests/wine-excluded.txt -P window-test.cmake
 # Wine hands no QT_* variable to Windows programs, so the platform goes on the
 # command line.
+cmake_minimum_required(VERSION 3.25)
 get_filename_component(name ${PROGRAM} NAME_WE)
 file(STRINGS ${EXCLUDED} excluded REGEX "^${name}\\.")
 set(run "")
@@ -23,7 +24,13 @@ if(excluded)
     endif()
   endforeach()
 endif()
-execute_process(COMMAND wine ${PROGRAM} -platform ${PLATFORM} ${run} RESULT_VARIABLE status)
+# Under Wine the test's report reaches no console: it goes to a file, shown after.
+set(report ${PROGRAM}.${PLATFORM}.txt)
+file(REMOVE ${report})
+execute_process(COMMAND wine ${PROGRAM} -platform ${PLATFORM} -o ${report},txt ${run} RESULT_VARIABLE status)
+if(EXISTS ${report})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${report})
+endif()
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${name} failed under Wine on the ${PLATFORM} platform")
 endif()
