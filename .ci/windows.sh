@@ -203,6 +203,13 @@ KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quenara'
 drive_files() { (cd "$C" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -print | sort); }
 wineserver -w
 drive_files >"$SCRATCH/before.txt"
+# Wine's prefix says Windows 7, where the programs do not start: the installer
+# refuses it and installs nothing. As Windows 10 it installs.
+status=0
+wine "$setup" /S || status=$?
+wineserver -w
+[ "$status" != 0 ] && [ ! -e "$PF" ] || { echo "windows: the installer did not refuse Windows 7" >&2; exit 1; }
+wine winecfg -v win10
 wine "$setup" /S
 wineserver -w
 for f in bin/quenara.exe bin/quenara-cli.exe bin/quenara-demo.exe share/quenara/FORM1001.ORG share/quenara/ENCA1001.ORG \
@@ -211,7 +218,7 @@ for f in bin/quenara.exe bin/quenara-cli.exe bin/quenara-demo.exe share/quenara/
     [ -f "$PF/$f" ] || { echo "windows: the installer put no $f in Program Files\\Quenara" >&2; exit 1; }
 done
 [ -f "$MENU/Quenara - Manual de usuario.lnk" ] || { echo "windows: no Start-menu entry" >&2; exit 1; }
-grep -aq 'manual.md' "$MENU/Quenara - Manual de usuario.lnk" || { echo "windows: the Start-menu entry does not open the manual" >&2; exit 1; }
+tr -d '\0' <"$MENU/Quenara - Manual de usuario.lnk" | grep -aqF 'manual\manual.md' || { echo "windows: the Start-menu entry does not open the manual" >&2; exit 1; }
 wine reg query "$KEY" /v UninstallString 2>/dev/null | grep -q 'desinstalar.exe' ||
     { echo "windows: the installer registered no uninstaller" >&2; exit 1; }
 installed=$(winepath -w "$PF/bin/quenara-cli.exe")

@@ -6,7 +6,8 @@
 ; installed for the whole machine, and any of its users may open Quenara
 ; from it. The tree is the zip's: bin\ beside share\, where the programs find
 ; the templates. Silent with /S (the uninstaller too).
-Unicode true
+; A 64-bit installer, as the programs are: it needs no 32-bit layer of Windows.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 

@@ -106,5 +106,12 @@ ninja -C "$WORK/build" -j "$JOBS" >"$WORK/build.log" 2>&1 ||
     { tail -n 40 "$WORK/build.log" >&2; fail "Qt's build failed (log above)"; }
 ninja -C "$WORK/build" install >"$WORK/install.log" 2>&1 ||
     { tail -n 40 "$WORK/install.log" >&2; fail "Qt's install failed (log above)"; }
+# Qt on the offscreen platform draws with the fonts of lib/fonts (there is no
+# fontconfig on Windows): Debian's DejaVu, so that the window tests lay their
+# texts out with real metrics.
+fonts=/usr/share/fonts/truetype/dejavu
+[ -f "$fonts/DejaVuSans.ttf" ] || fail "no $fonts: install fonts-dejavu-core (tools/install-deps.sh)"
+mkdir -p "$QT/lib/fonts"
+cp "$fonts"/*.ttf "$QT/lib/fonts/"
 printf '%s\n' "$host" "${OPTIONS[@]}" >"$QT/.complete"
 echo "$QT"
