@@ -75,6 +75,15 @@ find_window() {
     timeout $WAIT xdotool search --sync --onlyvisible --name "$1" | head -n1 | grep . ||
         fail "no window \"$1\" after $WAIT s"
 }
+# wait_file FILE: until the program has written FILE (in DIR).
+wait_file() {
+    local i
+    for ((i = 0; i < WAIT * 5; i++)); do
+        [ -f "$DIR/$1" ] && return 0
+        sleep 0.2
+    done
+    fail "the program wrote no $1 after $WAIT s"
+}
 # run_program ARGS...: starts the program in DIR, waits for its main window.
 run_program() {
     (cd "$DIR" && exec "$@" >>"$DIR.drive.log" 2>&1) &
@@ -110,6 +119,7 @@ key ctrl+a
 type_text 2012
 for _ in 1 2 3 4 5 6 7; do key Tab; done
 key space
+wait_file EMP01/exogena/enca1001.dbf
 # Format 1001 with its two minimum amounts: "Aceptar", its notice, the end.
 focus "$main"
 key alt+f
@@ -128,6 +138,7 @@ focus "$main"
 key alt+v
 key Return
 answer
+wait_file EMP01/exogena/validacion1001.xls
 sleep 1
 leave
 
