@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# CI: the Windows build. Cross-builds the batch program, the demo maker and the
-# core tests with mingw-w64 into build-win/, runs the core tests under Wine,
-# then runs the Windows programs on a demo installation and checks that every
-# table and worksheet they write is byte for byte what the Linux build writes
-# on the same demo (a table's date of last update aside), also when the
-# installation is a network share (\\servidor\contab); then the messages'
-# accents in a console, the programs' manifest and the zip. Needs build/ (the
-# Linux build, made by tools/run-tests.sh), script(1) and no display.
+# CI: the Windows build. Builds (or finds in its cache) the static Qt for
+# Windows (tools/windows/build-qt.sh), cross-builds with mingw-w64 into
+# build-win/ the batch program, the window program, the demo maker and the
+# tests, runs the core and window tests under Wine (the window tests on the
+# offscreen platform, the main window's once on the windows platform under
+# Xvfb), then runs the Windows programs on a demo installation and checks
+# that every table and worksheet they write is byte for byte what the Linux
+# build writes on the same demo (a table's date of last update aside): the
+# batch program on every format, also when the installation is a network
+# share (\\servidor\contab), and the window program driven from its menus
+# as the Linux window is; then the messages' accents in a console, the
+# programs' manifest and icon, the zip, and the installer, installed, run and
+# uninstalled silently. Needs build/ (the Linux build, made by
+# tools/run-tests.sh), script(1), xvfb-run and xdotool.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 REPO=$PWD
 JOBS=${JOBS:-$(nproc)}
+
+# The Qt for Windows: built once per machine, then taken from its cache.
+QT=$(JOBS=$JOBS tools/windows/build-qt.sh | tail -n1)
 
 SCRATCH=$(mktemp -d)
 export WINEDEBUG=-all WINEPREFIX=$SCRATCH/wine WINEDLLOVERRIDES="mscoree,mshtml="
@@ -19,14 +28,24 @@ cleanup() {
     rm -rf "$SCRATCH"
 }
 trap cleanup EXIT
-# No X server is needed: the programs are console programs.
+# The console programs need no X server; the window program's steps bring
+# their own (xvfb-run).
 unset DISPLAY
 wineboot -i >/dev/null 2>&1
 
-cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+# Qt's toolchain file chains the project's: find_package(Qt6) sees the Qt
+# outside the mingw root.
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE="$QT/lib/cmake/Qt6/qt.toolchain.cmake" \
+      -DQT_CHAINLOAD_TOOLCHAIN_FILE="$REPO/cmake/mingw-w64-x86_64.cmake" -DQUENARA_WINDOW=ON \
       -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C build-win -j "$JOBS"
 ctest --test-dir build-win -j "$JOBS" --output-on-failure
+# The main window's tests once more on the windows platform, as the
+# accountant sees it.
+xvfb-run -a cmake -DPROGRAM=build-win/bin/TestMainWindow.exe -DPLATFORM=windows \
+    -DEXCLUDED=tests/wine-excluded.txt -P tools/windows/window-test.cmake >"$SCRATCH/main-window.log" 2>&1 ||
+    { cat "$SCRATCH/main-window.log" >&2; exit 1; }
+echo "windows: the main window's tests pass on the windows platform"
 
 # The same commands as the Linux build's output check: start-up, the
 # consolidation and every developed format, on both companies.
@@ -113,6 +132,19 @@ diff <(sed "s|$W/linux|DEMO|g" "$W/linux.log") \
      <(sed 's|\r$||; s|\\\\servidor\\contab|DEMO|g; s|\\|/|g' "$W/share.log")
 echo "windows: the batch program runs from \\\\servidor\\contab as from a folder of the disk"
 
+# The window program, driven from its menus with the same keys on Linux and
+# under Wine (tools/windows/drive-window.sh): the header of 1001, format 1001,
+# its check, and the consolidation. Both write the same files.
+"$REPO/build/bin/quenara-demo" "$W/window-linux" --movimientos 5000 >/dev/null
+cp -r "$W/window-linux" "$W/window-windows"
+env -u QT_QPA_PLATFORM xvfb-run -a tools/windows/drive-window.sh "$W/window-linux" "$REPO/build/bin/quenara"
+xvfb-run -a tools/windows/drive-window.sh "$W/window-windows" wine "$REPO/build-win/bin/quenara.exe"
+for f in EMP01/ENCA1001.DBF EMP01/exogena/form1001.xls EMP01/exogena/validacion1001.xls EMP01/ALLTRACON.DBF EMP01/ERRORES.XLS; do
+    [ -f "$W/window-windows/$f" ] || { echo "windows: the window program wrote no $f" >&2; exit 1; }
+done
+same_tree "$W/window-linux" "$W/window-windows"
+echo "windows: the window program writes what the Linux window writes"
+
 # Its messages in a console (Wine's, on a terminal): the accents as they are,
 # and the console's code page (850) as it was.
 in_console() {  # in_console COMMAND: what a console on a terminal shows
@@ -127,6 +159,10 @@ in_console "QUENARA_TEST_CONSOLE=1 wine $REPO/build-win/bin/quenara_core_tests.e
     --gtest_filter=TestWindowsFiles.LinesReachTheConsoleWholeWithTheirAccents" >"$SCRATCH/console.log" ||
     { cat "$SCRATCH/console.log" >&2; exit 1; }
 echo "windows: a console shows the accents of every line"
+
+# The window program carries its icon, the one Explorer and the Start menu show.
+wrestool -l --type=14 build-win/bin/quenara.exe | grep -q IDI_ICON1 ||
+    { echo "windows: quenara.exe has no icon" >&2; exit 1; }
 
 # Every program declares itself long-path aware and UTF-8.
 for exe in build-win/bin/*.exe; do
@@ -150,3 +186,56 @@ named=$(grep -ao 'C:\\Quenara\\[A-Za-z0-9_\\.-]*[A-Za-z0-9]' "$SCRATCH/LEAME.txt
 [ -n "$named" ]
 for f in $named; do grep -qx "$f" "$SCRATCH/zip.txt" || { echo "windows: LEAME.txt names $f, not in $zip" >&2; exit 1; }; done
 echo "windows: $zip unpacks into Quenara\\ as LEAME.txt says"
+
+# The installer, silently under Wine: what it installs where, the Start-menu
+# entry, the entry in the system's list of programs; the installed batch
+# program on a launch folder without templates (they come from the
+# installation) writes what the Linux build writes; the uninstaller leaves
+# nothing of it behind.
+cmake --build build-win --target installer >/dev/null
+version=$(sed -n 's/^project(Quenara VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+setup=build-win/quenara-$version-setup.exe
+[ -f "$setup" ] || { echo "windows: no $setup" >&2; exit 1; }
+C=$WINEPREFIX/drive_c
+PF="$C/Program Files/Quenara"
+MENU="$C/ProgramData/Microsoft/Windows/Start Menu/Programs/Quenara"
+KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quenara'
+drive_files() { (cd "$C" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -print | sort); }
+wineserver -w
+drive_files >"$SCRATCH/before.txt"
+# Wine's prefix says Windows 7, where the programs do not start: the installer
+# refuses it and installs nothing. As Windows 10 it installs.
+status=0
+wine "$setup" /S || status=$?
+wineserver -w
+[ "$status" != 0 ] && [ ! -e "$PF" ] || { echo "windows: the installer did not refuse Windows 7" >&2; exit 1; }
+wine winecfg -v win10
+wine "$setup" /S
+wineserver -w
+for f in bin/quenara.exe bin/quenara-cli.exe bin/quenara-demo.exe share/quenara/FORM1001.ORG share/quenara/ENCA1001.ORG \
+         share/doc/quenara/manual/manual.md share/doc/quenara/manual/mensajes.md share/doc/quenara/screenshots/main-menu.png \
+         LEAME.txt desinstalar.exe; do
+    [ -f "$PF/$f" ] || { echo "windows: the installer put no $f in Program Files\\Quenara" >&2; exit 1; }
+done
+[ -f "$MENU/Quenara - Manual de usuario.lnk" ] || { echo "windows: no Start-menu entry" >&2; exit 1; }
+tr -d '\0' <"$MENU/Quenara - Manual de usuario.lnk" | grep -aqF 'manual\manual.md' || { echo "windows: the Start-menu entry does not open the manual" >&2; exit 1; }
+wine reg query "$KEY" /v UninstallString 2>/dev/null | grep -q 'desinstalar.exe' ||
+    { echo "windows: the installer registered no uninstaller" >&2; exit 1; }
+installed=$(winepath -w "$PF/bin/quenara-cli.exe")
+wine "$installed" --version | tr -d '\r' | grep -qx "quenara-cli $version" ||
+    { echo "windows: the installed quenara-cli.exe does not tell its version" >&2; exit 1; }
+"$REPO/build/bin/quenara-demo" "$W/installed" --movimientos 5000 >/dev/null
+rm -f "$W/installed"/FORM*.ORG "$W/installed"/ENCA*.ORG "$W/installed/EMP01/ENCA1001.DBF"
+(cd "$W/installed" && wine "$installed" EMP01 generar 1001 --monto1 100000 --monto2 50000) >"$W/installed.log" 2>&1 ||
+    { cat "$W/installed.log" >&2; exit 1; }
+[ -f "$W/installed/EMP01/ENCA1001.DBF" ] || { echo "windows: the installed templates were not found" >&2; exit 1; }
+for f in alltracon1001.dbf form1001.xls; do
+    same_file "$W/linux/EMP01/exogena/$f" "$W/installed/EMP01/exogena/$f" ||
+        { echo "windows: the installed program's $f differs" >&2; exit 1; }
+done
+wine "$PF/desinstalar.exe" /S
+wineserver -w
+drive_files >"$SCRATCH/after.txt"
+diff "$SCRATCH/before.txt" "$SCRATCH/after.txt" || { echo "windows: the uninstaller left the files above" >&2; exit 1; }
+if wine reg query "$KEY" >/dev/null 2>&1; then echo "windows: the uninstaller left $KEY" >&2; exit 1; fi
+echo "windows: $setup installs, runs and uninstalls silently"

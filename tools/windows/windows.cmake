@@ -43,3 +43,50 @@ string(ASCII 239 187 191 bom)
 file(WRITE ${CMAKE_BINARY_DIR}/LEAME.txt "${bom}${leame}")
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/LEAME.txt)
 install(FILES ${CMAKE_BINARY_DIR}/LEAME.txt DESTINATION .)
+
+# The window program's icon. Qt for Windows has no SVG plugins, so the
+# packaging's SVG is drawn at the usual icon sizes at build time
+# (rsvg-convert of librsvg2-bin): the PNGs go into the program's resources for
+# its windows, and the .ico they make (icotool of icoutils) is the executable's
+# icon, the one Explorer and the Start menu show.
+if(TARGET quenara)
+  find_program(QUENARA_RSVG_CONVERT rsvg-convert REQUIRED)
+  find_program(QUENARA_ICOTOOL icotool REQUIRED)
+  set(svg ${PROJECT_SOURCE_DIR}/packaging/quenara.svg)
+  set(pngs "")
+  foreach(side 16 24 32 48 64 128 256)
+    set(png ${CMAKE_BINARY_DIR}/icons/quenara-${side}.png)
+    add_custom_command(OUTPUT ${png}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
+                       COMMAND ${QUENARA_RSVG_CONVERT} -w ${side} -h ${side} -o ${png} ${svg}
+                       DEPENDS ${svg} VERBATIM)
+    list(APPEND pngs ${png})
+  endforeach()
+  set(QUENARA_ICO ${CMAKE_BINARY_DIR}/icons/quenara.ico)
+  add_custom_command(OUTPUT ${QUENARA_ICO} COMMAND ${QUENARA_ICOTOOL} -c -o ${QUENARA_ICO} ${pngs}
+                     DEPENDS ${pngs} VERBATIM)
+  add_custom_target(quenara_icon_files DEPENDS ${pngs} ${QUENARA_ICO})
+  qt_add_resources(quenara_window_lib quenara_raster_icons PREFIX /icons BASE ${CMAKE_BINARY_DIR}/icons FILES ${pngs})
+  add_dependencies(quenara_window_lib quenara_icon_files)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/quenara-icon.rc CONTENT "IDI_ICON1 ICON \"${QUENARA_ICO}\"\n")
+  set_property(SOURCE ${CMAKE_BINARY_DIR}/quenara-icon.rc APPEND PROPERTY OBJECT_DEPENDS ${QUENARA_ICO})
+  target_sources(quenara PRIVATE ${CMAKE_BINARY_DIR}/quenara-icon.rc)
+  add_dependencies(quenara quenara_icon_files)
+endif()
+
+# The installer: `cmake --build build-win --target installer` writes
+# quenara-VERSION-setup.exe (packaging/windows/quenara.nsi, Debian's makensis)
+# from the installed tree, stripped, as the zip holds it.
+find_program(QUENARA_MAKENSIS makensis)
+if(TARGET quenara AND QUENARA_MAKENSIS)
+  set(stage ${CMAKE_BINARY_DIR}/installer-tree)
+  set(setup ${CMAKE_BINARY_DIR}/quenara-${PROJECT_VERSION}-setup.exe)
+  add_custom_target(installer
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+    COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${stage} --strip
+    COMMAND sh -c "exec ${QUENARA_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DSTAGE=${stage} -DICON=${QUENARA_ICO} -DOUTFILE=${setup} -DSIZE_KB=$(du -sk ${stage} | cut -f1) ${PROJECT_SOURCE_DIR}/packaging/windows/quenara.nsi"
+    BYPRODUCTS ${setup}
+    COMMENT "Writing ${setup}"
+    VERBATIM)
+  add_dependencies(installer quenara quenara-cli quenara-demo quenara_templates)
+endif()
