@@ -437,6 +437,13 @@ Outcome runSetFormat(const SetFormat& f, const Workspace& ws, Notifier& notifier
     }
     for (size_t c : amountAt)
         for (size_t r = 0; r < rows.rowCount(); ++r) rows.at(r, c) = Value::number(rows.at(r, c).asNumber().rounded(0));
+    // A row whose every amount comes to nothing (movements that cancel out,
+    // a balance closed) has nothing to report, and the authority refuses it.
+    std::vector<bool> empty(rows.rowCount());
+    for (size_t r = 0; r < rows.rowCount(); ++r)
+        empty[r] = std::all_of(amountAt.begin(), amountAt.end(),
+                               [&](size_t c) { return rows.at(r, c).asNumber().isZero(); });
+    rows.removeRows(empty);
     rows.setLanguageDriver(ld);
     if (f.finish) f.finish(rows);
     run.close(rows, {.sortKeys = f.key});

@@ -425,19 +425,25 @@ TEST_P(TestTaxYear2025, ValidationFindsNothingOnTheCleanOutputs) {
 
 TEST_P(TestTaxYear2025, ValidationReportsEachPlantedFault) { expectEachReported(*this, kFaults); }
 
-// A negative net is written with its sign, for the check to report, not
-// turned into a positive nor dropped.
-TEST_P(TestTaxYear2025, NegativeNetStaysNegativeAndIsReported) {
+// A customer's balance in the receivables table (its amount left to set).
+Movement customerBalance(const DataLayout& layout) {
     Movement m;
     m.codigo = "130505";
     m.cpt = {{"08", "1315"}};
     m.tdoc = 13;
     m.nid = "10203040";
-    m.apl1 = companyText(GetParam(), "SÁNCHEZ");
+    m.apl1 = companyText(layout, "SÁNCHEZ");
     m.nom1 = "ELENA";
     m.dir = "CALLE 20 # 8-40";
     m.dpto = 5;
     m.mun = 1;
+    return m;
+}
+
+// A negative net is written with its sign, for the check to report, not
+// turned into a positive nor dropped.
+TEST_P(TestTaxYear2025, NegativeNetStaysNegativeAndIsReported) {
+    Movement m = customerBalance(GetParam());
     m.monto = "-700000";
     company.writeMovements({m}, "todoscxc", GetParam().languageDriver, GetParam().version);
     ASSERT_EQ(run({"generar", "1008"}).status, 0);
@@ -447,6 +453,23 @@ TEST_P(TestTaxYear2025, NegativeNetStaysNegativeAndIsReported) {
     EXPECT_EQ(out.at(0, out.column("sal")).asNumber(), Decimal::fromInt(-700000));
     const CliRun r = run({"validar", "1008"});
     EXPECT_EQ(r.status, 1) << r.out;
+}
+
+// A balance that comes to nothing (the customer paid it all) is not
+// reported: under its own third party or among the small amounts, a row of
+// zeros is one the authority refuses.
+TEST_P(TestTaxYear2025, BalanceThatComesToNothingIsNotReported) {
+    Movement m = customerBalance(GetParam());
+    Movement paid = m;
+    m.monto = "900000000";
+    paid.monto = "-900000000";
+    company.writeMovements({m, paid}, "todoscxc", GetParam().languageDriver, GetParam().version);
+    ASSERT_EQ(run({"generar", "1008"}).status, 0);
+    const Table out = output(1008);
+    ASSERT_EQ(out.rowCount(), 1u);  // the receivable of the movements alone
+    EXPECT_NE(out.at(0, out.column("nid")).trimmed(), "10203040");
+    const CliRun checked = run({"validar", "1008"});
+    EXPECT_EQ(checked.status, 0) << checked.out;
 }
 
 // Both companies of the demo (code pages 1252 and 850, the Windows and the

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <future>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -139,6 +140,20 @@ const char* const kDetails[] = {"FACTURA DE COMPRA DE MERCANCÍA",
                                 "RETENCIÓN DE IVA FACTURA DE 2005",
                                 "CONSIGNACIÓN DE EFECTIVO"};
 static_assert(sizeof kDetails / sizeof kDetails[0] == static_cast<size_t>(Kind::Count));
+const char* const kClosingDetail = "RECLASIFICACIÓN DE SALDOS AL CIERRE";
+
+// The balances a closing voucher puts on the side of its account's nature:
+// the accounts the year-end balance formats report, debit-natured (assets)
+// or credit-natured (liabilities).
+const char* const kDebitBalances[] = {"1.1.10", "1.1.20", "1.2", "1.3.05", "1.3.25", "1.3.30", "1.3.65", "1.3.80"};
+const char* const kCreditBalances[] = {"2.1.05", "2.2",    "2.3.35", "2.3.60", "2.3.70",
+                                       "2.3.80", "2.4.04", "2.4.12", "2.5",    "2.8.05"};
+template <size_t N>
+bool under(const std::string& code, const char* const (&prefixes)[N]) {
+    for (const char* p : prefixes)
+        if (code.starts_with(p)) return true;
+    return false;
+}
 
 // Copies the bytes of fields first..last of the current record and blanks it.
 std::string capture(DemoTable& t, size_t first, size_t last) {
@@ -160,6 +175,7 @@ public:
         size_t pool = std::clamp<size_t>(plan.movements / 25, 100, 50000);
         parties_ = makeParties(rng_.fork(1), pool);
         for (const char* d : kDetails) details_.push_back(cp(d));
+        details_.push_back(cp(kClosingDetail));
         resolveAccounts();
     }
 
@@ -586,6 +602,7 @@ private:
         size_t voucherCount = 0, planned = 0;
         const Account* adjustUp = A("4.2.95.81");
         const Account* adjustDown = A("5.3.95.81");
+        bool closed = false;
 
         auto draw = [&]() {
             std::vector<PlannedVoucher> batch;
@@ -608,6 +625,9 @@ private:
                 v.detalle = &details_[static_cast<size_t>(kind)];
                 make(kind, v, rng);
                 if (v.lines.empty()) continue;
+                if (plan_.closingEntries)
+                    for (Line& l : v.lines)
+                        if (int b = bankOf(l.acc); b >= 0) l.party = b;
 
                 auto ki = static_cast<size_t>(kind);
                 p.comproba = std::to_string(1000 * (ki + 1) + ++counters[ki]);
@@ -622,6 +642,7 @@ private:
                     if (l.acc->grupo[mode].empty()) continue;
                     p.movements.push_back({i, mode, &blockFor(l, rng)});
                     ++planned;
+                    if (plan_.closingEntries) nets_[{l.acc->code, l.party}] += l.cents;
                 }
                 if (v.inMonths && rng.chance(450)) {
                     p.inMonths = true;
@@ -635,6 +656,10 @@ private:
                     }
                 }
                 batch.push_back(std::move(p));
+            }
+            if (batch.empty() && plan_.closingEntries && !closed) {
+                closed = true;
+                batch = closingVouchers();
             }
             return batch;
         };
@@ -726,6 +751,49 @@ private:
 
     std::string monthFile(int m) const {
         return plan_.windowsLayout ? "TRACON" + zeroPadded(m, 2) + ".DBF" : "TMTRACON." + zeroPadded(m, 2);
+    }
+
+    // The bank that keeps a current or savings account; -1 for any other.
+    int bankOf(const Account* a) const {
+        for (size_t b = 0; b < currentAccounts_.size(); ++b)
+            if (a == currentAccounts_[b]) return static_cast<int>(parties_.banks[b]);
+        for (size_t k = 0; k < savingsAccounts_.size(); ++k)
+            if (a == savingsAccounts_[k]) return static_cast<int>(parties_.banks[k == 0 ? 1 : 4]);
+        return -1;
+    }
+
+    // The year's last vouchers: every third party's balance left on the
+    // wrong side of its account moved where the books keep it, a customer's
+    // credit to the advances received, a supplier's debit to the advances
+    // paid, an overdraft to the bank's obligations.
+    std::vector<PlannedVoucher> closingVouchers() {
+        std::vector<PlannedVoucher> out;
+        int64_t number = 0;
+        for (const auto& [key, cents] : nets_) {
+            const auto& [code, party] = key;
+            const bool debitNatured = under(code, kDebitBalances);
+            if (party < 0 || cents == 0 || (!debitNatured && !under(code, kCreditBalances)) ||
+                (cents > 0) == debitNatured)
+                continue;
+            const Account* to = !debitNatured             ? A("1.3.30.05")
+                                : code.starts_with("1.1") ? A("2.1.05.10")
+                                                          : A("2.8.05.05");
+            PlannedVoucher p;
+            Voucher& v = p.v;
+            v.date = Date::fromYmd(plan_.year, 12, 31);
+            v.detalle = &details_.back();
+            v.tipo = "NC";
+            add(v, A(code.c_str()), -cents, party);
+            add(v, to, cents, party);
+            p.comproba = std::to_string(90000 + ++number);
+            p.numero = p.comproba;
+            for (size_t i = 0; i < v.lines.size(); ++i)
+                if (!v.lines[i].acc->grupo[0].empty())
+                    p.movements.push_back({i, 0, &blocks_[static_cast<size_t>(party)]});
+            p.inMonths = true;
+            out.push_back(std::move(p));
+        }
+        return out;
     }
 
     // --- the vouchers ------------------------------------------------------
@@ -1014,6 +1082,8 @@ private:
             case Kind::Return: {
                 int c = static_cast<int>(pick(parties_.customers, rng));
                 int64_t base = pesos(rng, 50000, 3000000), iva = percentOf(base, 1600);
+                // Closed books return only what was sold.
+                if (plan_.closingEntries && -nets_[{"2.4.08.05", c}] < iva) break;
                 v.tipo = "NC";
                 v.tipoComp = "06";
                 v.origen = "FA";
@@ -1078,7 +1148,9 @@ private:
             case Kind::Capital: {
                 int sh = static_cast<int>(pick(parties_.shareholders, rng));
                 int64_t amount = pesos(rng, 5000000, 200000000);
-                add(v, A(plan_.capitalAccount.c_str()), amount, sh);
+                // The first edition's demo books the shares as a debit, which
+                // its 1010 reports as it stands; closed books credit them.
+                add(v, A(plan_.capitalAccount.c_str()), plan_.closingEntries ? -amount : amount, sh);
                 add(v, bank(rng).first, amount, sh);
                 break;
             }
@@ -1261,7 +1333,8 @@ private:
                 v.tipo = "FA";
                 if (r < 85) {
                     int c = static_cast<int>(pick(parties_.customers, rng));
-                    if (rng.chance(50)) amount = -pesos(rng, 10000, 500000);  // a customer's credit
+                    if (rng.chance(50) && !plan_.closingEntries)
+                        amount = -pesos(rng, 10000, 500000);  // a customer's credit
                     add(v, A(party(static_cast<size_t>(c)).pais != 169 ? "1.3.05.10" : "1.3.05.05"), amount, c);
                 } else if (r < 89) {
                     add(v, A("1.3.25.05"), amount, static_cast<int>(pick(parties_.shareholders, rng)));
@@ -1271,14 +1344,15 @@ private:
                 } else if (r < 98) {
                     const int supplier = static_cast<int>(pick(parties_.suppliers, rng));
                     add(v, A(rng.chance(700) ? "1.3.30.05" : "1.3.80.20"), amount, supplier);
-                } else {
+                } else if (!plan_.closingEntries) {
                     add(v, A("1.3.99.05"), -amount, -1, 0, 0, false, "00000");
                 }
             } else {
                 v.tipo = "FC";
                 if (r < 80) {
                     int s = static_cast<int>(pick(parties_.suppliers, rng));
-                    if (rng.chance(50)) amount = -pesos(rng, 10000, 500000);  // an advance to the supplier
+                    if (rng.chance(50) && !plan_.closingEntries)
+                        amount = -pesos(rng, 10000, 500000);  // an advance to the supplier
                     const Account* a = party(static_cast<size_t>(s)).pais != 169 ? A("2.2.10.01")
                                        : rng.chance(700)                         ? A("2.2.05.01")
                                                                                  : payableFor(pick(services_, rng));
@@ -1299,12 +1373,13 @@ private:
                     static const char* const kCodes[] = {"2.5.05.01", "2.5.10.01", "2.5.20.01", "2.5.25.01"};
                     const int employee = static_cast<int>(pick(parties_.employees, rng));
                     add(v, A(rng.pick(kCodes)), -amount / 10, employee);
-                } else {
+                } else if (!plan_.closingEntries) {
                     static const char* const kKeys[] = {"00000", ""};
                     add(v, A("2.5.10.01"), -amount, -1, 0, 0, false, rng.pick(kKeys));
                 }
             }
             comproba = std::to_string(50000 + i);
+            if (v.lines.empty()) continue;  // closed books keep no balance without its third party
             const Line& l = v.lines.front();
             if (!l.acc->grupo[0].empty()) putMovement(t, mf, v, l, 0, comproba, blockFor(l, rng));
         }
@@ -1376,6 +1451,8 @@ private:
     uint8_t accountingVersion_;
     Parties parties_;
     std::vector<std::string> details_;
+    // The closed books' balances so far, by account and third party.
+    std::map<std::pair<std::string, int>, int64_t> nets_;
     std::vector<std::string> blocks_;
     std::vector<int> otherBlock_;
     std::string noParty_;

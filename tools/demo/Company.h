@@ -21,6 +21,11 @@ struct CompanyPlan {
     unsigned threads = 0;       // that format the movements; 0: the machine's cores, at most 8 (the bytes are the same)
     bool consolidated = false;  // also ALLTRACON.DBF
     std::string capitalAccount = "3.1.05.05";  // a limited company keeps its partners' shares in 3.1.15.05
+    // Books closed for the later formats: the shares credited, the bank's
+    // lines under the bank, no return beyond what was sold, no balance
+    // without its third party or against its account, wrong-side balances
+    // reclassified on 31 December.
+    bool closingEntries = false;
 };
 
 struct WrittenTable {

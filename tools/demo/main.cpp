@@ -1,10 +1,12 @@
-// quenara-demo CARPETA [--movimientos N] [--semilla S] [--hilos H]
+// quenara-demo CARPETA [--movimientos N] [--semilla S] [--hilos H] [--ag 2025]
 //
 // Writes a complete demo installation: the launch folder with the control
 // table, the templates and the city table, and two companies, EMP01 in the
 // Windows data layout (code page 1252) and EMP02 in the DOS layout (code
 // page 850, with accented names), whose movements exercise
-// every developed format. The same seed always gives the same tables.
+// every developed format. The same seed always gives the same tables. With
+// --ag 2025 both companies keep the books of 2025, closed, and are set to
+// that tax year with its formats' parameters reviewed.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "FormatRegistry.h"
 #include "Layouts.h"
 #include "Platform.h"
+#include "Review2025.h"
 #include "TableError.h"
 #include "ThirdParties.h"
 
@@ -32,7 +35,7 @@ namespace {
 constexpr size_t kMaxMovements = 10000000;
 
 const char* const kUsage =
-    "uso: quenara-demo CARPETA [--movimientos N] [--semilla S] [--hilos H]\n"
+    "uso: quenara-demo CARPETA [--movimientos N] [--semilla S] [--hilos H] [--ag 2025]\n"
     "  Escribe en CARPETA una instalación de demostración: TMCTL.ORG, las plantillas,\n"
     "  tmciudad y las empresas EMP01 (datos Windows, código de página 1252) y EMP02\n"
     "  (datos DOS, código de página 850).\n"
@@ -40,7 +43,9 @@ const char* const kUsage =
     "                   EMP02 recibe la cuarta parte\n"
     "  --semilla S      semilla de los datos (1); la misma semilla da las mismas tablas\n"
     "  --hilos H        hilos que escriben los movimientos (los núcleos de la máquina, hasta 8;\n"
-    "                   de 1 a 64); no cambian las tablas\n";
+    "                   de 1 a 64); no cambian las tablas\n"
+    "  --ag 2025        las empresas llevan los movimientos de 2025, con los saldos del cierre,\n"
+    "                   y quedan en el año gravable 2025 con sus parámetros revisados\n";
 
 bool parseNumber(const std::string& s, uint64_t& v) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -75,7 +80,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args = platform::utf8Arguments(argc, argv);
     fs::path dir;
     uint64_t movements = 20000, seed = 1, threads = 0;  // 0: as the machine has
-    bool threadsGiven = false;
+    bool threadsGiven = false, year2025 = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "-h" || a == "--help") {
@@ -89,6 +94,12 @@ int main(int argc, char** argv) {
                 std::cerr << "quenara-demo: " << a << " necesita un número: " << args[i] << "\n" << kUsage;
                 return 2;
             }
+        } else if (a == "--ag" && i + 1 < args.size()) {
+            if (args[++i] != "2025") {
+                std::cerr << "quenara-demo: --ag da solo el año gravable 2025: " << args[i] << "\n";
+                return 2;
+            }
+            year2025 = true;
         } else if (!a.empty() && a[0] != '-' && dir.empty()) {
             dir = platform::pathFromUtf8(a);
         } else {
@@ -147,7 +158,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 2; ++i) {
             const Company& c = kCompanies[i];
             CompanyPlan plan;
-            plan.year = i == 0 ? 2011 : 2012;
+            plan.year = year2025 ? 2025 : i == 0 ? 2011 : 2012;
+            plan.closingEntries = year2025;
             plan.windowsLayout = i == 0;
             // DOS-era data are in code page 850.
             plan.languageDriver = i == 0 ? 0x03 : 0x02;
@@ -161,6 +173,10 @@ int main(int argc, char** argv) {
                         plan.windowsLayout ? "Windows" : "DOS", codePageNumber(codePageOf(plan.languageDriver)), c.y,
                         c.m, c.d, plan.year);
             for (const auto& t : writeCompany(dir / c.code, plan, chart)) line(t.name, t.rows, t.bytes);
+            if (year2025) {
+                reviewFor2025(dir, c.code, plan.windowsLayout);
+                std::printf("    año gravable 2025, parámetros FORMnnnn_ag2025 revisados\n");
+            }
         }
     } catch (const TableError& e) {
         std::cerr << "quenara-demo: " << e.what() << "\n";
