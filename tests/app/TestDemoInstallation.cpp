@@ -265,6 +265,8 @@ TEST(TestDemoArguments, RefusesWhatItCannotWrite) {
     EXPECT_EQ(makeDemo(dir.path() / "x", "--hilos 0", &out), 2) << out;
     EXPECT_EQ(makeDemo(dir.path() / "x", "--movimientos mil", &out), 2) << out;
     EXPECT_EQ(makeDemo(dir.path() / "x", "--color", &out), 2) << out;
+    // Only tax year 2025's books are kept closed for its formats.
+    EXPECT_EQ(makeDemo(dir.path() / "x", "--ag 2024", &out), 2) << out;
     EXPECT_FALSE(fs::exists(dir.path() / "x"));
 }
 

@@ -762,13 +762,46 @@ private:
         return -1;
     }
 
-    // The year's last vouchers: every third party's balance left on the
-    // wrong side of its account moved where the books keep it, a customer's
-    // credit to the advances received, a supplier's debit to the advances
-    // paid, an overdraft to the bank's obligations.
+    // The year's last vouchers: the cash boxes made whole, then every third
+    // party's balance left on the wrong side of its account moved where the
+    // books keep it, a customer's credit to the advances received, a
+    // supplier's debit to the advances paid, an overdraft to the bank's
+    // obligations.
     std::vector<PlannedVoucher> closingVouchers() {
         std::vector<PlannedVoucher> out;
         int64_t number = 0;
+        auto voucher = [&](const auto& lines) {
+            PlannedVoucher p;
+            Voucher& v = p.v;
+            v.date = Date::fromYmd(plan_.year, 12, 31);
+            v.detalle = &details_.back();
+            v.tipo = "NC";
+            lines(v);
+            p.comproba = std::to_string(90000 + ++number);
+            p.numero = p.comproba;
+            for (size_t i = 0; i < v.lines.size(); ++i) {
+                const Line& l = v.lines[i];
+                if (!l.acc->grupo[0].empty())
+                    p.movements.push_back({i, 0, l.party < 0 ? &noParty_ : &blocks_[static_cast<size_t>(l.party)]});
+            }
+            p.inMonths = true;
+            out.push_back(std::move(p));
+        };
+        // A cash box never holds less than nothing: what it paid beyond what
+        // it took in came from the first bank.
+        std::map<std::string, int64_t> cash;
+        for (const auto& [key, cents] : nets_)
+            if (key.first.starts_with("1.1.05")) cash[key.first] += cents;
+        const Account* bank = currentAccounts_[0];
+        const int bankParty = bankOf(bank);
+        for (const auto& [code, cents] : cash) {
+            if (cents >= 0) continue;
+            voucher([&](Voucher& v) {
+                add(v, A(code.c_str()), -cents, -1);
+                add(v, bank, cents, bankParty);
+            });
+            nets_[{bank->code, bankParty}] += cents;
+        }
         for (const auto& [key, cents] : nets_) {
             const auto& [code, party] = key;
             const bool debitNatured = under(code, kDebitBalances);
@@ -778,20 +811,10 @@ private:
             const Account* to = !debitNatured             ? A("1.3.30.05")
                                 : code.starts_with("1.1") ? A("2.1.05.10")
                                                           : A("2.8.05.05");
-            PlannedVoucher p;
-            Voucher& v = p.v;
-            v.date = Date::fromYmd(plan_.year, 12, 31);
-            v.detalle = &details_.back();
-            v.tipo = "NC";
-            add(v, A(code.c_str()), -cents, party);
-            add(v, to, cents, party);
-            p.comproba = std::to_string(90000 + ++number);
-            p.numero = p.comproba;
-            for (size_t i = 0; i < v.lines.size(); ++i)
-                if (!v.lines[i].acc->grupo[0].empty())
-                    p.movements.push_back({i, 0, &blocks_[static_cast<size_t>(party)]});
-            p.inMonths = true;
-            out.push_back(std::move(p));
+            voucher([&](Voucher& v) {
+                add(v, A(code.c_str()), -cents, party);
+                add(v, to, cents, party);
+            });
         }
         return out;
     }
