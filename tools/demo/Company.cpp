@@ -770,13 +770,15 @@ private:
     std::vector<PlannedVoucher> closingVouchers() {
         std::vector<PlannedVoucher> out;
         int64_t number = 0;
-        auto voucher = [&](const auto& lines) {
+        // `cents` into `to`'s account out of `from`'s.
+        auto voucher = [&](const Account* to, int toParty, const Account* from, int fromParty, int64_t cents) {
             PlannedVoucher p;
             Voucher& v = p.v;
             v.date = Date::fromYmd(plan_.year, 12, 31);
             v.detalle = &details_.back();
             v.tipo = "NC";
-            lines(v);
+            add(v, to, cents, toParty);
+            add(v, from, -cents, fromParty);
             p.comproba = std::to_string(90000 + ++number);
             p.numero = p.comproba;
             for (size_t i = 0; i < v.lines.size(); ++i) {
@@ -796,10 +798,7 @@ private:
         const int bankParty = bankOf(bank);
         for (const auto& [code, cents] : cash) {
             if (cents >= 0) continue;
-            voucher([&](Voucher& v) {
-                add(v, A(code.c_str()), -cents, -1);
-                add(v, bank, cents, bankParty);
-            });
+            voucher(A(code.c_str()), -1, bank, bankParty, -cents);
             nets_[{bank->code, bankParty}] += cents;
         }
         for (const auto& [key, cents] : nets_) {
@@ -811,10 +810,7 @@ private:
             const Account* to = !debitNatured             ? A("1.3.30.05")
                                 : code.starts_with("1.1") ? A("2.1.05.10")
                                                           : A("2.8.05.05");
-            voucher([&](Voucher& v) {
-                add(v, A(code.c_str()), -cents, party);
-                add(v, to, cents, party);
-            });
+            voucher(to, party, A(code.c_str()), party, cents);
         }
         return out;
     }
