@@ -449,11 +449,17 @@ void ParameterEditor::deleteRow() {
     refused_.reset();
     if (row < 0) return;
     const std::string code(model_->value(row, 0).asText());
+    // A later set's account may stand on several rows: only this one goes.
+    std::vector<std::pair<std::string, Value>> shown;
+    if (member_.kind == EditorKind::SetColumns)
+        for (size_t f = 0; f < member_.fields.size(); ++f)
+            shown.emplace_back(member_.fields[f], model_->value(row, static_cast<int>(f)));
     model_->markDeleted(row);
     saveWorkingCopy();
     tellPending();
     try {
-        deleteAccountRows(tablePath(), member_.fields[0], code);
+        if (shown.empty()) deleteAccountRows(tablePath(), member_.fields[0], code);
+        else deleteMatchingRow(tablePath(), shown);
     } catch (const std::exception& e) { tellFailure(notifier(), e); }
     if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(std::min(row, model_->rowCount() - 1), 0));
     focusAccountCell();

@@ -83,6 +83,25 @@ size_t deleteAccountRows(const std::filesystem::path& table, std::string_view co
     return marked;
 }
 
+bool deleteMatchingRow(const std::filesystem::path& table, const std::vector<std::pair<std::string, Value>>& values) {
+    StoredTable stored = StoredTable::load(table);
+    std::vector<size_t> columns;
+    for (const auto& v : values) columns.push_back(columnOf(stored, v.first));
+    auto same = [](const Value& a, const Value& b) {
+        return a.kind() == Value::Kind::Text && b.kind() == Value::Kind::Text ? a.trimmed() == b.trimmed() : a == b;
+    };
+    for (size_t r = 0; r < stored.rows().rowCount(); ++r) {
+        if (stored.deleted()[r]) continue;
+        bool all = true;
+        for (size_t i = 0; i < values.size() && all; ++i) all = same(stored.rows().at(r, columns[i]), values[i].second);
+        if (!all) continue;
+        stored.deleted()[r] = true;
+        stored.save();
+        return true;
+    }
+    return false;
+}
+
 void saveParameters(const std::filesystem::path& table, const StoredTable& workingCopy, const Table& loaded) {
     StoredTable stored = StoredTable::load(table);
     const Schema& schema = stored.rows().schema();

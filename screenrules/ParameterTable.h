@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "DbfWriter.h"
@@ -50,6 +51,12 @@ bool markBlankDeleted(StoredTable& table, std::string_view field);
 // row with it. An empty `code` takes the rows whose code is blank. Returns
 // the rows marked.
 size_t deleteAccountRows(const std::filesystem::path& table, std::string_view codeField, std::string_view code);
+
+// Marks deleted, in the parameter table file, the first visible row whose
+// fields named in `values` hold those values (text trimmed), and saves it at
+// once: a later set's table keeps an account on several rows (a column each),
+// and only the row removed goes. False when no row matches.
+bool deleteMatchingRow(const std::filesystem::path& table, const std::vector<std::pair<std::string, Value>>& values);
 
 // The save: every row of the parameter table is marked deleted and every
 // visible row of the working copy appended after them, in its order, by

@@ -84,6 +84,7 @@ private slots:
     void saveRefusesWrongRowsNamingThem();
     void f4HandsTheAccountToTheSetsEditor();
     void correspondenceKeptByTheUser();
+    void deleteTakesOnlyTheRowOfAnAccountOnSeveral();
 };
 
 void TestSetParameterEditor::pickListsAndSave() {
@@ -155,6 +156,23 @@ void TestSetParameterEditor::saveRefusesWrongRowsNamingThem() {
     click(editor, "cmdGuardar");
     QCOMPARE(t.messageTexts(), QStringList());
     QCOMPARE(visibleRows(c.table(1001), {"codigo", "columna"}), QStringList({"5.1.10|pago", "2.3.65.15|retp"}));
+}
+
+// An account split between two columns stands on two rows: Eliminar takes
+// the chosen one from the table at once, and the other stays.
+void TestSetParameterEditor::deleteTakesOnlyTheRowOfAnAccountOnSeveral() {
+    WindowTest t;
+    SetCompany c(t);
+    c.writeRows(1001, {{"5.1.10", "", "pago", "D", "70", "", ""},
+                       {"5.1.10", "", "pnded", "D", "30", "", ""},
+                       {"5.1.35", "", "pago", "D", "100", "", ""}});
+    ParameterEditor* editor = c.open(1001);
+    QVERIFY(editor);
+    enterCell(editor, 1, 0);
+    click(editor, "cmdEliminar");
+    QCOMPARE(visibleRows(c.table(1001), {"codigo", "columna", "porcenta"}),
+             QStringList({"5.1.10|pago|70", "5.1.35|pago|100"}));
+    QCOMPARE(editor->rowCount(), 2);
 }
 
 void TestSetParameterEditor::f4HandsTheAccountToTheSetsEditor() {
