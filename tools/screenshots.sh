@@ -66,25 +66,36 @@ for r in dbfread.DBF(sys.argv[1]):
 
 SHOTS=$WORK/shots
 mkdir -p "$SHOTS"
-cat > "$WORK/session.sh" <<EOF2
+# session [--exportar]: the tour (or only the export's picture) under a
+# virtual X server, in the installation as it is seen.
+session() {
+    cat > "$WORK/session.sh" <<EOF2
 #!/bin/sh
 if command -v icewm >/dev/null 2>&1; then
     mkdir -p "$WORK/icewm" && printf 'ShowTaskBar=0\n' > "$WORK/icewm/preferences"
     ICEWM_PRIVCFG="$WORK/icewm" icewm >/dev/null 2>&1 & sleep 1
 fi
-cd "$SHOWN" && "$BUILD/bin/quenara-screenshots" "$SHOTS" "$COMPANY" 1 2 3 4
+cd "$SHOWN" && "$BUILD/bin/quenara-screenshots" $* "$SHOTS" "$COMPANY" 1 2 3 4
 EOF2
-chmod +x "$WORK/session.sh"
-if [ -n "$ISOLATE" ]; then
-    printf '#!/bin/sh\nmount --bind "%s" /srv && exec "%s"\n' "$SEEN" "$WORK/session.sh" > "$WORK/bound.sh"
-    chmod +x "$WORK/bound.sh"
-    SESSION="$ISOLATE $WORK/bound.sh"
-else
-    SESSION=$WORK/session.sh
+    chmod +x "$WORK/session.sh"
+    if [ -n "$ISOLATE" ]; then
+        printf '#!/bin/sh\nmount --bind "%s" /srv && exec "%s"\n' "$SEEN" "$WORK/session.sh" > "$WORK/bound.sh"
+        chmod +x "$WORK/bound.sh"
+        SESSION="$ISOLATE $WORK/bound.sh"
+    else
+        SESSION=$WORK/session.sh
+    fi
+    if [ -n "${XVFB_DISPLAY:-}" ]; then SERVER="-n $XVFB_DISPLAY"; else SERVER=-a; fi
+    # shellcheck disable=SC2086
+    xvfb-run $SERVER -s "-screen 0 1366x768x24" $SESSION
+}
+session
+# The export's picture on the books of 2025 closed, where every format exports.
+if [ -x "$BUILD/bin/quenara-demo" ]; then
+    rm -rf "$INSTALL"
+    "$BUILD/bin/quenara-demo" "$INSTALL" --ag 2025 >/dev/null
+    session --exportar
 fi
-if [ -n "${XVFB_DISPLAY:-}" ]; then SERVER="-n $XVFB_DISPLAY"; else SERVER=-a; fi
-# shellcheck disable=SC2086
-xvfb-run $SERVER -s "-screen 0 1366x768x24" $SESSION
 
 mkdir -p "$OUT"
 for f in "$SHOTS"/*.png; do

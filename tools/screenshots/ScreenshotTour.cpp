@@ -241,9 +241,21 @@ void startScreenshotTour(MainWindow& window, const QString& folder) {
              if (auto* w = QApplication::activeModalWidget())
                  if (auto* c = w->findChild<QPushButton*>(QStringLiteral("cancelar"))) c->click();
          }},
-        // Tax year 2025's formats generated and exported: the summary of
+        {500, [] { QCoreApplication::exit(0); }},
+    };
+    // The tour lives as long as the window.
+    QObject::connect(&window, &QObject::destroyed, [tour] {});
+    t.run();
+}
+
+void startExportScreenshot(MainWindow& window, const QString& folder) {
+    auto tour = std::make_shared<Tour>(Tour{window, QDir(folder), {}});
+    QDir().mkpath(tour->folder.path());
+    Tour& t = *tour;
+    t.steps = {
+        // Every format of the year generated, then exported: the summary of
         // the files, once the export's closing message is answered.
-        {300,
+        {1500,
          [&t] {
              QuietNotifier quiet;
              const Workspace& ws = t.window.context().workspace;
@@ -256,13 +268,10 @@ void startScreenshotTour(MainWindow& window, const QString& folder) {
              if (auto* screen = found<ExportScreen>(t.window, ExportScreen::name()))
                  if (auto* b = screen->findChild<QPushButton*>(QStringLiteral("exportar"))) b->click();
          }},
-        // The demo's faults planted for the check refuse some formats, each
-        // with its message: every box is answered until the export ends.
         {1500, [&t] { t.answerBoxesWhileBusy(); }},
-        {8000, [&t] { t.shoot(QStringLiteral("export-summary.png")); }},
+        {4000, [&t] { t.shoot(QStringLiteral("export-summary.png")); }},
         {500, [] { QCoreApplication::exit(0); }},
     };
-    // The tour lives as long as the window.
     QObject::connect(&window, &QObject::destroyed, [tour] {});
     t.run();
 }
