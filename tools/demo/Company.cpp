@@ -5,6 +5,8 @@
 #include <cstring>
 #include <future>
 #include <map>
+#include <tuple>
+#include <unordered_map>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -642,7 +644,7 @@ private:
                     if (l.acc->grupo[mode].empty()) continue;
                     p.movements.push_back({i, mode, &blockFor(l, rng)});
                     ++planned;
-                    if (plan_.closingEntries) nets_[{l.acc->code, l.party}] += l.cents;
+                    if (plan_.closingEntries) nets_[{l.acc, l.party}] += l.cents;
                 }
                 if (v.inMonths && rng.chance(450)) {
                     p.inMonths = true;
@@ -791,18 +793,25 @@ private:
         };
         // A cash box never holds less than nothing: what it paid beyond what
         // it took in came from the first bank.
+        // In the order of the codes, for the same bytes on every run.
+        std::vector<std::pair<std::pair<const Account*, int>, int64_t>> nets(nets_.begin(), nets_.end());
+        std::sort(nets.begin(), nets.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.first.first->code, a.first.second) < std::tie(b.first.first->code, b.first.second);
+        });
         std::map<std::string, int64_t> cash;
-        for (const auto& [key, cents] : nets_)
-            if (key.first.starts_with("1.1.05")) cash[key.first] += cents;
+        for (const auto& [key, cents] : nets)
+            if (key.first->code.starts_with("1.1.05")) cash[key.first->code] += cents;
         const Account* bank = currentAccounts_[0];
         const int bankParty = bankOf(bank);
         for (const auto& [code, cents] : cash) {
             if (cents >= 0) continue;
             voucher(A(code.c_str()), -1, bank, bankParty, -cents);
-            nets_[{bank->code, bankParty}] += cents;
+            for (auto& [key, net] : nets)
+                if (key.first == bank && key.second == bankParty) net += cents;
         }
-        for (const auto& [key, cents] : nets_) {
-            const auto& [code, party] = key;
+        for (const auto& [key, cents] : nets) {
+            const std::string& code = key.first->code;
+            const int party = key.second;
             const bool debitNatured = under(code, kDebitBalances);
             if (party < 0 || cents == 0 || (!debitNatured && !under(code, kCreditBalances)) ||
                 (cents > 0) == debitNatured)
@@ -1102,7 +1111,7 @@ private:
                 int c = static_cast<int>(pick(parties_.customers, rng));
                 int64_t base = pesos(rng, 50000, 3000000), iva = percentOf(base, 1600);
                 // Closed books return only what was sold.
-                if (plan_.closingEntries && -nets_[{"2.4.08.05", c}] < iva) break;
+                if (plan_.closingEntries && -nets_[{A("2.4.08.05"), c}] < iva) break;
                 v.tipo = "NC";
                 v.tipoComp = "06";
                 v.origen = "FA";
@@ -1471,7 +1480,12 @@ private:
     Parties parties_;
     std::vector<std::string> details_;
     // The closed books' balances so far, by account and third party.
-    std::map<std::pair<std::string, int>, int64_t> nets_;
+    struct AccountParty {
+        size_t operator()(const std::pair<const Account*, int>& k) const {
+            return std::hash<const void*>()(k.first) * 31 + static_cast<size_t>(k.second);
+        }
+    };
+    std::unordered_map<std::pair<const Account*, int>, int64_t, AccountParty> nets_;
     std::vector<std::string> blocks_;
     std::vector<int> otherBlock_;
     std::string noParty_;
