@@ -31,8 +31,8 @@ std::vector<VersionAttribute> expandedAttributes(const FormatVersion& version, c
         for (const char* name : entry.amountColumns)
             out.push_back({.name = name,
                            .kind = AttributeKind::Amount,
-                           .maxLength = listed(version.amounts.twentyDigits, name) ? 20 : 18,
-                           .required = !listed(version.amounts.optional, name),
+                           .maxLength = listed(version.amounts.twentyDigits, name) ? 20 : a.maxLength,
+                           .required = a.required && !listed(version.amounts.optional, name),
                            .from = SetColumn::From::Amounts});
     }
     return out;

@@ -31,7 +31,8 @@ struct VersionAttribute {
     Value constant = {};
 };
 
-// The amounts of a version: required, of 18 digits, but these.
+// The amounts of a version: as their marker says (required, 18 digits),
+// but these.
 struct VersionAmounts {
     std::vector<const char*> twentyDigits = {};
     std::vector<const char*> optional = {};

@@ -82,7 +82,8 @@ void partnersShares(Table& rows) {
     for (size_t r = 0; r < rows.rowCount(); ++r) total += rows.at(r, valnom).asNumber();
     for (size_t r = 0; r < rows.rowCount(); ++r) {
         Decimal scale = Decimal::fromInt(100);
-        for (long long d = rows.at(r, dec).asNumber().toInt64Rounded(); d > 0; --d) scale = scale * Decimal::fromInt(10);
+        for (long long d = rows.at(r, dec).asNumber().toInt64Rounded(); d > 0; --d)
+            scale = scale * Decimal::fromInt(10);
         rows.at(r, por) = Value::number(total.isZero() ? Decimal()
                                                        : (rows.at(r, valnom).asNumber() * scale / total).rounded(0));
     }

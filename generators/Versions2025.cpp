@@ -22,7 +22,9 @@ VersionAttribute code(const char* name, int digits, bool required = false, int l
             .kind = AttributeKind::Code,
             .maxLength = digits,
             .required = required,
-            .minLength = least >= 0 ? least : required ? 1 : 0};
+            .minLength = least >= 0 ? least
+                         : required ? 1
+                                    : 0};
 }
 // The movement's field under the attribute's name of the version.
 VersionAttribute taken(VersionAttribute a, const char* source) {
@@ -81,15 +83,23 @@ std::vector<VersionAttribute> address(int length = 200, int least = 0) {
     return {text("dir", length, false, least), code("dpto", 2), code("mun", 3)};
 }
 
+// 1008 and 1009: a balance per third party and concept.
+FormatVersion balances(int format) {
+    return {.format = format,
+            .attributes = joined({{conceptCode()}, party(true), names(), address(200, 2), {country(), amounts()}}),
+            .amounts = {.twentyDigits = {"sal"}}};
+}
+
 std::vector<FormatVersion> build() {
     return {
-        {.format = 1001, .attributes = joined({{conceptCode()}, party(false), names(), address(), {country(), amounts()}})},
+        {.format = 1001,
+         .attributes = joined({{conceptCode()}, party(false), names(), address(), {country(), amounts()}})},
         {.format = 1003,
-         .attributes = joined({{conceptCode()},
-                               party(true),
-                               names(),
-                               {text("dir", 200, true, 8), code("dpto", 2, true), taken(code("mcpo", 3, true), "mun"),
-                                amounts()}}),
+         .attributes = joined(
+             {{conceptCode()},
+              party(true),
+              names(),
+              {text("dir", 200, true, 8), code("dpto", 2, true), taken(code("mcpo", 3, true), "mun"), amounts()}}),
          .amounts = {.twentyDigits = {"ret"}}},
         {.format = 1004,
          .attributes = joined({{conceptCode()},
@@ -98,15 +108,15 @@ std::vector<FormatVersion> build() {
                                {text("raz", 450)},
                                address(250),
                                {country(), constant(text("email", 50), Value::text("")), amounts()}})},
-        {.format = 1005, .attributes = joined({party(true), names(), {amounts()}}), .amounts = {.optional = {"ivavcg"}}},
-        {.format = 1006, .attributes = joined({party(true), names(), {amounts()}}), .amounts = {.twentyDigits = {"icon"}}},
+        {.format = 1005,
+         .attributes = joined({party(true), names(), {amounts()}}),
+         .amounts = {.optional = {"ivavcg"}}},
+        {.format = 1006,
+         .attributes = joined({party(true), names(), {amounts()}}),
+         .amounts = {.twentyDigits = {"icon"}}},
         {.format = 1007, .attributes = joined({{conceptCode()}, party(false), names(), {country(), amounts()}})},
-        {.format = 1008,
-         .attributes = joined({{conceptCode()}, party(true), names(), address(200, 2), {country(), amounts()}}),
-         .amounts = {.twentyDigits = {"sal"}}},
-        {.format = 1009,
-         .attributes = joined({{conceptCode()}, party(true), names(), address(200, 2), {country(), amounts()}}),
-         .amounts = {.twentyDigits = {"sal"}}},
+        balances(1008),
+        balances(1009),
         // 1010: each partner's share of the nominal value (por, the run's) in
         // hundredths of a per cent (dec).
         {.format = 1010,
@@ -126,15 +136,14 @@ std::vector<FormatVersion> build() {
         // the movement's third party; the dependants and the joint-account
         // holders are left for the accountant.
         {.format = 2276,
-         .attributes = joined({{constant(code("entinfo", 2, true), Value::number(1)),
-                                taken(code("tdocb", 2, true), "tdoc"), taken(text("nitb", 20, true), "nid")},
-                               personNames(true),
-                               address(),
-                               {country(), amounts(), constant(code("tdocde", 2), Value()),
-                                constant(text("nitde", 20), Value::text("")),
-                                constant(text("identfc", 20), Value::text("")),
-                                constant(code("tdocpcc", 2), Value()),
-                                constant(text("nitpcc", 20), Value::text(""))}})},
+         .attributes = joined(
+             {{constant(code("entinfo", 2, true), Value::number(1)), taken(code("tdocb", 2, true), "tdoc"),
+               taken(text("nitb", 20, true), "nid")},
+              personNames(true),
+              address(),
+              {country(), amounts(), constant(code("tdocde", 2), Value()), constant(text("nitde", 20), Value::text("")),
+               constant(text("identfc", 20), Value::text("")), constant(code("tdocpcc", 2), Value()),
+               constant(text("nitpcc", 20), Value::text(""))}})},
     };
 }
 
