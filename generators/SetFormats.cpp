@@ -19,9 +19,6 @@
 namespace quenara {
 namespace {
 
-// Every amount of a later set: whole pesos, sign kept.
-constexpr int kAmountDigits = 20;
-
 // The output's columns with the entry's amounts in place of their marker.
 std::vector<SetColumn> expandedColumns(const SetFormat& f, const FormatEntry& entry) {
     std::vector<SetColumn> out;
@@ -31,7 +28,7 @@ std::vector<SetColumn> expandedColumns(const SetFormat& f, const FormatEntry& en
             continue;
         }
         for (const char* name : entry.amountColumns)
-            out.push_back({.field = FieldDef::numeric(name, kAmountDigits), .from = SetColumn::From::Amounts});
+            out.push_back({.field = FieldDef::numeric(name, kSetAmountDigits), .from = SetColumn::From::Amounts});
     }
     return out;
 }
@@ -339,8 +336,6 @@ SetColumn fieldColumn(FieldDef f, std::string source) {
     if (source.empty()) source = f.name;
     return {.field = std::move(f), .from = SetColumn::From::Field, .source = std::move(source)};
 }
-SetColumn conceptColumn() { return {.field = FieldDef::numeric("cpt", 4), .from = SetColumn::From::Concept}; }
-SetColumn countryColumn() { return {.field = FieldDef::numeric("pais", 4), .from = SetColumn::From::Country}; }
 SetColumn constantColumn(FieldDef f, Value v) {
     return {.field = std::move(f), .from = SetColumn::From::Constant, .constant = std::move(v)};
 }

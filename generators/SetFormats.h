@@ -30,7 +30,7 @@ struct SetColumn {
         Concept,   // the parameter row's concept, else the movement's own
         Country,   // the movement's pais where non-zero, else Colombia
         Constant,  // `constant` in every row
-        Amounts,   // here the entry's amount columns, N(20,0) each
+        Amounts,   // here the entry's amount columns, N(20,0) each (kSetAmountDigits)
     };
     FieldDef field;
     From from = From::Field;
@@ -74,10 +74,11 @@ Outcome runSetFormat(const SetFormat& format, const Workspace& ws, Notifier& not
 
 // Column makers for the descriptions.
 SetColumn fieldColumn(FieldDef f, std::string source = {});  // source left out: the column's own name
-SetColumn conceptColumn();                                   // cpt N(4)
-SetColumn countryColumn();                                   // pais N(4)
 SetColumn constantColumn(FieldDef f, Value v);
 SetColumn amountColumns();
+
+// The digits of every amount column of the output: whole pesos, sign kept.
+constexpr int kSetAmountDigits = 20;
 
 // The text of the small amounts' row in a table's code page.
 std::string smallAmountsName(uint8_t languageDriver);

@@ -1,8 +1,8 @@
 // What the authority's prevalidation of tax year 2025 requires of each
-// format's rows: its attributes in the version's order, the key, the third
-// party's columns, and the concept lists in force. The lists are a start the
-// installation extends (CONCEPTOS_ag2025.DBF): the authority adds concepts
-// without a new version.
+// format's rows: its attributes (the version's description,
+// generators/Versions2025.cpp), the key, the third party's columns, and the
+// concept lists in force. The lists are a start the installation extends
+// (CONCEPTOS_ag2025.DBF): the authority adds concepts without a new version.
 #include <utility>
 
 #include "SetValidation.h"
@@ -10,46 +10,17 @@
 namespace quenara {
 namespace {
 
-Attribute text(const char* name, int max, bool required = false, int min = 0) {
-    return {name, AttributeKind::Text, max, required, min};
-}
-// A required code is at least 1, unless the format takes 0 (1010's dec).
-Attribute code(const char* name, int digits, bool required = false, int least = -1) {
-    return {name, AttributeKind::Code, digits, required, least >= 0 ? least : required ? 1 : 0};
-}
-Attribute amount(const char* name, bool required = true) { return {name, AttributeKind::Amount, 20, required}; }
-
-// The attributes one after the other, each list in order.
-std::vector<Attribute> join(std::initializer_list<std::vector<Attribute>> parts) {
-    std::vector<Attribute> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-std::vector<Attribute> amounts(std::initializer_list<const char*> names) {
-    std::vector<Attribute> out;
-    for (const char* n : names) out.push_back(amount(n));
-    return out;
-}
-
-// Surnames and names of a person, or a company's name: each optional.
-const std::vector<Attribute> kNames = {text("apl1", 60), text("apl2", 60), text("nom1", 60), text("nom2", 60),
-                                       text("raz", 450)};
-const std::vector<Attribute> kThirdParty = {code("cpt", 4, true), code("tdoc", 2, true), text("nid", 20, true)};
-const std::vector<Attribute> kPerson = {code("tdoc", 2, true), text("nid", 20, true), code("dv", 1)};
-// An optional address of at least two characters, and the place.
-const std::vector<Attribute> kPlace = {text("dir", 200, false, 2), code("dpto", 2), code("mun", 3),
-                                       code("pais", 4, true)};
 const std::vector<const char*> kPartyKey = {"cpt", "tdoc", "nid"};
 const std::vector<const char*> kPersonKey = {"tdoc", "nid"};
 
 std::vector<VersionSchema> build() {
     std::vector<VersionSchema> s;
     s.reserve(12);  // the pointers handed back below stay good
-    auto party = [&](int format, std::vector<Attribute> attributes) {
+    // A format whose rows are a third party's under a concept.
+    auto party = [&](int format) {
         VersionSchema v;
         v.format = format;
-        v.attributes = std::move(attributes);
+        v.attributes = expandedAttributes(*formatVersion("ag2025", format), *findFormat("ag2025", format));
         v.key = kPartyKey;
         v.conceptColumn = "cpt";
         v.documentType = "tdoc";
@@ -57,50 +28,28 @@ std::vector<VersionSchema> build() {
         s.push_back(std::move(v));
         return &s.back();
     };
-    auto person = [&](int format, std::vector<Attribute> attributes) {
-        VersionSchema* v = party(format, std::move(attributes));
+    // A third party's without a concept.
+    auto person = [&](int format) {
+        VersionSchema* v = party(format);
         v->key = kPersonKey;
         v->conceptColumn = nullptr;
     };
 
-    party(1001, join({kThirdParty,
-                      kNames,
-                      {text("dir", 200), code("dpto", 2), code("mun", 3), code("pais", 4, true)},
-                      amounts({"pago", "pnded", "ided", "inded", "retp", "reta", "comun", "ndom"})}))
-        ->withholdings = {"retp", "reta", "comun", "ndom"};
-    VersionSchema* v1003 = party(1003, join({kThirdParty,
-                                             {code("dv", 1)},
-                                             kNames,
-                                             {text("dir", 200, true, 8), code("dpto", 2, true), code("mcpo", 3, true)},
-                                             amounts({"valor", "ret"})}));
+    party(1001)->withholdings = {"retp", "reta", "comun", "ndom"};
+    VersionSchema* v1003 = party(1003);
     v1003->takesType43 = false;
     v1003->municipality = "mcpo";
-    VersionSchema* v1004 = party(
-        1004, join({{code("cpt", 4, true), code("tdoc", 2, true), text("nit", 20, true), text("pap", 60),
-                     text("sap", 60), text("pno", 60), text("ono", 60), text("raz", 450), text("dir", 250),
-                     code("dpto", 2), code("mun", 3), code("pais", 4, true), text("email", 50)},
-                    amounts({"vdesc", "vdescsol"})}));
+    VersionSchema* v1004 = party(1004);
     v1004->key = {"cpt", "tdoc", "nit"};
     v1004->identification = "nit";
-    person(1005, join({kPerson, kNames, amounts({"vimp", "ivade"}), {amount("ivavcg", false)}}));
-    person(1006, join({kPerson, kNames, amounts({"imp", "iva", "icon"})}));
-    party(1007, join({kThirdParty, kNames, {code("pais", 4, true)}, amounts({"ibru", "dred"})}));
-    for (int format : {1008, 1009})
-        party(format, join({kThirdParty, {code("dv", 1)}, kNames, kPlace, amounts({"sal"})}));
-    person(1010, join({kPerson, kNames, kPlace, amounts({"valnom", "valprm", "por"}), {code("dec", 2, true, 0)}}));
-    VersionSchema* v1011 = party(1011, {code("cpt", 4, true), amount("sal")});
+    for (int format : {1005, 1006}) person(format);
+    for (int format : {1007, 1008, 1009}) party(format);
+    person(1010);
+    VersionSchema* v1011 = party(1011);
     v1011->key = {"cpt"};
     v1011->documentType = v1011->identification = nullptr;
-    party(1012, join({kThirdParty, {code("dv", 1)}, kNames, {code("pais", 4, true)}, amounts({"val"})}));
-    VersionSchema* v2276 = party(
-        2276,
-        join({{code("entinfo", 2, true), code("tdocb", 2, true), text("nitb", 20, true), text("pap", 60, true),
-               text("sap", 60), text("pno", 60, true), text("ono", 60)},
-              {text("dir", 200), code("dpto", 2), code("mun", 3), code("pais", 4, true)},
-              amounts({"pasa",   "paec", "pabop", "vaex",  "paho", "pase", "paco",  "papre",    "pavia", "paga",
-                       "patra",  "vapo", "potro", "cein",  "ceco", "auce", "peju",  "tingbtp",  "apos",  "apof",
-                       "aprais", "apov", "apafc", "apavc", "vare", "ivav", "rfiva", "pagahuvt", "vilap"}),
-              {code("tdocde", 2), text("nitde", 20), text("identfc", 20), code("tdocpcc", 2), text("nitpcc", 20)}}));
+    party(1012);
+    VersionSchema* v2276 = party(2276);
     v2276->key = {"entinfo", "tdocb", "nitb", "identfc", "tdocpcc", "nitpcc"};
     v2276->conceptColumn = nullptr;
     v2276->documentType = "tdocb";

@@ -12,28 +12,18 @@
 #include <vector>
 
 #include "FormatRegistry.h"
+#include "FormatVersions.h"
 #include "Validation.h"
 
 namespace quenara {
 
-// What one attribute of a row holds: text (a length in characters), a code
-// (digits) or an amount (whole pesos, no sign).
-enum class AttributeKind { Text, Code, Amount };
-
-struct Attribute {
-    const char* name;
-    AttributeKind kind;
-    int maxLength;  // characters of a text, digits of a code or amount
-    bool required = false;
-    // The least length of a text given (1003's dir: 8); the least value of a
-    // code, below which it is missing (a blank number reads 0).
-    int minLength = 0;
-};
+// One attribute as the format's version describes it (FormatVersions.h).
+using Attribute = VersionAttribute;
 
 // What the checks need to know of a format's current version.
 struct VersionSchema {
     int format = 0;
-    std::vector<Attribute> attributes;    // in the version's order
+    std::vector<Attribute> attributes;    // in the version's order, the amounts each in its place
     std::vector<const char*> key;         // no two rows share these
     const char* conceptColumn = nullptr;  // the concept attribute; nullptr: none
     // The third party's document type and identification (nullptr: the

@@ -169,6 +169,9 @@ TEST(SetValidation, EachCheckFindsItsPlantedFault) {
         {1003, "an address shorter than 8", {{"dir", "CL 1"}}, {"LONGITUD"}},
         {1008, "an address of one character", {{"dir", "X"}}, {"LONGITUD"}},
         {1012, "a code with too many digits", {{"dv", "12"}}, {"LONGITUD"}},
+        // The authority's digits of each amount: 18, 20 for a few.
+        {1001, "an amount of 19 digits", {{"pago", "1000000000000000000"}}, {"LONGITUD"}},
+        {1011, "where the format takes 20", {{"sal", "1000000000000000000"}}, {}},
         {1001, "a negative amount", {{"pago", "-5"}}, {"PESOS"}},
         {1007, "a fraction of a peso", {{"ibru", "10.5"}}, {"PESOS"}},
         {1006, "every amount zero", {{"imp", "0"}, {"iva", "0"}, {"icon", "0"}}, {"CEROS"}},
