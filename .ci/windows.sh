@@ -43,7 +43,9 @@ cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE="$QT/lib/cmake/Qt6/qt.to
 ninja -C build-win -j "$JOBS"
 ctest --test-dir build-win -j "$JOBS" --output-on-failure
 # The main window's tests once more on the windows platform, as the
-# accountant sees it.
+# accountant sees it. Wine's desktop, made by the console programs without a
+# display, ends first: a window program that joins it creates no window.
+wineserver -w
 xvfb-run -a cmake -DPROGRAM=build-win/bin/TestMainWindow.exe -DPLATFORM=windows \
     -DEXCLUDED=tests/wine-excluded.txt -P tools/windows/window-test.cmake >"$SCRATCH/main-window.log" 2>&1 ||
     { cat "$SCRATCH/main-window.log" >&2; exit 1; }
