@@ -18,8 +18,10 @@ cd "$(dirname "$0")/.."
 REPO=$PWD
 JOBS=${JOBS:-$(nproc)}
 
-# The Qt for Windows: built once per machine, then taken from its cache.
+# The Qt and the libxml2 for Windows: built once per machine, then taken
+# from their cache.
 QT=$(JOBS=$JOBS tools/windows/build-qt.sh | tail -n1)
+LIBXML2=$(JOBS=$JOBS tools/windows/build-libxml2.sh | tail -n1)
 
 SCRATCH=$(mktemp -d)
 export WINEDEBUG=-all WINEPREFIX=$SCRATCH/wine WINEDLLOVERRIDES="mscoree,mshtml="
@@ -37,11 +39,13 @@ wineboot -i >/dev/null 2>&1
 # outside the mingw root.
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE="$QT/lib/cmake/Qt6/qt.toolchain.cmake" \
       -DQT_CHAINLOAD_TOOLCHAIN_FILE="$REPO/cmake/mingw-w64-x86_64.cmake" -DQUENARA_WINDOW=ON \
-      -DCMAKE_BUILD_TYPE=Release >/dev/null
+      -DQUENARA_LIBXML2_ROOT="$LIBXML2" -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C build-win -j "$JOBS"
 ctest --test-dir build-win -j "$JOBS" --output-on-failure
 # The main window's tests once more on the windows platform, as the
-# accountant sees it.
+# accountant sees it. Wine's desktop, made by the console programs without a
+# display, ends first: a window program that joins it creates no window.
+wineserver -w
 xvfb-run -a cmake -DPROGRAM=build-win/bin/TestMainWindow.exe -DPLATFORM=windows \
     -DEXCLUDED=tests/wine-excluded.txt -P tools/windows/window-test.cmake >"$SCRATCH/main-window.log" 2>&1 ||
     { cat "$SCRATCH/main-window.log" >&2; exit 1; }
@@ -65,29 +69,56 @@ run_all() {  # run_all FOLDER PROGRAM...
 }
 
 # Two files alike: byte for byte, but for bytes 1 to 3 of a table (the date
-# of its last update, the day each program ran); valormin.dbf value for value,
-# its FECHA to the day (it holds the time the amounts were stored);
-# QUENARA.RUN by the tables it names, which runs wrote them (their ids are
-# each run's own) told apart alike.
+# of its last update, the day each program ran); the tables and worksheets
+# that hold a time of the run (valormin.dbf's FECHA, when the amounts were
+# stored; a header's FECENVIO and the sendings' FECHA, when the format was
+# generated or exported) value for value, their times to the day; an XML
+# file but for its FecEnvio (the time it was written); QUENARA.RUN by the
+# tables it names, which runs wrote them (their ids are each run's own) told
+# apart alike.
 same_file() {
     case "$1" in
         */QUENARA.RUN)
             runs() { awk '!($2 in n) { n[$2] = ++k } { print $1, n[$2] }' "$1"; }
             [ "$(runs "$1")" = "$(runs "$2")" ]
             ;;
-        */valormin.dbf)
+        */valormin.dbf | */ENVIOS.DBF | */ENCA*_ag*.DBF)
             [ "$(stat -c %s "$1")" = "$(stat -c %s "$2")" ] && /usr/bin/python3 - "$1" "$2" <<'PY'
+import datetime
 import sys
 import dbfread
 def rows(name):
     table = dbfread.DBF(name)
-    return table.field_names, [{k: v.date() if k == "FECHA" and v else v for k, v in r.items()} for r in table]
+    day = lambda v: v.date() if isinstance(v, datetime.datetime) else v
+    return table.field_names, [{k: day(v) for k, v in r.items()} for r in table]
 sys.exit(rows(sys.argv[1]) != rows(sys.argv[2]))
 PY
+            ;;
+        */envios-*.xls | */encabezado*_ag*.xls)
+            [ "$(stat -c %s "$1")" = "$(stat -c %s "$2")" ] && /usr/bin/python3 - "$1" "$2" <<'PY'
+import math
+import sys
+import xlrd
+def cells(name):
+    sheet = xlrd.open_workbook(name).sheet_by_index(0)
+    return [[(c.ctype, math.floor(c.value) if c.ctype == xlrd.XL_CELL_DATE else c.value) for c in sheet.row(r)]
+            for r in range(sheet.nrows)]
+sys.exit(cells(sys.argv[1]) != cells(sys.argv[2]))
+PY
+            ;;
+        */Dmuisca_*.xml)
+            sent() { LC_ALL=C sed 's|<FecEnvio>[^<]*</FecEnvio>|<FecEnvio/>|' "$1"; }
+            cmp -s <(sent "$1") <(sent "$2")
             ;;
         *.dbf | *.DBF) cmp -s -n 1 "$1" "$2" && cmp -s -i 4 "$1" "$2" ;;
         *) cmp -s "$1" "$2" ;;
     esac
+}
+
+# The messages of the Linux program's run in folder A (its log A.log) and of
+# the Windows program's in B, the folders' own names aside.
+same_messages() {  # same_messages A B
+    diff <(sed "s|$1|DEMO|g" "$1.log") <(sed 's|\r$||; s|\\|/|g' "$2.log" | sed "s|Z:$2|DEMO|g")
 }
 
 same_tree() {  # same_tree A B: every file of both, alike
@@ -113,12 +144,13 @@ echo "windows: the demo installation is the same"
 
 cp -r "$W/linux" "$W/windows"
 cp -r "$W/linux" "$W/share"
+cp -r "$W/linux" "$W/export-linux"
+cp -r "$W/linux" "$W/export-windows"
 run_all "$W/linux" "$REPO/build/bin/quenara-cli"
 run_all "$W/windows" wine "$REPO/build-win/bin/quenara-cli.exe"
 same_tree "$W/linux" "$W/windows"
 # The messages too, once the folders are written alike.
-diff <(sed "s|$W/linux|DEMO|g" "$W/linux.log") \
-     <(sed 's|\r$||; s|\\|/|g' "$W/windows.log" | sed "s|Z:$W/windows|DEMO|g")
+same_messages "$W/linux" "$W/windows"
 echo "windows: every table, worksheet and message of the batch program is the same"
 
 # The installation in a network share, the batch program started there (its
@@ -131,6 +163,32 @@ same_tree "$W/linux" "$W/share"
 diff <(sed "s|$W/linux|DEMO|g" "$W/linux.log") \
      <(sed 's|\r$||; s|\\\\servidor\\contab|DEMO|g; s|\\|/|g' "$W/share.log")
 echo "windows: the batch program runs from \\\\servidor\\contab as from a folder of the disk"
+
+# Tax year 2025 on both companies: its parameters proposed, every format
+# generated and exported to the DIAN's XML files. What stops a format's
+# export is the same on both: the same files and messages, each command's
+# exit status among them, whichever formats the demo lets through.
+export_all() {  # export_all FOLDER PROGRAM...
+    local dir=$1
+    shift
+    (
+        cd "$dir"
+        for c in EMP01 EMP02; do
+            for command in "parametrizar --ag 2025 --deducible PAG" "generar todos --ag 2025" "exportar todos --ag 2025"; do
+                status=0
+                "$@" $c $command || status=$?
+                echo "$c $command: $status"
+            done
+        done
+    ) >"$dir.log" 2>&1
+}
+export_all "$W/export-linux" "$REPO/build/bin/quenara-cli"
+export_all "$W/export-windows" wine "$REPO/build-win/bin/quenara-cli.exe"
+same_tree "$W/export-linux" "$W/export-windows"
+same_messages "$W/export-linux" "$W/export-windows"
+ls "$W"/export-windows/EMP0?/exogena/Dmuisca_*.xml >/dev/null 2>&1 ||
+    { echo "windows: the batch program exported no XML file" >&2; exit 1; }
+echo "windows: the XML files the batch program exports, and its messages, are the same"
 
 # The window program, driven from its menus with the same keys on Linux and
 # under Wine (tools/windows/drive-window.sh): the header of 1001, format 1001,

@@ -16,7 +16,9 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 JOBS=${JOBS:-$(nproc)}
 CACHE=${QUENARA_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quenara}
 
-fail() { echo "build-qt: $*" >&2; exit 1; }
+NAME=build-qt
+WHY="without it there is no Qt for Windows"
+. "$HERE/debian-source.sh"
 
 host=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools 2>/dev/null) ||
     fail "the host's Qt tools are missing: install qt6-base-dev-tools (tools/install-deps.sh)"
@@ -45,53 +47,11 @@ key=$( { echo "$host"; printf '%s\n' "${OPTIONS[@]}"; cat "$HERE/qt-mingw.cmake"
       sha256sum | cut -c1-12)
 QT=$CACHE/qt-$VERSION-$key
 
-if [ "${1:-}" = --path ]; then
-    echo "$QT"
-    exit 0
-fi
-if [ -f "$QT/.complete" ]; then
-    echo "$QT"
-    exit 0
-fi
-
-mkdir -p "$CACHE"
-# One build at a time: a second run waits for the first and then reuses it.
-exec 9>"$CACHE/.qt-$VERSION-$key.lock"
-flock 9
-if [ -f "$QT/.complete" ]; then
-    echo "$QT"
-    exit 0
-fi
+from_cache "$QT" "$@"
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/quenara-qt.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-# The source comes through apt: a deb-src entry for the suites and components
-# of the machine's own Debian entries.
-SRCLIST=/etc/apt/sources.list.d/quenara-deb-src.sources
-if [ ! -f "$SRCLIST" ]; then
-    main=/etc/apt/sources.list.d/debian.sources
-    [ -f "$main" ] || fail "no $main to take the Debian suites from: add a deb-src entry for qt6-base by hand"
-    awk 'BEGIN { RS = ""; ORS = "\n\n" } /(^|\n)Types:[^\n]*deb/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
-        "$main" | $SUDO tee "$SRCLIST" >/dev/null
-    [ -s "$SRCLIST" ] || { $SUDO rm -f "$SRCLIST"; fail "no Debian entry in $main to add a deb-src entry for"; }
-fi
-# Another apt-get may hold the lock for a while.
-for try in $(seq 20); do
-    $SUDO apt-get update -qq >"$WORK/update.log" 2>&1 && break
-    grep -q 'Could not get lock' "$WORK/update.log" && [ "$try" -lt 20 ] ||
-        { cat "$WORK/update.log" >&2; fail "apt-get update failed"; }
-    sleep 15
-done
-
-echo "build-qt: fetching Debian's qt6-base $host source" >&2
-(cd "$WORK" && apt-get source -qq "qt6-base=$host" >"$WORK/source.log" 2>&1) || {
-    cat "$WORK/source.log" >&2
-    fail "Debian's source of qt6-base $host cannot be had (apt-get source qt6-base): without it there is no Qt for Windows"
-}
-SRC=$(find "$WORK" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)
-[ -n "$SRC" ] || fail "apt-get source qt6-base unpacked no qt6-base-* folder"
+SRC=$(debian_source qt6-base "$host" "$WORK")
 
 rm -rf "$QT"
 mkdir -p "$QT"
