@@ -8,7 +8,9 @@
 # that every table and worksheet they write is byte for byte what the Linux
 # build writes on the same demo (a table's date of last update aside): the
 # batch program on every format, also when the installation is a network
-# share (\\servidor\contab), and the window program driven from its menus
+# share (\\servidor\contab), tax year 2025's formats exported to the DIAN's
+# XML (the demo's proposal, and a demo of closed books where every format
+# exports), and the window program driven from its menus
 # as the Linux window is; then the messages' accents in a console, the
 # programs' manifest and icon, the zip, and the installer, installed, run and
 # uninstalled silently. Needs build/ (the Linux build, made by
@@ -168,13 +170,13 @@ echo "windows: the batch program runs from \\\\servidor\\contab as from a folder
 # generated and exported to the DIAN's XML files. What stops a format's
 # export is the same on both: the same files and messages, each command's
 # exit status among them, whichever formats the demo lets through.
-export_all() {  # export_all FOLDER PROGRAM...
+export_all() {  # export_all FOLDER PROGRAM...: the commands of EXPORTING on both companies
     local dir=$1
     shift
     (
         cd "$dir"
         for c in EMP01 EMP02; do
-            for command in "parametrizar --ag 2025 --deducible PAG" "generar todos --ag 2025" "exportar todos --ag 2025"; do
+            for command in "${EXPORTING[@]}"; do
                 status=0
                 "$@" $c $command || status=$?
                 echo "$c $command: $status"
@@ -182,6 +184,7 @@ export_all() {  # export_all FOLDER PROGRAM...
         done
     ) >"$dir.log" 2>&1
 }
+EXPORTING=("parametrizar --ag 2025 --deducible PAG" "generar todos --ag 2025" "exportar todos --ag 2025")
 export_all "$W/export-linux" "$REPO/build/bin/quenara-cli"
 export_all "$W/export-windows" wine "$REPO/build-win/bin/quenara-cli.exe"
 same_tree "$W/export-linux" "$W/export-windows"
@@ -189,6 +192,22 @@ same_messages "$W/export-linux" "$W/export-windows"
 ls "$W"/export-windows/EMP0?/exogena/Dmuisca_*.xml >/dev/null 2>&1 ||
     { echo "windows: the batch program exported no XML file" >&2; exit 1; }
 echo "windows: the XML files the batch program exports, and its messages, are the same"
+
+# The demo with the books of 2025 closed (the same from both demo makers):
+# every format of the year generated and exported, alike.
+"$REPO/build/bin/quenara-demo" "$W/closed-linux" --movimientos 5000 --ag 2025 >/dev/null
+wine "$REPO/build-win/bin/quenara-demo.exe" "$W/closed-windows" --movimientos 5000 --ag 2025 >/dev/null
+same_tree "$W/closed-linux" "$W/closed-windows"
+EXPORTING=("generar todos" "exportar todos")
+export_all "$W/closed-linux" "$REPO/build/bin/quenara-cli"
+export_all "$W/closed-windows" wine "$REPO/build-win/bin/quenara-cli.exe"
+same_tree "$W/closed-linux" "$W/closed-windows"
+same_messages "$W/closed-linux" "$W/closed-windows"
+for c in EMP01 EMP02; do
+    sent=$(ls "$W/closed-windows/$c/exogena" | sed -n 's/^Dmuisca_..\(.....\).*/\1/p' | sort -u | wc -l)
+    [ "$sent" = 12 ] || { echo "windows: $c exported $sent of the 12 formats of 2025" >&2; cat "$W/closed-windows.log" >&2; exit 1; }
+done
+echo "windows: on closed books every format of 2025 is exported, as on Linux"
 
 # The window program, driven from its menus with the same keys on Linux and
 # under Wine (tools/windows/drive-window.sh): the header of 1001, format 1001,
