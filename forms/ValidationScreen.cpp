@@ -17,6 +17,7 @@
 #include "FileNames.h"
 #include "FormatRegistry.h"
 #include "MinimumAmountStore.h"
+#include "Pipeline.h"
 #include "TableError.h"
 
 namespace quenara {
@@ -62,6 +63,9 @@ OutputStamp ValidationScreen::outputStamp(const Workspace& workspace, int format
     const FormatEntry* entry = findFormat(workspace.formatSet, format);
     if (!entry) return stamp;
     try {
+        // The run tells two outputs apart where a file's time cannot (whole
+        // seconds on some systems, and the same size).
+        stamp.run = outputTableWriter(workspace, entry->outputTable);
         if (auto file = findTable(workspace.outputFolder, entry->outputTable)) {
             std::error_code ec;
             const auto written = std::filesystem::last_write_time(*file, ec);

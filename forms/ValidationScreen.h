@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "Screen.h"
 #include "Validation.h"
@@ -21,8 +22,10 @@ class QTableView;
 
 namespace quenara {
 
-// Which output of a format a check read: its file's time and size.
+// Which output of a format a check read: the run that wrote it (as the
+// company's record of runs tells), its file's time and size.
 struct OutputStamp {
+    std::optional<std::string> run;
     std::optional<std::filesystem::file_time_type> written;
     std::uintmax_t size = 0;
     bool operator==(const OutputStamp&) const = default;

@@ -105,6 +105,16 @@ void clickHeader(QTableView* grid, int section) {
 
 }  // namespace
 
+namespace {
+// 1001 takes the payments of 2.3.65 under 5002, every amount reported.
+void paymentsOf2365(CompanyFixture& company) {
+    writeCities(company);
+    company.writeParameters(1001,
+                            {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
+    company.setMinimum(1001, "0", "0");
+}
+}  // namespace
+
 class TestValidationScreen : public QObject {
     Q_OBJECT
 private slots:
@@ -114,6 +124,7 @@ private slots:
     void countsInTheSingularAndGrouped();
     void theScreenByKey();
     void aNewOutputIsCheckedAgain();
+    void twoRunsOfTheSameOutputAreToldApart();
     void aReportInPartsOpensAtTheSelectedProblem();
 };
 
@@ -370,14 +381,37 @@ void TestValidationScreen::aNewOutputIsCheckedAgain() {
     QVERIFY(!screenOf(t, 1001));
 }
 
+// Two runs that write the same bytes within one second (a file's time in
+// whole seconds, as on Windows) are still two outputs: the record of runs
+// tells them apart.
+void TestValidationScreen::twoRunsOfTheSameOutputAreToldApart() {
+    WindowTest t;
+    paymentsOf2365(t.company);
+    Movement m;
+    m.codigo = "2.3.65.10";
+    m.grupo = "01";
+    m.cpt["01"] = "5002";
+    m.nid = "800000001";
+    m.dv = nitCheckDigit(m.nid);
+    m.raz = "PROVEEDOR";
+    m.monto = "100000";
+    t.company.writeMovements({m}, "todos", 0x02);
+    Recorder notes;
+    QCOMPARE(generate(1001, t.company.ws(), notes), Outcome::Done);
+    OutputStamp first = ValidationScreen::outputStamp(t.company.ws(), 1001);
+    QCOMPARE(generate(1001, t.company.ws(), notes), Outcome::Done);
+    OutputStamp second = ValidationScreen::outputStamp(t.company.ws(), 1001);
+    QVERIFY(first.run && second.run);
+    first.written = second.written;
+    QCOMPARE(first.size, second.size);
+    QVERIFY(first != second);
+}
+
 void TestValidationScreen::aReportInPartsOpensAtTheSelectedProblem() {
     WindowTest t;
     // One sheet and one problem more: a fraction of a peso for every third
     // party, under the header's problem.
-    writeCities(t.company);
-    t.company.writeParameters(1001,
-                              {{{"codval", "2.3.65"}, {"cptval", "5002"}, {"deducion", "PAG"}, {"porcenta", "100"}}});
-    t.company.setMinimum(1001, "0", "0");
+    paymentsOf2365(t.company);
     std::vector<Movement> ms;
     for (size_t i = 1; i <= kProblemsPerSheet; ++i) {
         Movement m;
