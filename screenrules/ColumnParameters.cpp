@@ -127,8 +127,14 @@ void proposeFrom1002(const Workspace& ws, Proposal& p1001, Proposal& p2276) {
     }
 }
 
-// FORM1003 to FORM1012: the same format's rows, on its first column; where
-// the format has more, the accountant chooses.
+// The column the first edition's rows of a format fed, where the later
+// format has several and their meaning is known: 1003's rows were the
+// amounts withheld (their base came from the rate), as `ret` is now.
+const char* knownColumn(int format) { return format == 1003 ? "ret" : nullptr; }
+
+// FORM1003 to FORM1012: the same format's rows, on the column they fed, else
+// on its first; where the format has more and the meaning is not known, the
+// accountant chooses.
 void proposeFromSame(const Workspace& ws, const FormatEntry& entry, Proposal& p) {
     const FormatEntry* first = findFormat(entry.number);
     if (!first || entry.amountColumns.empty()) return;
@@ -137,13 +143,16 @@ void proposeFromSame(const Workspace& ws, const FormatEntry& entry, Proposal& p)
     if (t.empty()) return;
     p.takeCodePageOf(t);
     const size_t code = t.column(f.codeField), cpt = t.column(f.conceptField);
-    const std::string note = entry.amountColumns.size() > 1 ? "Escoja la columna: " + joined(entry.amountColumns)
-                                                            : std::string();
+    const char* known = knownColumn(entry.number);
+    const std::string column = known ? known : entry.amountColumns.front();
+    const std::string note = !known && entry.amountColumns.size() > 1
+                                 ? "Escoja la columna: " + joined(entry.amountColumns)
+                                 : std::string();
     for (size_t r = 0; r < t.rowCount(); ++r) {
         const std::string account(t.at(r, code).trimmed());
         if (account.empty()) continue;
-        p.rows.push_back({account, std::string(t.at(r, cpt).trimmed()), entry.amountColumns.front(), entry.defaultSign,
-                          Decimal::fromInt(100), note});
+        p.rows.push_back(
+            {account, std::string(t.at(r, cpt).trimmed()), column, entry.defaultSign, Decimal::fromInt(100), note});
     }
 }
 

@@ -99,16 +99,16 @@ TEST_F(ColumnParameters, ProposalSplitsFirstEdition1001AsTheAnswerSays) {
         // Salaries and their withholding are the labour format's.
         EXPECT_EQ(rowsOf(table("2276_ag2025")),
                   (std::vector<std::string>{"5.1.05||pasa|D|100|S", "2.3.65.05||vare|C|100|"}));
-        // The same format's rows, on the first column; the choice is the accountant's where there are more.
-        EXPECT_EQ(rowsOf(table("1003_ag2025")), (std::vector<std::string>{"1.3.55|1303|valor|D|100|S"}));
+        // The same format's rows: 1003's were the amounts withheld, its `ret`.
+        EXPECT_EQ(rowsOf(table("1003_ag2025")), (std::vector<std::string>{"1.3.55|1303|ret|D|100|"}));
         EXPECT_EQ(rowsOf(table("1009_ag2025")), (std::vector<std::string>{"2.2.05|2201|sal|C|100|"}));
 
         // Every format of the set has its table; the summary counts rows and reviews.
         EXPECT_EQ(summary.tables.size(), 12u);
         EXPECT_EQ(summary.rows(), 8u + 2u + 1u + 1u);
-        EXPECT_EQ(summary.toReview(), 3u + 1u + 1u);
+        EXPECT_EQ(summary.toReview(), 3u + 1u);
         EXPECT_EQ(proposalSummaryText(summary, *findSet("ag2025")),
-                  "Parámetros propuestos para el año gravable 2025: 12 filas en 12 tablas; 5 esperan su revisión "
+                  "Parámetros propuestos para el año gravable 2025: 12 filas en 12 tablas; 4 esperan su revisión "
                   "(Revisar = S)");
     }
 }
@@ -238,7 +238,7 @@ TEST_F(ColumnParameters, BatchParametrizarAsksForTheSideAndWritesTheMissingTable
     CliRun run = cli(company, {"parametrizar", "--ag", "2025", "--deducible", "DED"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("aviso: FORM1001_ag2025.DBF: 8 filas, 3 por revisar\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("info: Parámetros propuestos para el año gravable 2025: 12 filas en 12 tablas; 5 esperan "
+    EXPECT_NE(run.out.find("info: Parámetros propuestos para el año gravable 2025: 12 filas en 12 tablas; 4 esperan "
                            "su revisión (Revisar = S)\n"),
               std::string::npos)
         << run.out;
