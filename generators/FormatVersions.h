@@ -42,6 +42,7 @@ struct FormatVersion {
     int format = 0;
     std::vector<VersionAttribute> attributes;  // in the version's order, the amounts as one marker
     VersionAmounts amounts = {};
+    std::vector<const char*> key = {};  // no two rows share these: the run's totals, the check's repeats
 };
 
 // The description of a format of a set; nullptr when the set has none.

@@ -10,16 +10,19 @@
 namespace quenara {
 namespace {
 
-// The output's columns of the format's version (Versions2025.cpp).
+// The output's columns and the key of the format's version (Versions2025.cpp).
 std::vector<SetColumn> columnsOf(int format) { return setColumns(*formatVersion("ag2025", format)); }
+Columns keyOf(int format) {
+    const auto& key = formatVersion("ag2025", format)->key;
+    return Columns(key.begin(), key.end());
+}
 
-const Columns kPartyKey = {"cpt", "tdoc", "nid"};
 const std::string kMergeFirst = "Debe Ejecutar el proceso Unir Movimientos Primero ";
 
 const SetFormat k1001 = {
     .number = 1001,
     .columns = columnsOf(1001),
-    .key = kPartyKey,
+    .key = keyOf(1001),
     // A row that carried withholding keeps its own third party.
     .small = SmallAmountRule{.measured = {"pago", "pnded", "ided", "inded"},
                              .blockers = {"retp", "reta", "comun", "ndom"}},
@@ -31,33 +34,33 @@ const SetFormat k1001 = {
 const SetFormat k1003 = {
     .number = 1003,
     .columns = columnsOf(1003),
-    .key = kPartyKey,
+    .key = keyOf(1003),
     .baseFromRate = true,
 };
 
 const SetFormat k1004 = {
     .number = 1004,
     .columns = columnsOf(1004),
-    .key = {"cpt", "tdoc", "nit"},
+    .key = keyOf(1004),
 };
 
 const SetFormat k1005 = {
     .number = 1005,
     .columns = columnsOf(1005),
-    .key = {"tdoc", "nid"},
+    .key = keyOf(1005),
 };
 
 const SetFormat k1006 = {
     .number = 1006,
     .columns = columnsOf(1006),
-    .key = {"tdoc", "nid"},
+    .key = keyOf(1006),
     .anonymousToSmallAmounts = true,
 };
 
 const SetFormat k1007 = {
     .number = 1007,
     .columns = columnsOf(1007),
-    .key = kPartyKey,
+    .key = keyOf(1007),
     .small = SmallAmountRule{.measured = {"ibru"}},
 };
 
@@ -68,7 +71,7 @@ SetFormat balances(int number, const char* table) {
             .missingSource = kMergeFirst,
             .thirdPartyAccount = true,
             .columns = columnsOf(number),
-            .key = kPartyKey,
+            .key = keyOf(number),
             .small = SmallAmountRule{.measured = {"sal"}, .magnitude = true}};
 }
 const SetFormat k1008 = balances(1008, "todoscxc");
@@ -92,26 +95,26 @@ void partnersShares(Table& rows) {
 const SetFormat k1010 = {
     .number = 1010,
     .columns = columnsOf(1010),
-    .key = {"tdoc", "nid"},
+    .key = keyOf(1010),
     .finish = partnersShares,
 };
 
 const SetFormat k1011 = {
     .number = 1011,
     .columns = columnsOf(1011),
-    .key = {"cpt"},
+    .key = keyOf(1011),
 };
 
 const SetFormat k1012 = {
     .number = 1012,
     .columns = columnsOf(1012),
-    .key = kPartyKey,
+    .key = keyOf(1012),
 };
 
 const SetFormat k2276 = {
     .number = 2276,
     .columns = columnsOf(2276),
-    .key = {"entinfo", "tdocb", "nitb", "identfc", "tdocpcc", "nitpcc"},
+    .key = keyOf(2276),
 };
 
 template <const SetFormat& described>

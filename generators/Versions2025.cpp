@@ -83,38 +83,51 @@ std::vector<VersionAttribute> address(int length = 200, int least = 0) {
     return {text("dir", length, false, least), code("dpto", 2), code("mun", 3)};
 }
 
+// The keys: a third party's rows under a concept, or without one (as
+// functions: the generators' descriptions read them while statics are made).
+std::vector<const char*> partyKey() { return {"cpt", "tdoc", "nid"}; }
+std::vector<const char*> personKey() { return {"tdoc", "nid"}; }
+
 // 1008 and 1009: a balance per third party and concept.
 FormatVersion balances(int format) {
     return {.format = format,
             .attributes = joined({{conceptCode()}, party(true), names(), address(200, 2), {country(), amounts()}}),
-            .amounts = {.twentyDigits = {"sal"}}};
+            .amounts = {.twentyDigits = {"sal"}},
+            .key = partyKey()};
 }
 
 std::vector<FormatVersion> build() {
     return {
         {.format = 1001,
-         .attributes = joined({{conceptCode()}, party(false), names(), address(), {country(), amounts()}})},
+         .attributes = joined({{conceptCode()}, party(false), names(), address(), {country(), amounts()}}),
+         .key = partyKey()},
         {.format = 1003,
          .attributes = joined(
              {{conceptCode()},
               party(true),
               names(),
               {text("dir", 200, true, 8), code("dpto", 2, true), taken(code("mcpo", 3, true), "mun"), amounts()}}),
-         .amounts = {.twentyDigits = {"ret"}}},
+         .amounts = {.twentyDigits = {"ret"}},
+         .key = partyKey()},
         {.format = 1004,
          .attributes = joined({{conceptCode()},
                                party(false, "nit"),
                                personNames(false),
                                {text("raz", 450)},
                                address(250),
-                               {country(), constant(text("email", 50), Value::text("")), amounts()}})},
+                               {country(), constant(text("email", 50), Value::text("")), amounts()}}),
+         .key = {"cpt", "tdoc", "nit"}},
         {.format = 1005,
          .attributes = joined({party(true), names(), {amounts()}}),
-         .amounts = {.optional = {"ivavcg"}}},
+         .amounts = {.optional = {"ivavcg"}},
+         .key = personKey()},
         {.format = 1006,
          .attributes = joined({party(true), names(), {amounts()}}),
-         .amounts = {.twentyDigits = {"icon"}}},
-        {.format = 1007, .attributes = joined({{conceptCode()}, party(false), names(), {country(), amounts()}})},
+         .amounts = {.twentyDigits = {"icon"}},
+         .key = personKey()},
+        {.format = 1007,
+         .attributes = joined({{conceptCode()}, party(false), names(), {country(), amounts()}}),
+         .key = partyKey()},
         balances(1008),
         balances(1009),
         // 1010: each partner's share of the nominal value (por, the run's) in
@@ -127,11 +140,16 @@ std::vector<FormatVersion> build() {
               {country(), amounts(),
                constant({.name = "por", .kind = AttributeKind::Amount, .maxLength = 20, .required = true},
                         Value::number(0)),
-               constant(code("dec", 2, true, 0), Value::number(2))}})},
-        {.format = 1011, .attributes = {conceptCode(), amounts()}, .amounts = {.twentyDigits = {"sal"}}},
+               constant(code("dec", 2, true, 0), Value::number(2))}}),
+         .key = personKey()},
+        {.format = 1011,
+         .attributes = {conceptCode(), amounts()},
+         .amounts = {.twentyDigits = {"sal"}},
+         .key = {"cpt"}},
         {.format = 1012,
          .attributes = joined({{conceptCode()}, party(true), names(), {country(), amounts()}}),
-         .amounts = {.twentyDigits = {"val"}}},
+         .amounts = {.twentyDigits = {"val"}},
+         .key = partyKey()},
         // The company reports as the general informant; the beneficiary is
         // the movement's third party; the dependants and the joint-account
         // holders are left for the accountant.
@@ -143,7 +161,8 @@ std::vector<FormatVersion> build() {
               address(),
               {country(), amounts(), constant(code("tdocde", 2), Value()), constant(text("nitde", 20), Value::text("")),
                constant(text("identfc", 20), Value::text("")), constant(code("tdocpcc", 2), Value()),
-               constant(text("nitpcc", 20), Value::text(""))}})},
+               constant(text("nitpcc", 20), Value::text(""))}}),
+         .key = {"entinfo", "tdocb", "nitb", "identfc", "tdocpcc", "nitpcc"}},
     };
 }
 

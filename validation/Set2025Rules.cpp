@@ -1,6 +1,6 @@
 // What the authority's prevalidation of tax year 2025 requires of each
 // format's rows: its attributes (the version's description,
-// generators/Versions2025.cpp), the key, the third party's columns, and the
+// generators/Versions2025.cpp, with its key), the third party's columns, and the
 // concept lists in force. The lists are a start the installation extends
 // (CONCEPTOS_ag2025.DBF): the authority adds concepts without a new version.
 #include <utility>
@@ -10,9 +10,6 @@
 namespace quenara {
 namespace {
 
-const std::vector<const char*> kPartyKey = {"cpt", "tdoc", "nid"};
-const std::vector<const char*> kPersonKey = {"tdoc", "nid"};
-
 std::vector<VersionSchema> build() {
     std::vector<VersionSchema> s;
     s.reserve(12);  // the pointers handed back below stay good
@@ -20,8 +17,9 @@ std::vector<VersionSchema> build() {
     auto party = [&](int format) {
         VersionSchema v;
         v.format = format;
-        v.attributes = expandedAttributes(*formatVersion("ag2025", format), *findFormat("ag2025", format));
-        v.key = kPartyKey;
+        const FormatVersion& version = *formatVersion("ag2025", format);
+        v.attributes = expandedAttributes(version, *findFormat("ag2025", format));
+        v.key = version.key;
         v.conceptColumn = "cpt";
         v.documentType = "tdoc";
         v.identification = "nid";
@@ -29,28 +27,21 @@ std::vector<VersionSchema> build() {
         return &s.back();
     };
     // A third party's without a concept.
-    auto person = [&](int format) {
-        VersionSchema* v = party(format);
-        v->key = kPersonKey;
-        v->conceptColumn = nullptr;
-    };
+    auto person = [&](int format) { party(format)->conceptColumn = nullptr; };
 
     party(1001)->withholdings = {"retp", "reta", "comun", "ndom"};
     VersionSchema* v1003 = party(1003);
     v1003->takesType43 = false;
     v1003->municipality = "mcpo";
     VersionSchema* v1004 = party(1004);
-    v1004->key = {"cpt", "tdoc", "nit"};
     v1004->identification = "nit";
     for (int format : {1005, 1006}) person(format);
     for (int format : {1007, 1008, 1009}) party(format);
     person(1010);
     VersionSchema* v1011 = party(1011);
-    v1011->key = {"cpt"};
     v1011->documentType = v1011->identification = nullptr;
     party(1012);
     VersionSchema* v2276 = party(2276);
-    v2276->key = {"entinfo", "tdocb", "nitb", "identfc", "tdocpcc", "nitpcc"};
     v2276->conceptColumn = nullptr;
     v2276->documentType = "tdocb";
     v2276->identification = "nitb";
