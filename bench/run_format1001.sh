@@ -7,10 +7,7 @@
 # Usage: bench/run_format1001.sh [SCRATCH_DIR]   (needs the build in build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BIN="$PWD/build/bin"
-SCRATCH="${1:-$(mktemp -d /tmp/quenara-bench-XXXXXX)}"
-mkdir -p "$SCRATCH"
-seconds() { /usr/bin/time -f "%e %M" "$@" 2>&1 >/dev/null | tail -1; }
+source bench/best-of.sh
 
 declare -A WALL
 for n in 1000000 2000000; do

@@ -10,10 +10,7 @@
 #                 fractions of a peso: more problems than one sheet holds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BIN="$PWD/build/bin"
-SCRATCH="${1:-$(mktemp -d /tmp/quenara-bench-XXXXXX)}"
-mkdir -p "$SCRATCH"
-seconds() { /usr/bin/time -f "%e %M" "$@" 2>&1 >/dev/null | tail -1; }
+source bench/best-of.sh
 
 n="${MOVEMENTS:-1000000}"
 dir="$SCRATCH/demo-$n"

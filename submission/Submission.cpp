@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "Clock.h"
 #include "CodePage.h"
@@ -12,6 +13,7 @@
 #include "FormatRegistry.h"
 #include "Layouts.h"
 #include "Platform.h"
+#include "RecordRuns.h"
 #include "Sendings.h"
 #include "SetSettings.h"
 #include "SubmissionFile.h"
@@ -205,6 +207,7 @@ std::vector<Planned> planFiles(const Workspace& ws, FormatPart& part, const Expo
             refusedCell(part, CellRefused(CellRefused::Why::MissingColumn, 0, part.settings.totalColumn, {}))};
     const CodePage codePage = codePageOf(part.output.languageDriver());
     const LocalTime now = Clock::current().now();
+    std::vector<FileHeader> headers;
     std::vector<Planned> planned;
     for (size_t first = 0; first < part.output.rowCount(); first += kRowsPerFile) {
         FileHeader h;
@@ -220,12 +223,28 @@ std::vector<Planned> planFiles(const Workspace& ws, FormatPart& part, const Expo
         Planned p;
         p.sending = {h.year, h.number, h.format, h.code, submissionFileName(h), h.rows, h.total, now, 0, false};
         if (request.replacement) p.sending.replaces = part.replaced[std::min(planned.size(), part.replaced.size() - 1)];
-        try {
-            p.bytes = submissionXml(h, part.layout, part.output, first, codePage);
-        } catch (const CellRefused& c) { throw Refusal{refusedCell(part, c)}; }
-        if (const auto problem = check.check(p.bytes)) throw Refusal{refusedBySchema(part, p, first, *problem)};
+        headers.push_back(h);
         planned.push_back(std::move(p));
     }
+    // Each file made and checked on a thread of its own (a large format has
+    // dozens); what stops the export is the first file's, in their order.
+    std::vector<std::optional<std::string>> refusals(planned.size());
+    runInOrder(
+        planned.size(), readerThreads(),
+        [&](size_t i) {
+            const size_t first = i * kRowsPerFile;
+            try {
+                planned[i].bytes = submissionXml(headers[i], part.layout, part.output, first, codePage);
+            } catch (const CellRefused& c) {
+                refusals[i] = refusedCell(part, c);
+                return;
+            }
+            if (const auto problem = check.check(planned[i].bytes))
+                refusals[i] = refusedBySchema(part, planned[i], first, *problem);
+        },
+        [&](size_t i) {
+            if (refusals[i]) throw Refusal{*refusals[i]};
+        });
     return planned;
 }
 

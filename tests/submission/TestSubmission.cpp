@@ -247,7 +247,17 @@ TEST(Submission, ABadRowLeavesNoFileAndSpendsNoNumber) {
         Crafted output;
         std::string message;
     };
+    // Three files of 1005 with a bad row in the second and one in the third:
+    // the export stops on the second's, whichever is checked first.
+    Crafted split{1005, "tdoc nid dv apl1 apl2 nom1 nom2 raz vimp ivade ivavcg", {}};
+    for (int i = 1; i <= 10001; ++i)
+        split.rows.push_back("31|" + std::to_string(800000000 + i) + (i == 5003 || i == 10001 ? "-1" : "") +
+                             "|7|||||A S.A.S.|1|0|0");
     const std::vector<Case> cases = {
+        {split,
+         "El archivo Dmuisca_010100508202600000003.xml no cumple el esquema 1005.xsd: en la fila 5003 de "
+         "alltracon1005_ag2025.dbf, el atributo nid (\"800005003-1\") no tiene la forma que el esquema pide; no se "
+         "escribió ningún archivo"},
         // A number with a dash breaks the identification's pattern.
         {{1005,
           "tdoc nid dv apl1 apl2 nom1 nom2 raz vimp ivade ivavcg",
