@@ -5,11 +5,11 @@
 #include <cstring>
 #include <future>
 #include <map>
-#include <tuple>
-#include <unordered_map>
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
+#include <unordered_map>
 
 #include "Cities.h"
 #include "CodePage.h"
@@ -793,22 +793,21 @@ private:
         };
         // A cash box never holds less than nothing: what it paid beyond what
         // it took in came from the first bank.
-        // In the order of the codes, for the same bytes on every run.
-        std::vector<std::pair<std::pair<const Account*, int>, int64_t>> nets(nets_.begin(), nets_.end());
-        std::sort(nets.begin(), nets.end(), [](const auto& a, const auto& b) {
-            return std::tie(a.first.first->code, a.first.second) < std::tie(b.first.first->code, b.first.second);
-        });
         std::map<std::string, int64_t> cash;
-        for (const auto& [key, cents] : nets)
+        for (const auto& [key, cents] : nets_)
             if (key.first->code.starts_with("1.1.05")) cash[key.first->code] += cents;
         const Account* bank = currentAccounts_[0];
         const int bankParty = bankOf(bank);
         for (const auto& [code, cents] : cash) {
             if (cents >= 0) continue;
             voucher(A(code.c_str()), -1, bank, bankParty, -cents);
-            for (auto& [key, net] : nets)
-                if (key.first == bank && key.second == bankParty) net += cents;
+            nets_[{bank, bankParty}] += cents;
         }
+        // In the order of the codes, for the same bytes on every run.
+        std::vector<std::pair<std::pair<const Account*, int>, int64_t>> nets(nets_.begin(), nets_.end());
+        std::sort(nets.begin(), nets.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.first.first->code, a.first.second) < std::tie(b.first.first->code, b.first.second);
+        });
         for (const auto& [key, cents] : nets) {
             const std::string& code = key.first->code;
             const int party = key.second;
