@@ -27,7 +27,14 @@ LIBXML2=$(JOBS=$JOBS tools/windows/build-libxml2.sh | tail -n1)
 
 SCRATCH=$(mktemp -d)
 export WINEDEBUG=-all WINEPREFIX=$SCRATCH/wine WINEDLLOVERRIDES="mscoree,mshtml="
+# A run whose log is being written when the script stops: its end is shown.
+RUNNING=
 cleanup() {
+    local status=$?
+    if [ "$status" != 0 ] && [ -n "$RUNNING" ] && [ -f "$RUNNING" ]; then
+        echo "windows: stopped (status $status) in a run; the end of its log:" >&2
+        tail -n 20 "$RUNNING" >&2
+    fi
     wineserver -k 2>/dev/null || true
     rm -rf "$SCRATCH"
 }
@@ -58,6 +65,7 @@ echo "windows: the main window's tests pass on the windows platform"
 run_all() {  # run_all FOLDER PROGRAM...
     local dir=$1
     shift
+    RUNNING=$dir.log
     (
         cd "$dir"
         for c in EMP01 EMP02; do
@@ -68,6 +76,7 @@ run_all() {  # run_all FOLDER PROGRAM...
             for f in 1002 1003 1004 1005 1006 1010 1011 1012 1044 1045 1013; do "$@" $c generar $f; done
         done
     ) >"$dir.log" 2>&1
+    RUNNING=
 }
 
 # Two files alike: byte for byte, but for bytes 1 to 3 of a table (the date
@@ -160,6 +169,7 @@ echo "windows: every table, worksheet and message of the batch program is the sa
 mkdir -p "$WINEPREFIX/dosdevices/unc/servidor"
 ln -s "$W/share" "$WINEPREFIX/dosdevices/unc/servidor/contab"
 CLI=$(winepath -w "$REPO/build-win/bin/quenara-cli.exe")
+[[ $CLI == Z:\\* ]] || { echo "windows: winepath gave '$CLI' for the batch program" >&2; exit 1; }
 run_all "$W/share" wine "$REPO/build-win/bin/run-in-folder.exe" '\\servidor\contab' "$CLI"
 same_tree "$W/linux" "$W/share"
 diff <(sed "s|$W/linux|DEMO|g" "$W/linux.log") \

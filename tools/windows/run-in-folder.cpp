@@ -6,6 +6,7 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -34,7 +35,10 @@ int main() {
     int count = 0;
     LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!args || count < 3) return 2;
-    if (!SetCurrentDirectoryW(args[1])) return 125;
+    if (!SetCurrentDirectoryW(args[1])) {
+        std::fprintf(stderr, "run-in-folder: %ls cannot be the current folder (error %lu)\n", args[1], GetLastError());
+        return 125;
+    }
     std::wstring line;
     for (int i = 2; i < count; ++i) line += (i > 2 ? L" " : L"") + quoted(args[i]);
     LocalFree(args);
@@ -43,8 +47,15 @@ int main() {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
-        return 126;
+    // Wine has been seen to refuse a start once in a CI run (nothing of the
+    // program ran): say why, and try again twice before giving up.
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+            break;
+        std::fprintf(stderr, "run-in-folder: %ls did not start (error %lu)\n", line.c_str(), GetLastError());
+        if (attempt == 3) return 126;
+        Sleep(2000);
+    }
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 1;
     GetExitCodeProcess(process.hProcess, &code);
