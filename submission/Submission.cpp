@@ -182,7 +182,7 @@ std::optional<FormatPart> partOf(const Workspace& ws, const FormatSet& set, cons
         notifier.notice("El formato " + std::to_string(e.number) + " no tiene filas: no se exporta");
         return std::nullopt;
     }
-    const auto schema = embeddedSchemas().find(e.number);
+    const auto schema = embeddedSchemas().find({e.set, e.number});
     part.settings = formatSettings(ws, e);
     if (schema == embeddedSchemas().end() || part.settings.version != e.version)
         throw Refusal{"El formato " + std::to_string(e.number) + " está en la versión " +

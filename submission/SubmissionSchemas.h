@@ -1,6 +1,6 @@
 #pragma once
 // The program's own schema of each format it sends (submission/schemas/
-// NNNN.xsd, embedded at build time), what the writer reads from it (the row
+// SET/NNNN.xsd, embedded at build time), what the writer reads from it (the row
 // element and its attributes in order, each required or not), and the check
 // of a written file against it with libxml2.
 #include <map>
@@ -8,12 +8,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quenara {
 
-// The embedded schemas by format number.
-const std::map<int, std::string_view>& embeddedSchemas();
+// The embedded schemas by version set and format number: a later set
+// brings its own schema of a format whose version changes.
+using SchemaKey = std::pair<std::string_view, int>;
+const std::map<SchemaKey, std::string_view>& embeddedSchemas();
 
 struct SchemaAttribute {
     std::string name;

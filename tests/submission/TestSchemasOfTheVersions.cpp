@@ -81,7 +81,7 @@ TEST(SubmissionSchemas, EveryRowAgreesWithItsVersionDescription) {
     EXPECT_EQ(schemas.size(), formatsOf("ag2025").size());
     for (const FormatEntry* e : formatsOf("ag2025")) {
         const FormatVersion* version = formatVersion("ag2025", e->number);
-        const auto xsd = schemas.find(e->number);
+        const auto xsd = schemas.find({"ag2025", e->number});
         ASSERT_TRUE(version && xsd != schemas.end()) << e->number;
         EXPECT_EQ(fromDescription(*version, *e), fromSchema(std::string(xsd->second))) << e->number;
     }
