@@ -213,7 +213,8 @@ std::optional<Decimal> FormatRun::setThreshold() {
     return uvts * *uvt;
 }
 
-void FormatRun::announce() { notifier_.notice("Generando form" + formatText() + " ..."); }
+// A later set's run names its worksheet as it is written (form1001_ag2025).
+void FormatRun::announce() { notifier_.notice("Generando form" + entry_.stem() + " ..."); }
 
 bool FormatRun::requireRows(size_t rows, const std::string& message) {
     if (rows > 0) return true;

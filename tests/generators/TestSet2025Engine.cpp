@@ -122,7 +122,7 @@ TEST_F(Set2025, Format1001CountsEachRowsSignShareAndConcept) {
     // Rows awaiting the accountant's decision are used, and told.
     EXPECT_EQ(notes.lines(),
               (std::vector<std::string>{
-                  "aviso: Generando form1001 ...",
+                  "aviso: Generando form1001_ag2025 ...",
                   "aviso: Filas por revisar en FORM1001_ag2025.DBF: 2; se generó con ellas tal como están",
                   "info: Transaccion Realizada Con Exito Para Formato 1001 "}));
 
