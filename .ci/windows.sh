@@ -168,6 +168,9 @@ echo "windows: every table, worksheet and message of the batch program is the sa
 # launch folder \\servidor\contab): Wine's dosdevices/unc holds the share.
 mkdir -p "$WINEPREFIX/dosdevices/unc/servidor"
 ln -s "$W/share" "$WINEPREFIX/dosdevices/unc/servidor/contab"
+# The Wine of the runs before has ended: a program started while Wine's
+# desktop is going away may not start.
+wineserver -w
 CLI=$(winepath -w "$REPO/build-win/bin/quenara-cli.exe")
 [[ $CLI == Z:\\* ]] || { echo "windows: winepath gave '$CLI' for the batch program" >&2; exit 1; }
 run_all "$W/share" wine "$REPO/build-win/bin/run-in-folder.exe" '\\servidor\contab' "$CLI"
