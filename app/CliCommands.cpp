@@ -164,6 +164,23 @@ bool parseCliCommand(const std::string& command, const std::vector<std::string>&
 
 namespace {
 
+// A format the chosen year's menu lacks; where another year's formats have
+// it, which year brings it (an accountant who left out --ag 2025, or kept it
+// for a format of the first edition).
+int notInTheMenu(std::ostream& err, const Workspace& ws, int format) {
+    err << "quenara-cli: el formato " << format << " no está en el menú";
+    const FormatSet* chosen = findSet(ws.formatSet);
+    if (chosen && !chosen->id.empty()) err << " del " << chosen->name;
+    for (const FormatSet& s : formatSets()) {
+        if (s.id == ws.formatSet || !findFormat(s.id, format)) continue;
+        if (s.id.empty()) err << " (es de los formatos de la primera edición: --ag " << s.lastYear << ")";
+        else err << " (es de los formatos del " << s.name << ": --ag " << s.firstYear << ")";
+        break;
+    }
+    err << "\n";
+    return 2;
+}
+
 // "generar todos": every developed format of the company's set, in menu
 // order, each on its stored amounts; the worst status of them.
 int generateAll(const Workspace& ws, Notifier& notifier) {
@@ -208,10 +225,7 @@ int generateCommand(const CliCommand& command, const Workspace& ws, Notifier& no
     if (format == 0) return generateAll(ws, notifier);
     // The entry is looked up once; every step below reads it.
     const FormatEntry* entry = findFormat(ws.formatSet, format);
-    if (!entry) {
-        err << "quenara-cli: el formato " << format << " no está en el menú\n";
-        return 2;
-    }
+    if (!entry) return notInTheMenu(err, ws, format);
     if (!entry->set.empty()) return generateSetFormat(command, *entry, ws, notifier, err);
     if (command.threshold) {
         err << "quenara-cli: --umbral es de los formatos de un año gravable desde 2025 (--ag 2025); para el formato "
@@ -249,10 +263,7 @@ int generateCommand(const CliCommand& command, const Workspace& ws, Notifier& no
 // 1 when any holds an error, was not generated or has no generator.
 int validateCommand(const CliCommand& command, const Workspace& ws, Notifier& notifier, std::ostream& err) {
     if (command.format) {
-        if (!findFormat(ws.formatSet, command.format)) {
-            err << "quenara-cli: el formato " << command.format << " no está en el menú\n";
-            return 2;
-        }
+        if (!findFormat(ws.formatSet, command.format)) return notInTheMenu(err, ws, command.format);
         return static_cast<int>(validateFormat(ws, command.format, notifier));
     }
     // An output whose name cannot be told apart is the check's to report.
@@ -325,10 +336,7 @@ int exportCommand(const CliCommand& command, const Workspace& ws, Notifier& noti
         err << "quenara-cli: exportar escribe los archivos XML de un año gravable desde 2025: escriba --ag 2025\n";
         return 2;
     }
-    if (command.format && !findFormat(ws.formatSet, command.format)) {
-        err << "quenara-cli: el formato " << command.format << " no está en el menú\n";
-        return 2;
-    }
+    if (command.format && !findFormat(ws.formatSet, command.format)) return notInTheMenu(err, ws, command.format);
 #if QUENARA_SUBMISSION
     ExportRequest request;
     request.format = command.format;

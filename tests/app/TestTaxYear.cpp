@@ -80,7 +80,13 @@ TEST(TestTaxYear, BatchProgramTakesTheYearOfEveryCommand) {
     };
     const std::vector<Case> cases = {
         {{"generar", "1013", "--ag", "2011"}, 0, "info: Formato No Desarrollado\n"},
-        {{"generar", "1002", "--ag", "2025"}, 2, "el formato 1002 no está en el menú"},
+        {{"generar", "1002", "--ag", "2025"},
+         2,
+         "el formato 1002 no está en el menú del año gravable 2025 (es de los formatos de la primera edición: --ag "
+         "2024)\n"},
+        {{"validar", "2276", "--ag", "2024"},
+         2,
+         "el formato 2276 no está en el menú (es de los formatos del año gravable 2025: --ag 2025)\n"},
         {{"validar", "todos", "--ag", "2026"},
          2,
          "alto: Quenara no tiene todavía los formatos del año gravable 2026 (tiene los de los años hasta 2024, "

@@ -344,7 +344,7 @@ TEST(Submission, AReplacementNamesTheSendingItReplaces) {
         {{"exportar", "todos", "--ag", "2025", "--reemplazo", "--reemplaza", "1"}, 2, "no va con exportar todos"},
         {{"exportar", "1011", "--ag", "2025", "--reemplaza", "1"}, 2, "--reemplaza va con --reemplazo"},
         {{"exportar", "1011"}, 2, "escriba --ag 2025"},
-        {{"exportar", "1002", "--ag", "2025"}, 2, "el formato 1002 no está en el menú"},
+        {{"exportar", "1647", "--ag", "2025"}, 2, "el formato 1647 no está en el menú del año gravable 2025\n"},
     };
     for (const Case& k : cases) {
         std::string shown;
