@@ -40,7 +40,9 @@ cleanup() {
 }
 trap cleanup EXIT
 # The console programs need no X server; the window program's steps bring
-# their own (xvfb-run).
+# their own (xvfb-run). Each step's Windows programs start once the Wine of
+# the step before has ended (wineserver -w): a program started while Wine's
+# desktop is going away may not start.
 unset DISPLAY
 wineboot -i >/dev/null 2>&1
 
@@ -149,6 +151,7 @@ same_tree() {  # same_tree A B: every file of both, alike
 
 W=$SCRATCH/demo
 "$REPO/build/bin/quenara-demo" "$W/linux" --movimientos 5000 >/dev/null
+wineserver -w
 wine "$REPO/build-win/bin/quenara-demo.exe" "$W/windows-demo" --movimientos 5000 >/dev/null
 same_tree "$W/linux" "$W/windows-demo"
 echo "windows: the demo installation is the same"
@@ -158,6 +161,7 @@ cp -r "$W/linux" "$W/share"
 cp -r "$W/linux" "$W/export-linux"
 cp -r "$W/linux" "$W/export-windows"
 run_all "$W/linux" "$REPO/build/bin/quenara-cli"
+wineserver -w
 run_all "$W/windows" wine "$REPO/build-win/bin/quenara-cli.exe"
 same_tree "$W/linux" "$W/windows"
 # The messages too, once the folders are written alike.
@@ -168,11 +172,9 @@ echo "windows: every table, worksheet and message of the batch program is the sa
 # launch folder \\servidor\contab): Wine's dosdevices/unc holds the share.
 mkdir -p "$WINEPREFIX/dosdevices/unc/servidor"
 ln -s "$W/share" "$WINEPREFIX/dosdevices/unc/servidor/contab"
-# The Wine of the runs before has ended: a program started while Wine's
-# desktop is going away may not start.
-wineserver -w
 CLI=$(winepath -w "$REPO/build-win/bin/quenara-cli.exe")
 [[ $CLI == Z:\\* ]] || { echo "windows: winepath gave '$CLI' for the batch program" >&2; exit 1; }
+wineserver -w
 run_all "$W/share" wine "$REPO/build-win/bin/run-in-folder.exe" '\\servidor\contab' "$CLI"
 same_tree "$W/linux" "$W/share"
 diff <(sed "s|$W/linux|DEMO|g" "$W/linux.log") \
@@ -199,6 +201,7 @@ export_all() {  # export_all FOLDER PROGRAM...: the commands of EXPORTING on bot
 }
 EXPORTING=("parametrizar --ag 2025 --deducible PAG" "generar todos --ag 2025" "exportar todos --ag 2025")
 export_all "$W/export-linux" "$REPO/build/bin/quenara-cli"
+wineserver -w
 export_all "$W/export-windows" wine "$REPO/build-win/bin/quenara-cli.exe"
 same_tree "$W/export-linux" "$W/export-windows"
 same_messages "$W/export-linux" "$W/export-windows"
@@ -209,10 +212,12 @@ echo "windows: the XML files the batch program exports, and its messages, are th
 # The demo with the books of 2025 closed (the same from both demo makers):
 # every format of the year generated and exported, alike.
 "$REPO/build/bin/quenara-demo" "$W/closed-linux" --movimientos 5000 --ag 2025 >/dev/null
+wineserver -w
 wine "$REPO/build-win/bin/quenara-demo.exe" "$W/closed-windows" --movimientos 5000 --ag 2025 >/dev/null
 same_tree "$W/closed-linux" "$W/closed-windows"
 EXPORTING=("generar todos" "exportar todos")
 export_all "$W/closed-linux" "$REPO/build/bin/quenara-cli"
+wineserver -w
 export_all "$W/closed-windows" wine "$REPO/build-win/bin/quenara-cli.exe"
 same_tree "$W/closed-linux" "$W/closed-windows"
 same_messages "$W/closed-linux" "$W/closed-windows"
@@ -228,6 +233,7 @@ echo "windows: on closed books every format of 2025 is exported, as on Linux"
 "$REPO/build/bin/quenara-demo" "$W/window-linux" --movimientos 5000 >/dev/null
 cp -r "$W/window-linux" "$W/window-windows"
 env -u QT_QPA_PLATFORM xvfb-run -a tools/windows/drive-window.sh "$W/window-linux" "$REPO/build/bin/quenara"
+wineserver -w
 xvfb-run -a tools/windows/drive-window.sh "$W/window-windows" wine "$REPO/build-win/bin/quenara.exe"
 for f in EMP01/ENCA1001.DBF EMP01/exogena/form1001.xls EMP01/exogena/validacion1001.xls EMP01/ALLTRACON.DBF EMP01/ERRORES.XLS; do
     [ -f "$W/window-windows/$f" ] || { echo "windows: the window program wrote no $f" >&2; exit 1; }
@@ -240,6 +246,7 @@ echo "windows: the window program writes what the Linux window writes"
 in_console() {  # in_console COMMAND: what a console on a terminal shows
     script -qec "$1" /dev/null | sed -e 's/\x1b\[1C/ /g' -e 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r'
 }
+wineserver -w
 shown=$(cd "$W/windows" && in_console "wine cmd /c 'chcp 850 & $CLI EMP01 generar 1001 --monto1 100000 --monto2 50000 & chcp'")
 grep -qx "info: Con Este Monto Base se generará el Formato 1001" <<<"$shown" ||
     { echo "windows: the console shows the accents wrong:" >&2; echo "$shown" >&2; exit 1; }
