@@ -202,9 +202,19 @@ std::vector<Planned> planFiles(const Workspace& ws, FormatPart& part, const Expo
     if (request.replacement) part.replaced = replacedSendings(sendings, *part.entry, part.year, request.replaces);
     const SchemaCheck check(part.xsd);
     const auto totalColumn = part.output.schema().find(part.settings.totalColumn);
-    if (!totalColumn)
+    if (!totalColumn) {
+        // The company's settings name for ValorTotal a column the format does
+        // not have (the run refuses it too), or the output lacks one of its own.
+        const auto& attributes = part.layout.attributes;
+        if (std::none_of(attributes.begin(), attributes.end(),
+                         [&](const SchemaAttribute& a) { return a.name == part.settings.totalColumn; }))
+            throw Refusal{"El formato " + std::to_string(part.entry->number) +
+                          " no se exportó: la columna del total del encabezado en " +
+                          setSettingsTableName(*findSet(part.entry->set)) + " (" + part.settings.totalColumn +
+                          ") no es una columna del formato"};
         throw Refusal{
             refusedCell(part, CellRefused(CellRefused::Why::MissingColumn, 0, part.settings.totalColumn, {}))};
+    }
     const CodePage codePage = codePageOf(part.output.languageDriver());
     const LocalTime now = Clock::current().now();
     std::vector<FileHeader> headers;

@@ -23,6 +23,7 @@
 #include "Layouts.h"
 #include "RecordingNotifier.h"
 #include "Sendings.h"
+#include "SetSettings.h"
 #include "SetWorkspace.h"
 #include "Submission.h"
 
@@ -289,8 +290,25 @@ TEST(Submission, ABadRowLeavesNoFileAndSpendsNoNumber) {
         EXPECT_EQ(xmlFiles(c).size(), 1u);
         EXPECT_EQ(numbersOf(c), (std::vector<long long>{1}));
     }
-    // The next good export takes the next number.
+    // A sound output, but the company's settings name for ValorTotal a
+    // column the format does not have: the settings are named, not the output.
     writeOutput(c, {1011, "cpt sal", {"1105|1"}});
+    provisionSetSettings(setWorkspace(c), *findSet("ag2025"));
+    StoredTable settings = StoredTable::load(resolveTable(c.company(), "AJUSTES_ag2025"));
+    size_t row = 0;
+    while (settings.rows().at(row, settings.column("formato")).asNumber() != Decimal::fromInt(1011)) ++row;
+    settings.rows().at(row, settings.column("totalcol")) = textValue("saldo");
+    settings.save();
+    n.clear();
+    EXPECT_EQ(exportFormat(c, 1011, n), Outcome::Stopped);
+    ASSERT_EQ(n.of("alto").size(), 1u);
+    EXPECT_EQ(n.of("alto")[0].text,
+              "El formato 1011 no se exportó: la columna del total del encabezado en AJUSTES_ag2025.DBF (saldo) no es "
+              "una columna del formato");
+    EXPECT_EQ(numbersOf(c), (std::vector<long long>{1}));
+    settings.rows().at(row, settings.column("totalcol")) = textValue("sal");
+    settings.save();
+    // The next good export takes the next number.
     ASSERT_EQ(exportFormat(c, 1011, n), Outcome::Done);
     EXPECT_EQ(numbersOf(c), (std::vector<long long>{1, 2}));
 }
