@@ -46,7 +46,7 @@ const std::vector<ValidationRule> kRules = {
     {"REQUERIDO", Severity::Error, "Falta un dato que el formato exige"},
     {"LONGITUD", Severity::Error, "Dato más corto o más largo de lo que el formato admite"},
     {"PESOS", Severity::Error, "Valor negativo o con fracción de peso (la DIAN recibe pesos enteros sin signo)"},
-    {"NOMBRE", Severity::Error, "Persona natural con su nombre en raz"},
+    {"NOMBRE", Severity::Error, "Persona natural con su nombre en raz, o tercero sin el nombre que la DIAN pide"},
     {"NID_TEXTO", Severity::Error, "Número de identificación con caracteres que no son letras ni dígitos"},
     {"RESERVADO", Severity::Error,
      "Identificación de uso de la DIAN (222222222, 444444001 a 444449999) con un tipo de documento distinto de 43"},
