@@ -221,22 +221,20 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
         const char* surname = cells.has("apl1") ? "apl1" : cells.has("pap") ? "pap" : nullptr;
         const char* firstName = cells.has("nom1") ? "nom1" : cells.has("pno") ? "pno" : nullptr;
         if (surname && firstName && cells.has("raz")) {
-            const bool named = !cells.blank(r, surname) && !cells.blank(r, firstName);
-            if (kPersonTypes.count(tdoc) && !cells.blank(r, "raz") && cells.blank(r, surname) &&
-                cells.blank(r, firstName))
+            const bool noSurname = cells.blank(r, surname), noName = cells.blank(r, firstName);
+            if (kPersonTypes.count(tdoc) && !cells.blank(r, "raz") && noSurname && noName)
                 tell(r, "NOMBRE",
                      "Persona natural (tipo de documento " + cells.shown(r, tdocColumn) + ") con su nombre en raz \"" +
                          text(cells.at(r, "raz").trimmed(), ld) + "\"; van en " + surname + " y " + firstName);
-            // A party without the name the authority asks: a person's first
-            // surname and first name; a company's raz (or, for a person with
-            // a NIT or a foreign document, the person's names).
-            else if (!named && cells.blank(r, "raz")) {
-                std::string lacking = cells.blank(r, surname) ? surname : "";
-                if (cells.blank(r, firstName)) lacking += (lacking.empty() ? "" : " ni ") + std::string(firstName);
+            // A person without a first surname or first name; a party with
+            // neither a company's name nor a person's (one a NIT or a foreign
+            // document names may be either).
+            else if (kPersonTypes.count(tdoc) && (noSurname || noName))
                 tell(r, "NOMBRE",
-                     kPersonTypes.count(tdoc) ? "Persona natural sin " + lacking
-                                              : "Tercero sin raz ni " + std::string(surname) + " y " + firstName);
-            }
+                     "Persona natural sin " + std::string(noSurname ? surname : "") +
+                         (noSurname && noName ? " ni " : "") + (noName ? firstName : ""));
+            else if (!kPersonTypes.count(tdoc) && cells.blank(r, "raz") && (noSurname || noName))
+                tell(r, "NOMBRE", "Tercero sin raz ni " + std::string(surname) + " y " + firstName);
         }
         if (countries && !countries->empty() && cells.has("pais") && usable("pais") &&
             !countries->count(cells.code(r, "pais")))

@@ -195,6 +195,7 @@ TEST(SetValidation, EachCheckFindsItsPlantedFault) {
         {1004, "or in 1004's", {{"tdoc", "13"}, {"nit", "71222333"}, {"raz", "PEDRO GARCIA"}}, {"NOMBRE"}},
         {1006, "a person by surname and name", changed(person, {{"nid", "71222333"}}), {}},
         {1001, "a person without a first name", changed(person, {{"nom1", ""}}), {"NOMBRE"}},
+        {1008, "even with a raz", changed(person, {{"apl1", ""}, {"raz", "PEDRO"}}), {"NOMBRE"}},
         {1005, "a company with no name at all", {{"raz", ""}}, {"NOMBRE"}},
         {1004, "nor in 1004's names", {{"raz", ""}, {"pap", ""}, {"pno", ""}}, {"NOMBRE"}},
         {1012, "a NIT named as a person", changed(person, {{"tdoc", "31"}}), {}},
