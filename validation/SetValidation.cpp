@@ -228,12 +228,13 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
                          text(cells.at(r, "raz").trimmed(), ld) + "\"; van en " + surname + " y " + firstName);
             // A person without a first surname or first name; a party with
             // neither a company's name nor a person's (one a NIT or a foreign
-            // document names may be either).
+            // document names may be either; a row without a party is told as
+            // such).
             else if (kPersonTypes.count(tdoc) && (noSurname || noName))
                 tell(r, "NOMBRE",
                      "Persona natural sin " + std::string(noSurname ? surname : "") +
                          (noSurname && noName ? " ni " : "") + (noName ? firstName : ""));
-            else if (!kPersonTypes.count(tdoc) && cells.blank(r, "raz") && (noSurname || noName))
+            else if (!kPersonTypes.count(tdoc) && !nid.empty() && cells.blank(r, "raz") && (noSurname || noName))
                 tell(r, "NOMBRE", "Tercero sin raz ni " + std::string(surname) + " y " + firstName);
         }
         if (countries && !countries->empty() && cells.has("pais") && usable("pais") &&

@@ -199,6 +199,7 @@ TEST(SetValidation, EachCheckFindsItsPlantedFault) {
         {1005, "a company with no name at all", {{"raz", ""}}, {"NOMBRE"}},
         {1004, "nor in 1004's names", {{"raz", ""}, {"pap", ""}, {"pno", ""}}, {"NOMBRE"}},
         {1012, "a NIT named as a person", changed(person, {{"tdoc", "31"}}), {}},
+        {1001, "a row without a party is told once", {{"nid", ""}, {"raz", ""}}, {"REQUERIDO"}},
     };
     for (const Case& c : cases) {
         const VersionSchema& v = schemaOf(c.format);
