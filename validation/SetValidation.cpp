@@ -221,8 +221,9 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
         const char* surname = cells.has("apl1") ? "apl1" : cells.has("pap") ? "pap" : nullptr;
         const char* firstName = cells.has("nom1") ? "nom1" : cells.has("pno") ? "pno" : nullptr;
         if (surname && firstName && cells.has("raz")) {
+            const bool person = kPersonTypes.count(tdoc) > 0;
             const bool noSurname = cells.blank(r, surname), noName = cells.blank(r, firstName);
-            if (kPersonTypes.count(tdoc) && !cells.blank(r, "raz") && noSurname && noName)
+            if (person && !cells.blank(r, "raz") && noSurname && noName)
                 tell(r, "NOMBRE",
                      "Persona natural (tipo de documento " + cells.shown(r, tdocColumn) + ") con su nombre en raz \"" +
                          text(cells.at(r, "raz").trimmed(), ld) + "\"; van en " + surname + " y " + firstName);
@@ -230,11 +231,11 @@ std::vector<Problem> checkSetOutput(const Table& output, const VersionSchema& sc
             // neither a company's name nor a person's (one a NIT or a foreign
             // document names may be either; a row without a party is told as
             // such).
-            else if (kPersonTypes.count(tdoc) && (noSurname || noName))
+            else if (person && (noSurname || noName))
                 tell(r, "NOMBRE",
                      "Persona natural sin " + std::string(noSurname ? surname : "") +
                          (noSurname && noName ? " ni " : "") + (noName ? firstName : ""));
-            else if (!kPersonTypes.count(tdoc) && !nid.empty() && cells.blank(r, "raz") && (noSurname || noName))
+            else if (!person && !nid.empty() && cells.blank(r, "raz") && (noSurname || noName))
                 tell(r, "NOMBRE", "Tercero sin raz ni " + std::string(surname) + " y " + firstName);
         }
         if (countries && !countries->empty() && cells.has("pais") && usable("pais") &&
